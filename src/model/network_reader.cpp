@@ -1,0 +1,216 @@
+#include "model/network_reader.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "model/input_error.h"
+#include "model/text_fields.h"
+
+namespace commpare {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& fileName, std::size_t line, const std::string& what) {
+    throw InputError(fileName + ":" + std::to_string(line) + ": " + what);
+}
+
+std::string shown(std::string_view text) {
+    constexpr std::size_t kMax = 40;
+    std::string out;
+    for (char c : text.substr(0, kMax)) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (u >= 0x20 && u < 0x7f) ? c : '?';
+    }
+    if (text.size() > kMax) {
+        out += "...";
+    }
+    return out;
+}
+
+bool isBlank(std::string_view line) {
+    for (char c : line) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+Network parseNetwork(std::string_view text, const std::string& fileName) {
+    const std::vector<std::string_view> lines = splitLines(text);
+    std::size_t used = lines.size();
+    while (used > 0 && isBlank(lines[used - 1])) {
+        --used;  // blank lines at the end of the file are accepted
+    }
+    if (used == 0) {
+        throw InputError(fileName +
+                         ": the network file holds no node pair (expected lines "
+                         "'node<TAB>neighbour')");
+    }
+
+    std::vector<int> offsets{0};
+    std::vector<std::int64_t> rawNeighbours;
+    rawNeighbours.reserve(used);
+    std::int64_t currentNode = 0;
+    for (std::size_t i = 0; i < used; ++i) {
+        const std::size_t lineNumber = i + 1;
+        const std::string_view line = lines[i];
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) {
+            fail(fileName, lineNumber,
+                 isBlank(line) ? "blank line inside the network file"
+                               : "no tab in '" + shown(line) + "'; expected 'node<TAB>neighbour'");
+        }
+        const auto node = parseLeadingInteger(line.substr(0, tab));
+        const auto neighbour = parseLeadingInteger(line.substr(tab + 1));
+        if (!node) {
+            fail(fileName, lineNumber, "the node field '" + shown(line.substr(0, tab)) +
+                                           "' holds no number");
+        }
+        if (!neighbour) {
+            fail(fileName, lineNumber, "the neighbour field '" + shown(line.substr(tab + 1)) +
+                                           "' holds no number");
+        }
+        if (*node < 1) {
+            fail(fileName, lineNumber,
+                 "node number " + std::to_string(*node) + " is below 1; nodes are numbered from 1");
+        }
+        if (*node != currentNode) {
+            if (*node != currentNode + 1) {
+                if (currentNode == 0) {
+                    fail(fileName, lineNumber,
+                         "the first node is " + std::to_string(*node) +
+                             "; lines must be grouped by node in the order 1, 2, 3, ...");
+                }
+                fail(fileName, lineNumber,
+                     "node " + std::to_string(*node) + " follows node " +
+                         std::to_string(currentNode) +
+                         "; lines must be grouped by node in the order 1, 2, 3, ...");
+            }
+            if (currentNode > 0) {
+                offsets.push_back(static_cast<int>(rawNeighbours.size()));
+            }
+            currentNode = *node;
+            if (currentNode > INT32_MAX - 1) {
+                fail(fileName, lineNumber, "too many nodes");
+            }
+        }
+        rawNeighbours.push_back(*neighbour);
+        if (rawNeighbours.size() > static_cast<std::size_t>(INT32_MAX)) {
+            fail(fileName, lineNumber, "too many node pairs");
+        }
+    }
+    offsets.push_back(static_cast<int>(rawNeighbours.size()));
+
+    // Every line is one adjacency entry, and blank lines stand only at the end,
+    // so entry e comes from line e + 1.
+    const std::int64_t nodeCount = currentNode;
+    std::vector<int> neighbourList(rawNeighbours.size());
+    for (std::size_t e = 0; e < rawNeighbours.size(); ++e) {
+        const std::int64_t w = rawNeighbours[e];
+        if (w < 1 || w > nodeCount) {
+            fail(fileName, e + 1,
+                 "neighbour " + std::to_string(w) + " is outside the nodes 1 .. " +
+                     std::to_string(nodeCount));
+        }
+        neighbourList[e] = static_cast<int>(w - 1);
+    }
+    return Network(std::move(offsets), std::move(neighbourList));
+}
+
+Network readNetwork(const std::string& fileName) {
+    return parseNetwork(readWholeFile(fileName, "network file"), fileName);
+}
+
+namespace {
+
+struct ListingLabels {
+    std::string_view edgeCount;
+    std::string_view nodeCount;
+    std::string_view pair;
+};
+
+constexpr ListingLabels kUtf8Labels{
+    "\xE7\xBD\x91\xE7\xBB\x9C\xE7\x9A\x84\xE8\xBE\xB9\xE6\x95\xB0",  // 网络的边数
+    "\xE7\xBD\x91\xE7\xBB\x9C\xE7\x9A\x84\xE7\x82\xB9\xE6\x95\xB0",  // 网络的点数
+    "\xE7\xBB\x93\xE7\x82\xB9\xE5\xAF\xB9",                          // 结点对
+};
+
+constexpr ListingLabels kGbkLabels{
+    "\xCD\xF8\xC2\xE7\xB5\xC4\xB1\xDF\xCA\xFD",
+    "\xCD\xF8\xC2\xE7\xB5\xC4\xB5\xE3\xCA\xFD",
+    "\xBD\xE1\xB5\xE3\xB6\xD4",
+};
+
+void appendInt(std::string& out, int value) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
+}  // namespace
+
+void printNetworkListing(const Network& network, std::FILE* out, bool gbk) {
+    const ListingLabels& labels = gbk ? kGbkLabels : kUtf8Labels;
+    std::string buffer;
+    buffer.reserve(1 << 16);
+    auto flushIfFull = [&] {
+        if (buffer.size() >= (1 << 16) - 64) {
+            std::fwrite(buffer.data(), 1, buffer.size(), out);
+            buffer.clear();
+        }
+    };
+    buffer.append(labels.edgeCount);
+    appendInt(buffer, network.edgeCount());
+    buffer += '\n';
+    buffer.append(labels.nodeCount);
+    appendInt(buffer, network.nodeCount());
+    buffer += '\n';
+    for (int v = 0; v < network.nodeCount(); ++v) {
+        for (int w : network.neighbours(v)) {
+            buffer.append(labels.pair);
+            appendInt(buffer, v);
+            buffer += ',';
+            appendInt(buffer, w);
+            buffer += '\n';
+            flushIfFull();
+        }
+    }
+    buffer.append("this is the end!");
+    std::fwrite(buffer.data(), 1, buffer.size(), out);
+}
+
+bool codesetIsGbk(std::string_view localeName) {
+    const std::size_t dot = localeName.find('.');
+    if (dot == std::string_view::npos) {
+        return false;
+    }
+    std::string_view codeset = localeName.substr(dot + 1);
+    codeset = codeset.substr(0, codeset.find('@'));
+    std::string normalised;
+    for (char c : codeset) {
+        if (c == '-' || c == '_') {
+            continue;
+        }
+        normalised += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return normalised == "GBK" || normalised == "GB2312" || normalised == "GB18030" ||
+           normalised == "CP936";
+}
+
+bool consoleWantsGbk() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            return codesetIsGbk(value);
+        }
+    }
+    return false;
+}
+
+}  // namespace commpare

@@ -1,0 +1,106 @@
+#include "model/text_fields.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "model/input_error.h"
+
+namespace commpare {
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+std::optional<std::int64_t> parseLeadingInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && isSpace(text[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') {
+        return std::nullopt;
+    }
+    std::uint64_t magnitude = 0;
+    constexpr std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX);
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        if (magnitude > limit) {
+            magnitude = limit;  // saturated; keep consuming digits
+        }
+    }
+    const auto value = static_cast<std::int64_t>(magnitude);
+    return negative ? -value : value;
+}
+
+std::optional<int> parseLeadingInt(std::string_view text) {
+    const auto value = parseLeadingInteger(text);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (*value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (*value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(*value);
+}
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r' && end < text.size()) {
+            line.remove_suffix(1);
+        }
+        lines.push_back(line);
+        start = next;
+    }
+    return lines;
+}
+
+std::string readWholeFile(const std::string& fileName, std::string_view what) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(fileName, ec)) {
+        throw InputError(fileName + ": cannot read the " + std::string(what) +
+                         ": it is a directory");
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
+                                                          &std::fclose);
+    if (!file) {
+        throw InputError(fileName + ": cannot open the " + std::string(what) + ": " +
+                         std::strerror(errno));
+    }
+    std::string content;
+    char buffer[1 << 16];
+    std::size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        content.append(buffer, got);
+    }
+    if (std::ferror(file.get())) {
+        throw InputError(fileName + ": cannot read the " + std::string(what) + ": " +
+                         std::strerror(errno));
+    }
+    return content;
+}
+
+}  // namespace commpare

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace commpare {
+
+// Reads a decimal integer the way atoi does: leading white space, an optional
+// sign, then digits up to the first other character; what follows is ignored.
+// Returns nothing when there are no digits. Magnitudes beyond the 64-bit range
+// saturate, so the caller can always tell a huge number from a valid one.
+std::optional<std::int64_t> parseLeadingInteger(std::string_view text);
+
+// The same reading, clamped into the range of int: a defined value for
+// numbers too large for an int.
+std::optional<int> parseLeadingInt(std::string_view text);
+
+// Splits a whole file's text into lines. A line feed ends a line, a carriage
+// return right before it is not part of the line, and the last line may lack
+// its line feed. Lines may be of any length.
+std::vector<std::string_view> splitLines(std::string_view text);
+
+// Reads a whole file into memory. Throws InputError naming the file when it
+// cannot be opened or read (a directory included).
+std::string readWholeFile(const std::string& fileName, std::string_view what);
+
+}  // namespace commpare
