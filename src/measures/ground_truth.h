@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "model/individual.h"
+
+namespace commpare {
+
+// Reads a known community assignment ("community.txt"): one "node<TAB>label"
+// line per node, the node 1-based. Both fields are read as atoi reads them (0
+// when there is no number, clamped into the range of int when too large); the
+// node index is the node minus 1, kept even when it lies outside the network.
+// Lines may be of any length and come in any order; a node listed twice stands
+// twice. Lines holding only white space are skipped; any other line without a
+// tab is skipped with a warning "<file>:<line>: ..." on `warnings`.
+//
+// Returns one Community per distinct label, in ascending order of label, each
+// holding its nodes in file order. A file that cannot be read gives an empty
+// Partition, with a warning naming the file when `warnMissing` is set.
+Partition readGroundTruth(const std::string& fileName, std::FILE* warnings = stderr,
+                          bool warnMissing = true);
+
+}  // namespace commpare
