@@ -1,1 +1,153 @@
-// placeholder, replaced by the run driver's code
+#include "driver/arguments.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <unistd.h>
+
+#include "driver/random.h"
+#include "model/input_error.h"
+
+namespace commpare {
+
+namespace {
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+}  // namespace
+
+int convertInteger(const char* text) {
+    const char* p = text;
+    while (isSpace(*p)) {
+        ++p;
+    }
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t value = 0;
+    bool overflow = false;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+        if (value > 0xFFFFFFFFull) {
+            overflow = true;
+            value = 0xFFFFFFFFull;
+        }
+    }
+    std::uint32_t result = static_cast<std::uint32_t>(value);
+    if (overflow) {
+        result = 0xFFFFFFFFu;
+    } else if (negative) {
+        result = 0u - result;
+    }
+    return static_cast<int>(result);
+}
+
+double convertReal(const char* text) { return std::strtod(text, nullptr); }
+
+RunParameters convertArguments(const char* const* arguments) {
+    RunParameters p;
+    p.exitType = convertInteger(arguments[1]);
+    p.archiveSize = convertInteger(arguments[2]);
+    p.populationSize = convertInteger(arguments[3]);
+    p.generationCount = convertInteger(arguments[4]);
+    p.crossoverRate = convertReal(arguments[5]);
+    p.mutationRate = convertReal(arguments[6]);
+    p.networkFile = arguments[7];
+    p.referenceFile = arguments[8];
+    p.measureType = convertInteger(arguments[9]);
+    p.selectionType = convertInteger(arguments[10]);
+    p.networkCount = convertInteger(arguments[11]);
+    p.firstObjective = convertInteger(arguments[12]);
+    p.secondObjective = convertInteger(arguments[13]);
+    return p;
+}
+
+std::string resultFileName(const std::string& networkFile, ObjectiveId first, ObjectiveId second) {
+    return networkFile + "_" + std::to_string(first) + "_" + std::to_string(second) +
+           "_result.txt";
+}
+
+int mutationCountFor(int nodeCount) {
+    if (nodeCount < 20) {
+        return nodeCount / 2;
+    }
+    if (nodeCount < 50) {
+        return nodeCount / 3;
+    }
+    if (nodeCount < 100) {
+        return nodeCount / 5;
+    }
+    if (nodeCount < 1000) {
+        return nodeCount / 50;
+    }
+    if (nodeCount < 10000) {
+        return nodeCount / 200;
+    }
+    return nodeCount / 1000;
+}
+
+std::optional<std::string> endlessLoopReason(const RunParameters& p) {
+    if (p.archiveSize == 0 && p.populationSize > 0) {
+        return "archive size 0 keeps no candidate, so no parent can ever be drawn; "
+               "give an archive size of at least 1 (or a negative size for no limit)";
+    }
+    if (p.populationSize == 1) {
+        // A variation pass crosses when mutationRate <= u < crossoverRate +
+        // mutationRate for its draw u; with one offspring the two distinct
+        // parents it needs can never be found.
+        for (int r = 0; r <= 32767; ++r) {
+            const double u = r * RandomSource::kUnit;
+            if (!(u < p.mutationRate) && u < p.crossoverRate + p.mutationRate) {
+                return "a population of 1 cannot cross over (it needs two distinct offspring); "
+                       "give a population of at least 2 or a crossover rate of 0";
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint32_t> parseSeed(const char* text) {
+    if (*text == '\0') {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + static_cast<std::uint64_t>(*p - '0');
+        if (value > 0xFFFFFFFFull) {
+            return std::nullopt;
+        }
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::uint32_t chooseSeed(const char* seedVariable) {
+    if (seedVariable != nullptr) {
+        if (auto seed = parseSeed(seedVariable)) {
+            return *seed;
+        }
+        throw InputError(std::string("COMMPARE_SEED: expected a decimal number from 0 to "
+                                     "4294967295, got '") +
+                         seedVariable + "'");
+    }
+    // Runs started in the same second (a sweep launching many at once) must not
+    // repeat each other, so the time is mixed with the process id and a fine
+    // clock through a splitmix64 finaliser.
+    std::uint64_t x = static_cast<std::uint64_t>(std::time(nullptr));
+    x ^= static_cast<std::uint64_t>(::getpid()) << 32;
+    x ^= static_cast<std::uint64_t>(
+        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    return static_cast<std::uint32_t>(x ^ (x >> 32));
+}
+
+}  // namespace commpare

@@ -1,0 +1,36 @@
+# Front door of the project: `make demo` and `make test` set up what they need.
+BUILD_DIR ?= build
+BUILD_TYPE ?= RelWithDebInfo
+CMAKE_FLAGS ?=
+
+BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev
+TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph snakemake
+PYTHON := /usr/bin/python3
+
+.PHONY: all build demo test bench clean deps test-deps
+
+all: build
+
+deps:
+	@scripts/ensure_packages.sh $(BUILD_PACKAGES)
+
+test-deps: deps
+	@scripts/ensure_packages.sh $(TEST_PACKAGES)
+
+build: deps
+	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD_DIR)
+
+demo: build
+	@scripts/demo.sh $(BUILD_DIR)/src/commpare
+
+test: build test-deps
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j2
+	@if [ -d tests/python ]; then $(PYTHON) -m pytest -q tests/python; fi
+
+bench: build
+	@cmake --build $(BUILD_DIR) --target benchmarks
+	@scripts/run_benchmarks.sh $(BUILD_DIR)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include "model/individual.h"
+#include "model/network.h"
+#include "model/reference_file.h"
+
+namespace commpare {
+
+// The archive indices that a final selection picked, in archive order; the
+// first is the best found. At most kMaxSolutions.
+struct SolutionList {
+    static constexpr int kMaxSolutions = 9;
+    std::vector<int> indices;
+
+    int count() const { return static_cast<int>(indices.size()); }
+};
+
+// Picks the final solutions from the rescaled archive, by modularity or by
+// distance from reference points. Writes qValue or distance into the members.
+class SolutionSelector {
+public:
+    SolutionSelector(std::vector<Individual>& archive, const Network& network)
+        : archive_(archive), network_(network) {}
+
+    // Members whose Q is the highest, ties within 0.00001 below the best
+    // included; "Error! There are so many solutions with maxQ\n" for each tie
+    // beyond the ninth. An empty archive gives an empty list.
+    SolutionList selectMaxQ(std::FILE* console = stdout);
+
+    // Members farthest from their nearest reference point, ties within 1e-6
+    // below the best included, silently at most nine. An empty archive gives an
+    // empty list.
+    SolutionList selectMaxDistance(const std::vector<ReferencePoint>& references);
+
+    // distance = the smallest Euclidean distance to a reference point, starting
+    // from 10000.0 (which an empty reference list leaves).
+    void computeDistances(const std::vector<ReferencePoint>& references);
+
+private:
+    std::vector<Individual>& archive_;
+    const Network& network_;
+};
+
+}  // namespace commpare

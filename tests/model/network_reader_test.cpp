@@ -1,0 +1,201 @@
+#include "model/network_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "model/input_error.h"
+
+namespace commpare {
+namespace {
+
+std::vector<std::vector<int>> adjacency(const Network& network) {
+    std::vector<std::vector<int>> rows;
+    for (int v = 0; v < network.nodeCount(); ++v) {
+        rows.emplace_back(network.neighbours(v).begin(), network.neighbours(v).end());
+    }
+    return rows;
+}
+
+struct AcceptedCase {
+    const char* name;
+    std::string text;
+    std::vector<std::vector<int>> expected;
+};
+
+class AcceptedNetwork : public testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedNetwork, BuildsTheAdjacencyOfItsLines) {
+    const AcceptedCase& c = GetParam();
+    const Network network = parseNetwork(c.text, "net.txt");
+    EXPECT_EQ(adjacency(network), c.expected);
+    int entries = 0;
+    for (const auto& row : c.expected) {
+        entries += static_cast<int>(row.size());
+    }
+    EXPECT_EQ(network.edgeCount(), entries);
+    EXPECT_EQ(network.nodeCount(), static_cast<int>(c.expected.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AcceptedNetwork,
+    testing::Values(
+        AcceptedCase{"Path", "1\t2\n2\t1\n2\t3\n3\t2\n", {{1}, {0, 2}, {1}}},
+        AcceptedCase{"NoFinalLineFeed", "1\t2\n2\t1\n2\t3\n3\t2", {{1}, {0, 2}, {1}}},
+        AcceptedCase{"CrLf", "1\t2\r\n2\t1\r\n", {{1}, {0}}},
+        AcceptedCase{"BlankLinesAtEnd", "1\t2\n2\t1\n\n  \n\r\n", {{1}, {0}}},
+        AcceptedCase{"SelfLoopCounts", "1\t2\n2\t1\n3\t3\n", {{1}, {0}, {2}}},
+        AcceptedCase{"RepeatedPairCountsTwice", "1\t2\n1\t2\n2\t1\n", {{1, 1}, {0}}},
+        AcceptedCase{"WeightAfterSecondTabIgnored", "1\t2\t0.5\n2\t1\t7\n", {{1}, {0}}},
+        AcceptedCase{"SignsAndSpacesAsAtoiReadsThem", " +1\t 2x\n2\t1\n", {{1}, {0}}},
+        AcceptedCase{"FiveDigitNodesOnLongLines",
+                     std::string("1\t12345\n") + [] {
+                         std::string s;
+                         for (int v = 2; v <= 12345; ++v) {
+                             s += std::to_string(v) + "\t1\n";
+                         }
+                         return s;
+                     }(),
+                     [] {
+                         std::vector<std::vector<int>> rows{{12344}};
+                         rows.resize(12345, {0});
+                         return rows;
+                     }()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RejectedCase {
+    const char* name;
+    std::string text;
+    std::string message;
+};
+
+class RejectedNetwork : public testing::TestWithParam<RejectedCase> {};
+
+TEST_P(RejectedNetwork, NamesFileLineAndProblem) {
+    const RejectedCase& c = GetParam();
+    try {
+        parseNetwork(c.text, "net.txt");
+        FAIL() << "accepted";
+    } catch (const InputError& error) {
+        EXPECT_EQ(std::string(error.what()), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RejectedNetwork,
+    testing::Values(
+        RejectedCase{"Empty", "",
+                     "net.txt: the network file holds no node pair (expected lines "
+                     "'node<TAB>neighbour')"},
+        RejectedCase{"OnlyBlankLines", "\n\n",
+                     "net.txt: the network file holds no node pair (expected lines "
+                     "'node<TAB>neighbour')"},
+        RejectedCase{"NoTab", "1\t2\n2 1\n",
+                     "net.txt:2: no tab in '2 1'; expected 'node<TAB>neighbour'"},
+        RejectedCase{"BlankLineInside", "1\t2\n\n2\t1\n",
+                     "net.txt:2: blank line inside the network file"},
+        RejectedCase{"NodeFieldWithoutNumber", "x\t2\n",
+                     "net.txt:1: the node field 'x' holds no number"},
+        RejectedCase{"NeighbourFieldWithoutNumber", "1\t\n",
+                     "net.txt:1: the neighbour field '' holds no number"},
+        RejectedCase{"NodeBelowOne", "0\t1\n",
+                     "net.txt:1: node number 0 is below 1; nodes are numbered from 1"},
+        RejectedCase{"DoesNotStartAtOne", "2\t1\n",
+                     "net.txt:1: the first node is 2; lines must be grouped by node in the "
+                     "order 1, 2, 3, ..."},
+        RejectedCase{"NodeComesBack", "1\t2\n2\t1\n1\t3\n",
+                     "net.txt:3: node 1 follows node 2; lines must be grouped by node in the "
+                     "order 1, 2, 3, ..."},
+        RejectedCase{"NodeSkipped", "1\t3\n3\t1\n",
+                     "net.txt:2: node 3 follows node 1; lines must be grouped by node in the "
+                     "order 1, 2, 3, ..."},
+        RejectedCase{"NeighbourBeyondNodes", "1\t2\n",
+                     "net.txt:1: neighbour 2 is outside the nodes 1 .. 1"},
+        RejectedCase{"NeighbourZero", "1\t2\n2\t0\n",
+                     "net.txt:2: neighbour 0 is outside the nodes 1 .. 2"},
+        RejectedCase{"NeighbourBeyond32Bits", "1\t99999999999\n",
+                     "net.txt:1: neighbour 99999999999 is outside the nodes 1 .. 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NetworkFile, MissingFileAndDirectoryAreNamed) {
+    EXPECT_THROW(readNetwork("/nonexistent/net.txt"), InputError);
+    try {
+        readNetwork("/");
+        FAIL();
+    } catch (const InputError& error) {
+        EXPECT_EQ(std::string(error.what()), "/: cannot read the network file: it is a directory");
+    }
+}
+
+std::string listing(const Network& network, bool gbk) {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&data, &size);
+    printNetworkListing(network, out, gbk);
+    std::fclose(out);
+    std::string text(data, size);
+    std::free(data);
+    return text;
+}
+
+TEST(NetworkListing, PrintsCountsEveryEntryAndTheEndWithoutLineFeed) {
+    const Network path = parseNetwork("1\t2\n2\t1\n2\t3\n3\t2\n", "p");
+    EXPECT_EQ(listing(path, false),
+              "网络的边数4\n网络的点数3\n结点对0,1\n结点对1,0\n结点对1,2\n结点对2,1\nthis is the end!");
+    EXPECT_EQ(listing(path, true),
+              "\xCD\xF8\xC2\xE7\xB5\xC4\xB1\xDF\xCA\xFD"
+              "4\n"
+              "\xCD\xF8\xC2\xE7\xB5\xC4\xB5\xE3\xCA\xFD"
+              "3\n"
+              "\xBD\xE1\xB5\xE3\xB6\xD4"
+              "0,1\n"
+              "\xBD\xE1\xB5\xE3\xB6\xD4"
+              "1,0\n"
+              "\xBD\xE1\xB5\xE3\xB6\xD4"
+              "1,2\n"
+              "\xBD\xE1\xB5\xE3\xB6\xD4"
+              "2,1\nthis is the end!");
+}
+
+TEST(NetworkListing, LargeListingsSurviveTheBufferBoundary) {
+    std::string text = "1\t2\n";
+    for (int i = 0; i < 20000; ++i) {
+        text += "2\t1\n";
+    }
+    const std::string out = listing(parseNetwork(text, "big"), false);
+    EXPECT_TRUE(out.ends_with("结点对1,0\n结点对1,0\nthis is the end!"));
+    EXPECT_EQ(out.size(), std::string("网络的边数20001\n网络的点数2\n").size() +
+                              20001 * std::string("结点对1,0\n").size() + 16);
+}
+
+TEST(ConsoleEncoding, GbkOnlyForChineseCodesets) {
+    struct {
+        const char* locale;
+        bool gbk;
+    } cases[] = {{"zh_CN.GBK", true},      {"zh_CN.gbk", true},   {"zh_CN.GB2312", true},
+                 {"zh_CN.gb18030", true},  {"zh_CN.CP936", true}, {"zh_CN.GB-2312", true},
+                 {"zh_CN.GBK@euro", true}, {"zh_CN.UTF-8", false}, {"zh_CN", false},
+                 {"C", false},             {"", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(codesetIsGbk(c.locale), c.gbk) << c.locale;
+    }
+}
+
+TEST(ConsoleEncoding, LcAllBeatsLcCtypeBeatsLang) {
+    ::setenv("LC_ALL", "zh_CN.GBK", 1);
+    ::setenv("LC_CTYPE", "C.UTF-8", 1);
+    EXPECT_TRUE(consoleWantsGbk());
+    ::unsetenv("LC_ALL");
+    EXPECT_FALSE(consoleWantsGbk());
+    ::unsetenv("LC_CTYPE");
+    ::setenv("LANG", "zh_CN.GB18030", 1);
+    EXPECT_TRUE(consoleWantsGbk());
+    ::unsetenv("LANG");
+    EXPECT_FALSE(consoleWantsGbk());
+}
+
+}  // namespace
+}  // namespace commpare
