@@ -1,1 +1,174 @@
-// placeholder, replaced by the subsystem's code
+#include "archive/pareto_archive.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <utility>
+
+namespace commpare {
+
+ParetoArchive::ParetoArchive(std::FILE* messages) : messages_(messages) {}
+
+void ParetoArchive::extendBounds(const Individual& individual) {
+    const double a = individual.firstObjectiveValue();
+    const double b = individual.secondObjectiveValue();
+    if (a < firstMin_) {
+        firstMin_ = a;
+    }
+    if (a > firstMax_) {
+        firstMax_ = a;
+    }
+    if (b < secondMin_) {
+        secondMin_ = b;
+    }
+    if (b > secondMax_) {
+        secondMax_ = b;
+    }
+}
+
+std::pair<double, double> ParetoArchive::cellWidths() const {
+    double w1 = firstMax_ - firstMin_;
+    if (w1 < kMinimumSpan) {
+        w1 = 1.0;
+    }
+    double w2 = secondMax_ - secondMin_;
+    if (w2 < kMinimumSpan) {
+        w2 = 1.0;
+    }
+    return {w1, w2};
+}
+
+int ParetoArchive::cellCoordinate(double x) {
+    if (x > 1.0) {
+        std::fputs("ERROR!\n", messages_);
+    }
+    const double scaled = x * 10.0;
+    // Converting a double without an int truncation is undefined in C++; such
+    // values get what the processor's truncating conversion gives them.
+    if (!(scaled > static_cast<double>(INT_MIN) - 1.0 &&
+          scaled < static_cast<double>(INT_MAX) + 1.0)) {
+        return INT_MIN;
+    }
+    int k = static_cast<int>(scaled);
+    if (k == kCellsPerAxis) {
+        k = kCellsPerAxis - 1;
+    }
+    return k;
+}
+
+int ParetoArchive::clampedCoordinate(double x, bool report) {
+    const int k = cellCoordinate(x);
+    if (k >= 0 && k < kCellsPerAxis) {
+        return k;
+    }
+    if (report) {
+        std::fputs("ERROR!\n", messages_);
+    }
+    return std::clamp(k, 0, kCellsPerAxis - 1);
+}
+
+int ParetoArchive::cellIndexOf(double a, double b, double lowA, double lowB, double widthA,
+                               double widthB, bool report) {
+    const int row = clampedCoordinate((a - lowA) / widthA, report);
+    const int column = clampedCoordinate((b - lowB) / widthB, report);
+    return row * kCellsPerAxis + column;
+}
+
+void ParetoArchive::rebuildGrid() {
+    firstMin_ = kBoundSeed;
+    secondMin_ = kBoundSeed;
+    firstMax_ = -kBoundSeed;
+    secondMax_ = -kBoundSeed;
+    for (const Individual& member : members_) {
+        extendBounds(member);
+    }
+    const auto [w1, w2] = cellWidths();
+    for (GridCell& c : cells_) {
+        c.clear();
+    }
+    for (int i = 0; i < size(); ++i) {
+        const Individual& member = members_[i];
+        const int index = cellIndexOf(member.firstObjectiveValue(), member.secondObjectiveValue(),
+                                      firstMin_, secondMin_, w1, w2, true);
+        cells_[index].add(i);
+    }
+}
+
+void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize) {
+    for (const Individual& member : members_) {
+        if (member.dominates(candidate)) {
+            return;
+        }
+    }
+
+    // Dominated members are swapped behind the survivors, which keep their
+    // order; the first freed slot then takes the candidate, reusing its
+    // storage.
+    std::size_t kept = 0;
+    for (std::size_t r = 0; r < members_.size(); ++r) {
+        if (!candidate.dominates(members_[r])) {
+            if (kept != r) {
+                std::swap(members_[kept], members_[r]);
+            }
+            ++kept;
+        }
+    }
+    if (kept < members_.size()) {
+        members_[kept] = candidate;
+        members_.resize(kept + 1);
+        rebuildGrid();
+        return;
+    }
+
+    const auto capacity = static_cast<std::uint32_t>(archiveSize);
+    if (members_.size() < capacity) {
+        members_.push_back(candidate);
+        rebuildGrid();
+        return;
+    }
+
+    // Full archive. The candidate is placed under the bounds widened by it,
+    // each member under the bounds of the last rebuild, which are those of the
+    // cell holding it.
+    const double savedFirstMin = firstMin_;
+    const double savedFirstMax = firstMax_;
+    const double savedSecondMin = secondMin_;
+    const double savedSecondMax = secondMax_;
+    const auto [w1old, w2old] = cellWidths();
+    extendBounds(candidate);
+    const auto [w1new, w2new] = cellWidths();
+    const int candidateCount =
+        cells_[cellIndexOf(candidate.firstObjectiveValue(), candidate.secondObjectiveValue(),
+                           firstMin_, secondMin_, w1new, w2new, false)]
+            .size();
+
+    int victim = -1;
+    int victimCount = 0;
+    for (int i = 0; i < size(); ++i) {
+        const Individual& member = members_[i];
+        const int memberCount =
+            cells_[cellIndexOf(member.firstObjectiveValue(), member.secondObjectiveValue(),
+                               savedFirstMin, savedSecondMin, w1old, w2old, false)]
+                .size();
+        if (memberCount > candidateCount + 1 && (victim < 0 || memberCount > victimCount)) {
+            victim = i;
+            victimCount = memberCount;
+        }
+    }
+
+    if (victim >= 0) {
+        // The victim moves to the end, the members behind it move up one place,
+        // and its slot takes the candidate.
+        std::rotate(members_.begin() + victim, members_.begin() + victim + 1, members_.end());
+        members_.back() = candidate;
+        rebuildGrid();
+        return;
+    }
+
+    firstMin_ = savedFirstMin;
+    firstMax_ = savedFirstMax;
+    secondMin_ = savedSecondMin;
+    secondMax_ = savedSecondMax;
+}
+
+}  // namespace commpare

@@ -1,0 +1,82 @@
+#include "archive/front_statistics.h"
+
+#include <cmath>
+
+namespace commpare {
+
+namespace {
+
+constexpr double kStatisticsSeed = 1.0e10;
+
+struct ValueBounds {
+    double firstMin = kStatisticsSeed;
+    double firstMax = -kStatisticsSeed;
+    double secondMin = kStatisticsSeed;
+    double secondMax = -kStatisticsSeed;
+};
+
+ValueBounds boundsOf(std::span<const Individual> individuals) {
+    ValueBounds bounds;
+    for (const Individual& individual : individuals) {
+        const double x = individual.firstObjectiveValue();
+        const double y = individual.secondObjectiveValue();
+        if (x < bounds.firstMin) {
+            bounds.firstMin = x;
+        }
+        if (x > bounds.firstMax) {
+            bounds.firstMax = x;
+        }
+        if (y < bounds.secondMin) {
+            bounds.secondMin = y;
+        }
+        if (y > bounds.secondMax) {
+            bounds.secondMax = y;
+        }
+    }
+    return bounds;
+}
+
+}  // namespace
+
+double pearsonCorrelation(std::span<const Individual> individuals) {
+    if (individuals.empty()) {
+        return 0.0;
+    }
+    const ValueBounds bounds = boundsOf(individuals);
+    const double spanX = bounds.firstMax - bounds.firstMin;
+    const double spanY = bounds.secondMax - bounds.secondMin;
+
+    // Each value is scaled as it is summed; every sum still runs in index
+    // order, so no scaled copy of the values is needed.
+    double sx = 0.0;
+    double sy = 0.0;
+    double sxy = 0.0;
+    double sxx = 0.0;
+    double syy = 0.0;
+    for (const Individual& individual : individuals) {
+        const double x = (individual.firstObjectiveValue() - bounds.firstMin) / spanX;
+        const double y = (individual.secondObjectiveValue() - bounds.secondMin) / spanY;
+        sx += x;
+        sy += y;
+        sxy += x * y;
+        sxx += x * x;
+        syy += y * y;
+    }
+    const double n = static_cast<double>(individuals.size());
+    return (n * sxy - sx * sy) / (std::sqrt(n * sxx - sx * sx) * std::sqrt(n * syy - sy * sy));
+}
+
+void normaliseArchive(std::vector<Individual>& archive) {
+    const ValueBounds bounds = boundsOf(archive);
+    const double range1 = bounds.firstMax - bounds.firstMin;
+    const double range2 = bounds.secondMax - bounds.secondMin;
+    if (!(range1 > 0.001) || !(range2 > 0.001)) {
+        return;
+    }
+    for (Individual& member : archive) {
+        member.setFirstObjectiveValue((member.firstObjectiveValue() - bounds.firstMin) / range1);
+        member.setSecondObjectiveValue((member.secondObjectiveValue() - bounds.secondMin) / range2);
+    }
+}
+
+}  // namespace commpare

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "model/individual.h"
+
+namespace commpare {
+
+// One cell of the 10 x 10 hyper-grid over the archive's objective values. It
+// lists the archive positions of the members that fall into it, in archive
+// order; the members themselves stay in the archive.
+class GridCell {
+  public:
+    int size() const { return static_cast<int>(positions_.size()); }
+    // Archive position of the cell's i-th member, 0 <= i < size().
+    int position(int i) const { return positions_[i]; }
+    const std::vector<int>& positions() const { return positions_; }
+
+    void add(int archivePosition) { positions_.push_back(archivePosition); }
+    // Empties the cell and keeps its storage for the next rebuild.
+    void clear() { positions_.clear(); }
+
+  private:
+    std::vector<int> positions_;
+};
+
+// The Pareto archive: the candidates that no other member dominates (both
+// objectives minimised), at most archiveSize of them, overlaid with a 10 x 10
+// grid over the rectangle their two objective values span. Members keep the
+// order in which they arrived; a removal closes the gap. Cell 10 * row +
+// column holds the members whose first value falls in row and second value in
+// column, in archive order. After every accepted candidate the grid is
+// rebuilt from scratch: O(archive size + 100), no genome copied.
+class ParetoArchive {
+  public:
+    static constexpr int kCellsPerAxis = 10;
+    static constexpr int kCellCount = kCellsPerAxis * kCellsPerAxis;
+    // Bounds of a rebuild start here, so that values beyond them are not
+    // fully covered: with every first value above 1.0e9, firstMin stays 1.0e9.
+    static constexpr double kBoundSeed = 1.0e9;
+    // Below this a span counts as degenerate and is replaced by 1.0, which
+    // maps every member to coordinate 0.
+    static constexpr double kMinimumSpan = 1e-12;
+
+    // "ERROR!\n" lines for members outside the grid go to messages.
+    explicit ParetoArchive(std::FILE* messages = stdout);
+
+    // Offers a copy of candidate, whose two objective values are set:
+    // 1. a member dominates it: rejected, nothing changes (bounds included);
+    // 2. it dominates members: they are removed in order, it is appended;
+    // 3. fewer members than archiveSize, read as unsigned (a negative value
+    //    is no limit): it is appended;
+    // 4. full: the earliest member of the most crowded cell gives up its place,
+    //    but only when that cell holds at least two more members than the cell
+    //    the candidate falls into under bounds widened by the candidate;
+    //    otherwise it is rejected and the bounds are restored exactly.
+    // Each acceptance is followed by one rebuildGrid. O(archive size).
+    void updateArchive(const Individual& candidate, int archiveSize);
+
+    const std::vector<Individual>& members() const { return members_; }
+    // Direct access for the final rescaling and selection; the grid is not
+    // kept in step with changes made through it.
+    std::vector<Individual>& members() { return members_; }
+    int size() const { return static_cast<int>(members_.size()); }
+
+    // Cell 10 * row + column, 0 <= index < 100.
+    const GridCell& cell(int index) const { return cells_[index]; }
+    // The i-th member of a cell, by value or by reference.
+    Individual copyMember(int cellIndex, int i) const { return cellMember(cellIndex, i); }
+    const Individual& cellMember(int cellIndex, int i) const {
+        return members_[cells_[cellIndex].position(i)];
+    }
+
+    double firstMin() const { return firstMin_; }
+    double firstMax() const { return firstMax_; }
+    double secondMin() const { return secondMin_; }
+    double secondMax() const { return secondMax_; }
+
+    // Widens the bounds to include both objective values of individual; each
+    // value is tested against its minimum and its maximum independently.
+    void extendBounds(const Individual& individual);
+    // Spans of the first and second objective values; a span below 1e-12
+    // (or negative, as for unset bounds) counts as 1.0.
+    std::pair<double, double> cellWidths() const;
+    // Row or column of a value scaled into [0, 1]: x * 10 truncated toward
+    // zero, with 10 lowered to 9, so the last cell is closed [0.9, 1.0].
+    // Writes "ERROR!\n" for x above 1.0 and still returns its truncation
+    // (1.2 gives 12). There is no check at the lower end. A product with no
+    // int truncation (not a number, beyond the int range) gives INT_MIN, the
+    // value the hardware's truncation produces.
+    int cellCoordinate(double x);
+    // Recomputes the bounds from the members (seeded with +-1.0e9), then
+    // refills all 100 cells in archive order. A row or column outside 0..9,
+    // which only non-finite values produce, is reported with "ERROR!\n" and
+    // clamped into the grid.
+    void rebuildGrid();
+
+  private:
+    // Cell of the values (a, b) under the given lower bounds and widths, row
+    // and column clamped into 0..9; with report, a row or column that needed
+    // clamping is written as "ERROR!\n".
+    int cellIndexOf(double a, double b, double lowA, double lowB, double widthA, double widthB,
+                    bool report);
+    int clampedCoordinate(double x, bool report);
+
+    std::FILE* messages_;
+    std::vector<Individual> members_;
+    std::array<GridCell, kCellCount> cells_{};
+    double firstMin_ = kBoundSeed;
+    double firstMax_ = -kBoundSeed;
+    double secondMin_ = kBoundSeed;
+    double secondMax_ = -kBoundSeed;
+};
+
+}  // namespace commpare
