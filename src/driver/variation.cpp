@@ -1,1 +1,45 @@
-// placeholder, replaced by the run driver's code
+#include "driver/variation.h"
+
+#include <cassert>
+#include <utility>
+#include <vector>
+
+namespace commpare {
+
+void uniformCrossover(Individual& first, Individual& second, RandomSource& random) {
+    const int geneCount = first.geneCount();
+    assert(second.geneCount() >= geneCount);
+    std::vector<int>& a = first.mutableGenes();
+    std::vector<int>& b = second.mutableGenes();
+    // Mask bit j is draw j. Nothing between two draws reads the generator or
+    // the genes, so taking each bit just before its exchange gives the same
+    // children and the same generator state as drawing the whole mask first,
+    // without a mask buffer.
+    for (int j = 0; j < geneCount; ++j) {
+        if (random.rand() % 2 == 1) {
+            std::swap(a[j], b[j]);
+        }
+    }
+}
+
+void neighbourMutation(Individual& individual, const Network& network, int mutationCount,
+                       RandomSource& random, std::FILE* messages) {
+    const int geneCount = individual.geneCount();
+    const int nodeCount = network.nodeCount();
+    assert(mutationCount <= 0 || (geneCount > 0 && geneCount <= nodeCount));
+    for (int t = 0; t < mutationCount; ++t) {
+        const int p = random.rand() % geneCount;
+        const int degree = network.degree(p);
+        int value = p;
+        if (degree >= 1) {
+            value = network.neighbour(p, random.randomInt(0, degree - 1));
+        }
+        if (value < 0 || value >= nodeCount) {
+            std::fputs("Warning: err!\n", messages);
+            value = p;
+        }
+        individual.setGene(p, value);
+    }
+}
+
+}  // namespace commpare
