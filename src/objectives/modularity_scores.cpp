@@ -1,0 +1,51 @@
+// Modularity Q = sum over c of (e_cc - a_c * a_c), with e_cc = E[c][c] / T and
+// a_c the degree share of c (the row sum of E[c][d] / T, in ascending d), and
+// its two halves: I = sum of e_cc and S = sum of a_c * a_c, so Q = I - S.
+// Each costs O(k) on the statistics. No communities: Q = I = S = 0. With no
+// adjacency entries (T = 0) every share is 0 / 0 and so are the sums.
+#include "objectives/scores.h"
+
+namespace commpare {
+
+namespace {
+
+struct ModularitySums {
+    double q = 0.0;
+    double inside = 0.0;
+    double squares = 0.0;
+};
+
+ModularitySums modularitySums(const PartitionStatistics& s) {
+    const double total = s.entryTotal();
+    ModularitySums sums;
+    for (int c = 0; c < s.communityCount(); ++c) {
+        const double insideShare = s.inside(c) / total;
+        const double share = s.degreeShare(c);
+        sums.q += insideShare - share * share;
+        sums.inside += insideShare;
+        sums.squares += share * share;
+    }
+    return sums;
+}
+
+}  // namespace
+
+// Id 8: 1 - Q.
+double modularityComplementScore(ScoreInputs& in) {
+    return 1.0 - modularitySums(in.statistics).q;
+}
+
+// Id 16: 1 - I, the share of adjacency entries between communities; stores Q
+// as the candidate's qValue.
+double interEdgeFractionScore(ScoreInputs& in) {
+    const ModularitySums sums = modularitySums(in.statistics);
+    in.individual.setQValue(sums.q);
+    return 1.0 - sums.inside;
+}
+
+// Id 17: S, the sum of the squared degree shares.
+double degreeShareSquaresScore(ScoreInputs& in) {
+    return modularitySums(in.statistics).squares;
+}
+
+}  // namespace commpare

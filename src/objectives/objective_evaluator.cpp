@@ -1,0 +1,109 @@
+#include "objectives/objective_table.h"
+#include "objectives/objectives.h"
+
+namespace commpare {
+
+namespace {
+
+constexpr const char* kUnknownObjectiveMessage = "Error Evaluate Function!\n";
+
+}  // namespace
+
+ObjectiveEvaluator::ObjectiveEvaluator(std::FILE* messages) : messages_(messages) {}
+
+ObjectiveEvaluator::ObjectiveEvaluator(std::FILE* messages, std::size_t logFactorialCapacity)
+    : messages_(messages), logFactorials_(logFactorialCapacity) {}
+
+void ObjectiveEvaluator::evaluateObjectives(ObjectiveId first, ObjectiveId second,
+                                            Individual& individual, const Network& network) {
+    const ObjectiveEntry* entries[] = {findObjective(first), findObjective(second)};
+    bool anyKnown = false;
+    bool orderedRows = false;
+    for (const ObjectiveEntry* entry : entries) {
+        if (entry != nullptr) {
+            anyKnown = true;
+            orderedRows = orderedRows || entry->needsOrderedRows;
+        }
+    }
+    // One decoding and one pass serve both objectives.
+    if (anyKnown) {
+        statistics_.compute(individual, network, orderedRows);
+    }
+    ScoreInputs inputs{statistics_, network, individual, logFactorials_, messages_};
+    double values[2];
+    for (int i = 0; i < 2; ++i) {
+        if (entries[i] == nullptr) {
+            std::fputs(kUnknownObjectiveMessage, messages_);
+            values[i] = 0.0;
+        } else {
+            values[i] = entries[i]->score(inputs);
+        }
+    }
+    individual.setFirstObjectiveValue(values[0]);
+    individual.setSecondObjectiveValue(values[1]);
+}
+
+double ObjectiveEvaluator::evaluate(ObjectiveId id, Individual& individual,
+                                    const Network& network) {
+    const ObjectiveEntry* entry = findObjective(id);
+    if (entry == nullptr) {
+        std::fputs(kUnknownObjectiveMessage, messages_);
+        return 0.0;
+    }
+    statistics_.compute(individual, network, entry->needsOrderedRows);
+    ScoreInputs inputs{statistics_, network, individual, logFactorials_, messages_};
+    return entry->score(inputs);
+}
+
+namespace {
+
+// A standalone call: its own scratch memory and ln(x!) table, messages on
+// standard output.
+double evaluateAlone(ObjectiveId id, Individual& individual, const Network& network) {
+    ObjectiveEvaluator evaluator(stdout);
+    return evaluator.evaluate(id, individual, network);
+}
+
+}  // namespace
+
+double conductance(Individual& i, const Network& n) {
+    return evaluateAlone(1, i, n);
+}
+double edgeExpansion(Individual& i, const Network& n) {
+    return evaluateAlone(2, i, n);
+}
+double cutRatio(Individual& i, const Network& n) {
+    return evaluateAlone(3, i, n);
+}
+double normalizedCut(Individual& i, const Network& n) {
+    return evaluateAlone(4, i, n);
+}
+double averageOdf(Individual& i, const Network& n) {
+    return evaluateAlone(5, i, n);
+}
+double maxOdf(Individual& i, const Network& n) {
+    return evaluateAlone(6, i, n);
+}
+double flakeOdf(Individual& i, const Network& n) {
+    return evaluateAlone(7, i, n);
+}
+double modularityComplement(Individual& i, const Network& n) {
+    return evaluateAlone(8, i, n);
+}
+double descriptionLength(Individual& i, const Network& n) {
+    return evaluateAlone(9, i, n);
+}
+double communityScoreComplement(Individual& i, const Network& n) {
+    return evaluateAlone(10, i, n);
+}
+double internalDensity(Individual& i, const Network& n) {
+    return evaluateAlone(11, i, n);
+}
+double interEdgeFraction(Individual& i, const Network& n) {
+    return evaluateAlone(16, i, n);
+}
+double degreeShareSquares(Individual& i, const Network& n) {
+    return evaluateAlone(17, i, n);
+}
+
+}  // namespace commpare

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string_view>
+
+#include "model/individual.h"
+#include "model/network.h"
+#include "objectives/log_factorial_table.h"
+#include "objectives/objective_id.h"
+#include "objectives/partition_statistics.h"
+
+namespace commpare {
+
+// The shape shared by the thirteen objective functions: the candidate to score
+// (modifiable: decoding refreshes its labels, id 16 stores its Q) and the
+// network. Every one returns a value in which smaller is better.
+using ObjectiveFunction = double (*)(Individual&, const Network&);
+
+// Scores candidates on objective ids. Owns the scratch memory of evaluations,
+// reused from one to the next, so that a steady-state evaluation allocates
+// nothing, and the table of ln(x!) used by id 9, kept for the whole run.
+class ObjectiveEvaluator {
+  public:
+    explicit ObjectiveEvaluator(std::FILE* messages = stdout);
+    // As above, with at most `logFactorialCapacity` stored running sums of
+    // ln(x!); needing more counts as running out of memory (id 9 then prints
+    // "Out of Memory" and sums term by term).
+    ObjectiveEvaluator(std::FILE* messages, std::size_t logFactorialCapacity);
+
+    // Computes both values from one shared decoding, then stores the first,
+    // then the second. An id outside the table prints "Error Evaluate
+    // Function!\n" (once per such id) and stores 0.0. Id 16 sets qValue. Each
+    // id prints its own messages, also when both ids are equal.
+    void evaluateObjectives(ObjectiveId first, ObjectiveId second, Individual& individual,
+                            const Network& network);
+
+    // One objective alone; decodes the candidate itself. An unknown id prints
+    // "Error Evaluate Function!\n" and returns 0.0.
+    double evaluate(ObjectiveId id, Individual& individual, const Network& network);
+
+  private:
+    std::FILE* messages_;
+    PartitionStatistics statistics_;
+    LogFactorialTable logFactorials_;
+};
+
+// True for the ids 1 to 11, 16 and 17.
+bool isKnownObjective(ObjectiveId id);
+// The function name of an id ("conductance", ...); "" for an unknown id.
+std::string_view objectiveName(ObjectiveId id);
+
+// The thirteen objectives one by one. Each call decodes the candidate and
+// prints its messages on standard output; a run scores through its
+// ObjectiveEvaluator instead, which shares the work.
+double conductance(Individual& individual, const Network& network);               // id 1
+double edgeExpansion(Individual& individual, const Network& network);             // id 2
+double cutRatio(Individual& individual, const Network& network);                  // id 3
+double normalizedCut(Individual& individual, const Network& network);             // id 4
+double averageOdf(Individual& individual, const Network& network);                // id 5
+double maxOdf(Individual& individual, const Network& network);                    // id 6
+double flakeOdf(Individual& individual, const Network& network);                  // id 7
+double modularityComplement(Individual& individual, const Network& network);      // id 8
+double descriptionLength(Individual& individual, const Network& network);         // id 9
+double communityScoreComplement(Individual& individual, const Network& network);  // id 10
+double internalDensity(Individual& individual, const Network& network);           // id 11
+double interEdgeFraction(Individual& individual, const Network& network);         // id 16
+double degreeShareSquares(Individual& individual, const Network& network);        // id 17
+
+}  // namespace commpare
