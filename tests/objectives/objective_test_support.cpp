@@ -1,0 +1,61 @@
+#include "objective_test_support.h"
+
+#include <bit>
+#include <cstdint>
+#include <stdexcept>
+
+namespace commpare::testing_support {
+
+Network networkFromLists(const std::vector<std::vector<int>>& lists) {
+    std::vector<int> offsets{0};
+    std::vector<int> entries;
+    for (const std::vector<int>& list : lists) {
+        entries.insert(entries.end(), list.begin(), list.end());
+        offsets.push_back(static_cast<int>(entries.size()));
+    }
+    return Network(std::move(offsets), std::move(entries));
+}
+
+Network undirectedNetwork(int n, const std::vector<std::pair<int, int>>& edges) {
+    std::vector<std::vector<int>> lists(static_cast<std::size_t>(n));
+    for (const auto& [a, b] : edges) {
+        lists[a].push_back(b);
+        lists[b].push_back(a);
+    }
+    return networkFromLists(lists);
+}
+
+Individual individualWithGenes(const std::vector<int>& genes) {
+    Individual individual;
+    for (int g : genes) {
+        individual.appendGene(g);
+    }
+    return individual;
+}
+
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+CapturedOutput::CapturedOutput() : file_(std::tmpfile()) {
+    if (file_ == nullptr) {
+        throw std::runtime_error("cannot open a temporary file");
+    }
+}
+
+CapturedOutput::~CapturedOutput() {
+    std::fclose(file_);
+}
+
+std::string CapturedOutput::text() const {
+    std::fflush(file_);
+    const long end = std::ftell(file_);
+    std::string text(static_cast<std::size_t>(end), '\0');
+    std::rewind(file_);
+    const std::size_t read = std::fread(text.data(), 1, text.size(), file_);
+    text.resize(read);
+    std::fseek(file_, 0, SEEK_END);
+    return text;
+}
+
+}  // namespace commpare::testing_support

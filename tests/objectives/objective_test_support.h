@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/individual.h"
+#include "model/network.h"
+
+namespace commpare::testing_support {
+
+// A network from its neighbour lists, one per node, taken as they stand
+// (self-references and repeats included).
+Network networkFromLists(const std::vector<std::vector<int>>& lists);
+
+// A network of n nodes listing every edge {a, b} in both directions, each
+// node's entries in the order the edges are given.
+Network undirectedNetwork(int n, const std::vector<std::pair<int, int>>& edges);
+
+Individual individualWithGenes(const std::vector<int>& genes);
+
+// True when both are the same double bit for bit.
+bool sameBits(double a, double b);
+
+// A temporary file that collects what is printed to it.
+class CapturedOutput {
+  public:
+    CapturedOutput();
+    ~CapturedOutput();
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    std::FILE* file() const { return file_; }
+    // Everything printed since construction.
+    std::string text() const;
+
+  private:
+    std::FILE* file_;
+};
+
+}  // namespace commpare::testing_support

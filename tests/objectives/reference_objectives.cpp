@@ -1,0 +1,398 @@
+// A plain, slow computation of every objective, written from the definitions
+// with no shortcut: the fast code is checked against it bit for bit.
+#include "reference_objectives.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace commpare::reference {
+
+namespace {
+
+std::vector<std::vector<int>> dense(int k) {
+    return std::vector<std::vector<int>>(static_cast<std::size_t>(k),
+                                         std::vector<int>(static_cast<std::size_t>(k), 0));
+}
+
+// Everything the common frame builds: communities, community index of every
+// node, link matrix E (integer counts) and T.
+struct Frame {
+    int n = 0;
+    int k = 0;
+    std::vector<std::vector<int>> communities;
+    std::vector<int> communityIndexOf;
+    std::vector<std::vector<int>> links;
+    int total = 0;
+
+    int size(int c) const { return static_cast<int>(communities[c].size()); }
+    int volume(int c) const {
+        int sum = 0;
+        for (int d = 0; d < k; ++d) {
+            sum += links[c][d];
+        }
+        return sum;
+    }
+    int cut(int c) const {
+        int sum = 0;
+        for (int d = 0; d < k; ++d) {
+            if (d != c) {
+                sum += links[c][d];
+            }
+        }
+        return sum;
+    }
+};
+
+Frame buildFrame(const std::vector<int>& genes, const Network& network) {
+    Frame f;
+    f.n = network.nodeCount();
+    std::vector<int> labels;
+    f.communities = decodeWalk(genes, labels);
+    f.k = static_cast<int>(f.communities.size());
+    f.communityIndexOf.assign(static_cast<std::size_t>(f.n), 0);
+    for (int c = 0; c < f.k; ++c) {
+        for (int v : f.communities[c]) {
+            f.communityIndexOf[v] = c;
+        }
+    }
+    f.links = dense(f.k);
+    for (int v = 0; v < f.n; ++v) {
+        f.total += network.degree(v);
+        for (int w : network.neighbours(v)) {
+            f.links[f.communityIndexOf[v]][f.communityIndexOf[w]] += 1;
+        }
+    }
+    return f;
+}
+
+double conductance(const Frame& f) {
+    double sum = 0.0;
+    for (int c = 0; c < f.k; ++c) {
+        const int vol = f.volume(c);
+        const int smaller = f.total - vol <= vol ? f.total - vol : vol;
+        sum += (f.cut(c) + 0.01) / (smaller + 0.001);
+    }
+    return sum;
+}
+
+double edgeExpansion(const Frame& f) {
+    double sum = 0.0;
+    for (int c = 0; c < f.k; ++c) {
+        const int s = f.size(c);
+        const int smaller = f.n - s <= s ? f.n - s : s;
+        sum += (f.cut(c) + 0.01) / (smaller + 0.0001);
+    }
+    return sum;
+}
+
+double cutRatio(const Frame& f) {
+    double sum = 0.0;
+    for (int c = 0; c < f.k; ++c) {
+        const int s = f.size(c);
+        sum += (f.cut(c) + 0.01) / (s * (f.n + 0.0001 - s));
+    }
+    return sum;
+}
+
+double normalizedCut(const Frame& f) {
+    double sum = 0.0;
+    for (int c = 0; c < f.k; ++c) {
+        const int inside = f.links[c][c];
+        const int cut = f.cut(c);
+        if (inside + cut == 0) {
+            continue;
+        }
+        const double first = (cut + 0.01) / (f.total - inside + cut + 0.0001);
+        const double second = static_cast<double>(cut) / static_cast<double>(inside + cut);
+        sum += first + second;
+    }
+    return sum;
+}
+
+double internalDensity(const Frame& f) {
+    double sum = 0.0;
+    for (int c = 0; c < f.k; ++c) {
+        const std::int64_t s = f.size(c);
+        if (s == 1) {
+            sum += 1.0;
+        } else {
+            sum += 1.0 - static_cast<double>(f.links[c][c]) / static_cast<double>(s * (s - 1));
+        }
+    }
+    return sum;
+}
+
+// in(v) and out(v) from v's own neighbour list.
+int insideOf(const Frame& f, const Network& network, int v) {
+    int in = 0;
+    for (int w : network.neighbours(v)) {
+        if (f.communityIndexOf[w] == f.communityIndexOf[v]) {
+            ++in;
+        }
+    }
+    return in;
+}
+
+int outsideOf(const Frame& f, const Network& network, int v) {
+    int out = 0;
+    for (int w : network.neighbours(v)) {
+        if (f.communityIndexOf[w] != f.communityIndexOf[v]) {
+            ++out;
+        }
+    }
+    return out;
+}
+
+double averageOdf(const Frame& f, const Network& network) {
+    double result = 0.0;
+    for (int c = 0; c < f.k; ++c) {
+        double sum = 0.0;
+        for (int v : f.communities[c]) {
+            sum += static_cast<double>(outsideOf(f, network, v)) /
+                   static_cast<double>(network.degree(v));
+        }
+        result += sum / f.size(c);
+    }
+    return result;
+}
+
+double maxOdf(const Frame& f, const Network& network) {
+    double result = 0.0;
+    for (int c = 0; c < f.k; ++c) {
+        double largest = 0.0;
+        for (int v : f.communities[c]) {
+            const double x = static_cast<double>(outsideOf(f, network, v)) /
+                             static_cast<double>(network.degree(v));
+            if (x > largest) {
+                largest = x;
+            }
+        }
+        result += largest;
+    }
+    return result;
+}
+
+double flakeOdf(const Frame& f, const Network& network) {
+    double result = 0.0;
+    for (int c = 0; c < f.k; ++c) {
+        int count = 0;
+        for (int v : f.communities[c]) {
+            if (insideOf(f, network, v) < network.degree(v) / 2) {
+                ++count;
+            }
+        }
+        result += static_cast<double>(count) / static_cast<double>(f.size(c));
+    }
+    return result;
+}
+
+double communityScoreComplement(const Frame& f, const Network& network) {
+    std::vector<double> kin(static_cast<std::size_t>(f.n), 0.0);
+    std::vector<int> ein(static_cast<std::size_t>(f.k), 0);
+    for (int v = 0; v < f.n; ++v) {
+        const int c = f.communityIndexOf[v];
+        for (int w : network.neighbours(v)) {
+            if (f.communityIndexOf[w] == c) {
+                kin[v] += 1.0;
+                ein[c] += 1;
+            }
+        }
+        const double ratio = kin[v] / f.size(c);
+        kin[v] = ratio * ratio;
+    }
+    for (int c = 0; c < f.k; ++c) {
+        ein[c] = ein[c] / 2;
+    }
+    double score = 0.0;
+    for (int c = 0; c < f.k; ++c) {
+        double g = 0.0;
+        for (int v : f.communities[c]) {
+            g += kin[v];
+        }
+        score += (g / f.size(c)) * ein[c];
+    }
+    return 1.0 - score;
+}
+
+// Modularity over the row-by-row normalised matrix of doubles.
+struct ModularitySums {
+    double q = 0.0;
+    double inside = 0.0;
+    double squares = 0.0;
+};
+
+ModularitySums modularity(const Frame& f) {
+    std::vector<std::vector<double>> e(static_cast<std::size_t>(f.k),
+                                       std::vector<double>(static_cast<std::size_t>(f.k), 0.0));
+    for (int c = 0; c < f.k; ++c) {
+        for (int d = 0; d < f.k; ++d) {
+            e[c][d] = f.links[c][d];
+        }
+    }
+    ModularitySums sums;
+    for (int c = 0; c < f.k; ++c) {
+        double a = 0.0;
+        for (int d = 0; d < f.k; ++d) {
+            e[c][d] = e[c][d] / f.total;
+            a += e[c][d];
+        }
+        sums.q += e[c][c] - a * a;
+        sums.inside += e[c][c];
+        sums.squares += a * a;
+    }
+    return sums;
+}
+
+// ln(x!) from the per-call table of L = 10 n running sums, term by term
+// beyond it, and 0.0 below 1.
+class LnFactorial {
+  public:
+    explicit LnFactorial(int n) : table_(static_cast<std::size_t>(10) * n) {
+        if (!table_.empty()) {
+            table_[0] = 0.0;
+        }
+        for (std::size_t i = 1; i < table_.size(); ++i) {
+            table_[i] = table_[i - 1] + std::log(static_cast<double>(i));
+        }
+    }
+    double operator()(std::int64_t x) const {
+        if (x < 1) {
+            return 0.0;
+        }
+        if (x < static_cast<std::int64_t>(table_.size())) {
+            return table_[static_cast<std::size_t>(x)];
+        }
+        double sum = 0.0;
+        for (std::int64_t i = 1; i <= x; ++i) {
+            sum += std::log(static_cast<double>(i));
+        }
+        return sum;
+    }
+    double binomial(std::int64_t a, std::int64_t b) const {
+        return (*this)(a) - (*this)(a - b) - (*this)(b);
+    }
+
+  private:
+    std::vector<double> table_;
+};
+
+double descriptionLength(const Frame& frame, const Network& network, std::string& messages) {
+    const int n = frame.n;
+    const int m = network.edgeCount();
+    const LnFactorial lnF(n);
+    const int k = frame.k;
+    const double d0 = 0.5 * k * (k + 1) * std::log(m) + n * std::log(k);
+    std::vector<std::vector<int>> e = frame.links;
+    for (int c = 0; c < k; ++c) {
+        e[c][c] = e[c][c] / 2;
+    }
+    double a = 0.0;
+    for (int c = 0; c < k; ++c) {
+        const std::int64_t sc = frame.size(c);
+        const std::int64_t p = sc * (sc - 1) / 2;
+        if (p < e[c][c]) {
+            messages += "error";
+            continue;
+        }
+        a += lnF.binomial(p, e[c][c]);
+        for (int j = 0; j < c; ++j) {
+            const std::int64_t x = static_cast<std::int64_t>(frame.size(j)) * sc;
+            a += lnF.binomial(x, e[c][j]);
+        }
+    }
+    return (a + d0) / lnF(2);
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> decodeWalk(const std::vector<int>& genes, std::vector<int>& labels) {
+    const int n = static_cast<int>(genes.size());
+    labels.assign(static_cast<std::size_t>(n), -1);
+    std::vector<std::vector<int>> partition;
+    int c = 0;
+    for (int i = 0; i < n; ++i) {
+        if (labels[i] != -1) {
+            continue;
+        }
+        std::vector<int> path;
+        std::vector<int> scratch;
+        int v = i;
+        while (labels[v] == -1) {
+            labels[v] = c;
+            scratch.push_back(v);
+            path.push_back(v);
+            v = genes[v];
+        }
+        if (labels[v] == c) {
+            partition.push_back(scratch);
+            ++c;
+        } else {
+            const int t = labels[v];
+            while (!path.empty()) {
+                const int x = path.back();
+                path.pop_back();
+                labels[x] = t;
+                partition[t].push_back(x);
+            }
+        }
+    }
+    return partition;
+}
+
+Outcome evaluate(ObjectiveId id, const std::vector<int>& genes, const Network& network) {
+    Outcome outcome;
+    const bool known = (id >= 1 && id <= 11) || id == 16 || id == 17;
+    if (!known) {
+        outcome.messages = "Error Evaluate Function!\n";
+        return outcome;
+    }
+    const Frame f = buildFrame(genes, network);
+    switch (id) {
+        case 1:
+            outcome.value = conductance(f);
+            break;
+        case 2:
+            outcome.value = edgeExpansion(f);
+            break;
+        case 3:
+            outcome.value = cutRatio(f);
+            break;
+        case 4:
+            outcome.value = normalizedCut(f);
+            break;
+        case 5:
+            outcome.value = averageOdf(f, network);
+            break;
+        case 6:
+            outcome.value = maxOdf(f, network);
+            break;
+        case 7:
+            outcome.value = flakeOdf(f, network);
+            break;
+        case 8:
+            outcome.value = 1.0 - modularity(f).q;
+            break;
+        case 9:
+            outcome.value = descriptionLength(f, network, outcome.messages);
+            break;
+        case 10:
+            outcome.value = communityScoreComplement(f, network);
+            break;
+        case 11:
+            outcome.value = internalDensity(f);
+            break;
+        case 16: {
+            const ModularitySums sums = modularity(f);
+            outcome.qValue = sums.q;
+            outcome.value = 1.0 - sums.inside;
+            break;
+        }
+        case 17:
+            outcome.value = modularity(f).squares;
+            break;
+    }
+    return outcome;
+}
+
+}  // namespace commpare::reference
