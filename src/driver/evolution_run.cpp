@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "archive/front_statistics.h"
+#include "driver/progress.h"
 #include "driver/variation.h"
 #include "model/network_reader.h"
 #include "report/results_report.h"
@@ -125,6 +126,7 @@ void EvolutionRun::runGenerations() {
 
     startTick_ = millisecondTicks();
     const auto live = static_cast<std::size_t>(std::max(parameters_.populationSize, 0));
+    ProgressDisplay progress(parameters_.generationCount, progressStream_, console_);
     do {
         std::fprintf(console_, "there are %d generation.\n", generationsRun_);
         selectParents();
@@ -134,10 +136,17 @@ void EvolutionRun::runGenerations() {
             archive_.updateArchive(offspring_[i], parameters_.archiveSize);
         }
         ++generationsRun_;
+        progress.update(generationsRun_);
     } while (generationsRun_ < parameters_.generationCount);
+    progress.finish();
     pearsonSum_ /= static_cast<double>(parameters_.generationCount);
 
     std::vector<Individual>& members = archive_.members();
+    rawObjectiveValues_.clear();
+    for (const Individual& member : members) {
+        rawObjectiveValues_.emplace_back(member.firstObjectiveValue(),
+                                         member.secondObjectiveValue());
+    }
     normaliseArchive(members);
     std::fputs("\n normalized values:\n", console_);
     for (const Individual& member : members) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "archive/pareto_archive.h"
@@ -49,6 +50,14 @@ public:
     std::uint32_t seed() const { return seed_; }
     RandomSource& random() { return random_; }
     const ParetoArchive& archive() const { return archive_; }
+    std::vector<Individual>& archiveMembers() { return archive_.members(); }
+    // The archive's objective values as they were before the final rescaling.
+    const std::vector<std::pair<double, double>>& rawObjectiveValues() const {
+        return rawObjectiveValues_;
+    }
+    // Where a progress line is drawn while generations run (only when that
+    // stream is a terminal); none by default.
+    void setProgressStream(std::FILE* stream) { progressStream_ = stream; }
 
     int generationsRun() const { return generationsRun_; }
     std::int64_t elapsedTicks() const { return elapsedTicks_; }
@@ -65,6 +74,7 @@ private:
 
     RunParameters parameters_;
     std::FILE* console_;
+    std::FILE* progressStream_ = nullptr;
     std::uint32_t seed_;
     std::string resultFileName_;
     Network network_;
@@ -84,6 +94,7 @@ private:
     std::optional<SolutionList> maxQSolutions_;
     std::optional<SolutionList> maxDistanceSolutions_;
     std::optional<ReportValues> reportValues_;
+    std::vector<std::pair<double, double>> rawObjectiveValues_;
 };
 
 // Milliseconds of a monotonic clock; stands in for the system tick counter.

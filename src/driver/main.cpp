@@ -6,6 +6,7 @@
 
 #include "driver/arguments.h"
 #include "driver/evolution_run.h"
+#include "driver/run_summary.h"
 #include "model/input_error.h"
 
 namespace {
@@ -42,8 +43,13 @@ int main(int argc, char** argv) {
         const std::uint32_t seed = chooseSeed(std::getenv("COMMPARE_SEED"));
         std::fprintf(stderr, "seed: %u\n", seed);
         EvolutionRun run(parameters, seed, stdout);
+        run.setProgressStream(stderr);
         run.createInitialPopulation();
         run.runGenerations();
+        const std::string summary = jsonFileName(run.resultFileName());
+        if (!writeRunSummary(summary, run)) {
+            return fail((summary + ": cannot write the JSON results").c_str());
+        }
     } catch (const FatalStop& stop) {
         std::fputs(stop.consoleMessage.c_str(), stdout);
         std::fflush(stdout);

@@ -87,7 +87,8 @@ TEST(EndlessLoops, RefusesOnlyParametersThatCannotFinish) {
         {withRates(-1, 5, 0.8, 0.2), false},   // negative size: no limit
         {withRates(10, 1, 0.8, 0.2), true},    // crossover needs two offspring
         {withRates(10, 1, 0.0, 0.2), false},   // never crosses
-        {withRates(10, 1, 0.5, 1.0), false},   // every draw mutates
+        {withRates(10, 1, 0.5, 1.5), false},   // every draw mutates
+        {withRates(10, 1, 0.5, 1.0), true},    // the draw 32767 (u = 1.0) crosses
         {withRates(10, 1, 0.5, 1.0 - 1.0 / 32767), true},  // only the draw 32767 crosses
         {withRates(10, 1, 1e-9, 0.3), false},  // the window holds no draw
         {withRates(10, 2, 0.8, 0.2), false},
