@@ -1,9 +1,9 @@
 #include "driver/arguments.h"
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <unistd.h>
 
 #include "driver/random.h"
 #include "model/input_error.h"
@@ -46,7 +46,9 @@ int convertInteger(const char* text) {
     return static_cast<int>(result);
 }
 
-double convertReal(const char* text) { return std::strtod(text, nullptr); }
+double convertReal(const char* text) {
+    return std::strtod(text, nullptr);
+}
 
 RunParameters convertArguments(const char* const* arguments) {
     RunParameters p;
@@ -67,8 +69,7 @@ RunParameters convertArguments(const char* const* arguments) {
 }
 
 std::string resultFileName(const std::string& networkFile, ObjectiveId first, ObjectiveId second) {
-    return networkFile + "_" + std::to_string(first) + "_" + std::to_string(second) +
-           "_result.txt";
+    return networkFile + "_" + std::to_string(first) + "_" + std::to_string(second) + "_result.txt";
 }
 
 int mutationCountFor(int nodeCount) {

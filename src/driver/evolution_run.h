@@ -30,7 +30,7 @@ struct FatalStop {
 // the generator, the archive with its grid, the statistics and the values the
 // report prints. Construction loads the inputs and seeds the generator.
 class EvolutionRun {
-public:
+  public:
     // Prints the network reader's lines on `console`. Throws InputError for a
     // bad network file and FatalStop when the reference file cannot be opened
     // for reading and update.
@@ -63,10 +63,12 @@ public:
     std::int64_t elapsedTicks() const { return elapsedTicks_; }
     double pearsonSum() const { return pearsonSum_; }
     const std::optional<SolutionList>& maxQSolutions() const { return maxQSolutions_; }
-    const std::optional<SolutionList>& maxDistanceSolutions() const { return maxDistanceSolutions_; }
+    const std::optional<SolutionList>& maxDistanceSolutions() const {
+        return maxDistanceSolutions_;
+    }
     const std::optional<ReportValues>& reportValues() const { return reportValues_; }
 
-private:
+  private:
     void evaluate(Individual& individual);
     Individual randomIndividual();
     void selectParents();

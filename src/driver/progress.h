@@ -9,7 +9,7 @@ namespace commpare {
 // and an estimate of the time left. Redrawn at most ten times a second and
 // cleared at the end. Does nothing when the stream is not a terminal.
 class ProgressDisplay {
-public:
+  public:
     ProgressDisplay(int totalGenerations, std::FILE* stream, std::FILE* flushFirst);
     ~ProgressDisplay() { finish(); }
     ProgressDisplay(const ProgressDisplay&) = delete;
@@ -20,7 +20,7 @@ public:
 
     bool enabled() const { return enabled_; }
 
-private:
+  private:
     std::FILE* stream_;
     std::FILE* flushFirst_;
     int total_;

@@ -8,7 +8,7 @@ namespace commpare {
 // written out here, so that a seed draws the same sequence on every platform
 // and standard library. Each draw is 15 bits, 0 .. 32767.
 class RandomSource {
-public:
+  public:
     explicit RandomSource(std::uint32_t seed = 1) : state_(seed) {}
 
     void seedRandom(std::uint32_t seed) { state_ = seed; }
@@ -33,7 +33,7 @@ public:
 
     static constexpr double kUnit = 1.0 / 32767.0;
 
-private:
+  private:
     std::uint32_t state_;
 };
 

@@ -20,7 +20,9 @@ namespace {
 
 using nlohmann::json;
 
-json number(double value) { return std::isfinite(value) ? json(value) : json(nullptr); }
+json number(double value) {
+    return std::isfinite(value) ? json(value) : json(nullptr);
+}
 
 json number(const std::optional<double>& value) {
     return value ? number(*value) : json(nullptr);
@@ -73,7 +75,8 @@ bool writeRunSummary(const std::string& fileName, EvolutionRun& run) {
         json entry = {
             {"index", i},
             {"raw", {number(raw.first), number(raw.second)}},
-            {"rescaled", {number(member.firstObjectiveValue()), number(member.secondObjectiveValue())}},
+            {"rescaled",
+             {number(member.firstObjectiveValue()), number(member.secondObjectiveValue())}},
             {"Q", number(1.0 - modularityComplement(member, network))},
             {"communities", member.countCommunities()}};
         if (auto nmi = nmiForMeasure(p.measureType, member, network, groundTruth)) {
@@ -83,7 +86,8 @@ bool writeRunSummary(const std::string& fileName, EvolutionRun& run) {
     }
 
     json selected = json::array();
-    if (const auto& list = p.selectionType == 1 ? run.maxQSolutions() : run.maxDistanceSolutions()) {
+    if (const auto& list =
+            p.selectionType == 1 ? run.maxQSolutions() : run.maxDistanceSolutions()) {
         selected = list->indices;
     }
 
@@ -106,7 +110,8 @@ bool writeRunSummary(const std::string& fileName, EvolutionRun& run) {
         {"version", COMMPARE_VERSION},
         {"seed", run.seed()},
         {"arguments", arguments(p)},
-        {"objectives", {{"first", objective(p.firstObjective)}, {"second", objective(p.secondObjective)}}},
+        {"objectives",
+         {{"first", objective(p.firstObjective)}, {"second", objective(p.secondObjective)}}},
         {"network", {{"nodeCount", network.nodeCount()}, {"edgeCount", network.edgeCount()}}},
         {"generationsRun", run.generationsRun()},
         {"elapsedMs", run.elapsedTicks()},

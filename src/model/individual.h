@@ -8,7 +8,7 @@ namespace commpare {
 // One community of a decoded candidate: node indexes in the order decoding
 // added them.
 class Community {
-public:
+  public:
     std::vector<int> members;
 
     void addMember(int node) { members.push_back(node); }
@@ -32,7 +32,9 @@ struct FlatPartition {
     std::vector<int> path;
     std::vector<int> joinOrder;
 
-    int communityCount() const { return offsets.empty() ? 0 : static_cast<int>(offsets.size()) - 1; }
+    int communityCount() const {
+        return offsets.empty() ? 0 : static_cast<int>(offsets.size()) - 1;
+    }
     int communitySize(int c) const { return offsets[c + 1] - offsets[c]; }
     std::span<const int> community(int c) const {
         return {members.data() + offsets[c], static_cast<std::size_t>(communitySize(c))};
@@ -45,7 +47,7 @@ struct FlatPartition {
 // the connected groups of those links. Carries the two objective values, the
 // modularity and the distance that the run attaches to it.
 class Individual {
-public:
+  public:
     void appendGene(int value) { genes_.push_back(value); }
     int gene(int i) const { return genes_[i]; }
     void setGene(int i, int value) { genes_[i] = value; }
@@ -83,7 +85,7 @@ public:
     // labels()[v] is the index of v's community in the most recent decoding.
     const std::vector<int>& labels() const { return labels_; }
 
-private:
+  private:
     double distance_ = 0.0;
     double qValue_ = 0.0;
     double firstObjectiveValue_ = 0.0;

@@ -9,7 +9,7 @@ namespace commpare {
 // complete line without its line end, naming the file, the line and the fault;
 // the entry point prints it to standard error and exits with status 1.
 class InputError : public std::runtime_error {
-public:
+  public:
     explicit InputError(const std::string& message) : std::runtime_error(message) {}
 };
 

@@ -11,7 +11,7 @@ namespace commpare {
 // file order, repeats and self-references included. Nodes are named by their
 // 0-based index. Immutable once built.
 class Network {
-public:
+  public:
     Network() = default;
     Network(std::vector<int> offsets, std::vector<int> neighbourList);
 
@@ -27,7 +27,7 @@ public:
     const std::vector<int>& offsets() const { return offsets_; }
     const std::vector<int>& neighbourList() const { return neighbourList_; }
 
-private:
+  private:
     std::vector<int> offsets_{0};
     std::vector<int> neighbourList_;
 };

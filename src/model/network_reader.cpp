@@ -69,12 +69,12 @@ Network parseNetwork(std::string_view text, const std::string& fileName) {
         const auto node = parseLeadingInteger(line.substr(0, tab));
         const auto neighbour = parseLeadingInteger(line.substr(tab + 1));
         if (!node) {
-            fail(fileName, lineNumber, "the node field '" + shown(line.substr(0, tab)) +
-                                           "' holds no number");
+            fail(fileName, lineNumber,
+                 "the node field '" + shown(line.substr(0, tab)) + "' holds no number");
         }
         if (!neighbour) {
-            fail(fileName, lineNumber, "the neighbour field '" + shown(line.substr(tab + 1)) +
-                                           "' holds no number");
+            fail(fileName, lineNumber,
+                 "the neighbour field '" + shown(line.substr(tab + 1)) + "' holds no number");
         }
         if (*node < 1) {
             fail(fileName, lineNumber,

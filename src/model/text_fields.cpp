@@ -85,7 +85,7 @@ std::string readWholeFile(const std::string& fileName, std::string_view what) {
                          ": it is a directory");
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
-                                                          &std::fclose);
+                                                         &std::fclose);
     if (!file) {
         throw InputError(fileName + ": cannot open the " + std::string(what) + ": " +
                          std::strerror(errno));

@@ -71,10 +71,10 @@ ReportValues writeMaxDistanceSolution(std::FILE* file, const ReportInput& input,
 
 }  // namespace
 
-std::optional<ReportValues> writeReport(const std::string& resultFileName,
-                                        const ReportInput& input, std::FILE* console) {
+std::optional<ReportValues> writeReport(const std::string& resultFileName, const ReportInput& input,
+                                        std::FILE* console) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(resultFileName.c_str(), "w+"),
-                                                          &std::fclose);
+                                                         &std::fclose);
     if (!file) {
         return std::nullopt;
     }
@@ -85,16 +85,15 @@ std::optional<ReportValues> writeReport(const std::string& resultFileName,
         std::fprintf(out, "exit Type:%d, pop size: %d, generations:%d, cross: %f, mutation:%f\n",
                      input.exitType, input.populationSize, input.generationCount,
                      input.crossoverRate, input.mutationRate);
-        std::fprintf(out, "the network has %d nodes and %d edges.\n",
-                     input.network->nodeCount(), input.network->edgeCount());
+        std::fprintf(out, "the network has %d nodes and %d edges.\n", input.network->nodeCount(),
+                     input.network->edgeCount());
         std::fprintf(out, "the used time: %d \n", static_cast<int>(input.elapsedTicks));
         std::fprintf(out, "the running generation: %d\n", input.generationsRun);
         std::fprintf(out, "the Pearson correlation is %f. \n", input.pearsonAverage);
         std::fputs("\n\n the solutions with max distance: \n ", out);
         if (input.maxDistanceSolutions == nullptr || input.maxDistanceSolutions->count() == 0) {
             std::fputs("there are no individual with expected community number!\n", out);
-            std::fputs("Error. There are no individual with expected community number!\n",
-                       console);
+            std::fputs("Error. There are no individual with expected community number!\n", console);
         } else {
             values = writeMaxDistanceSolution(out, input, console);
         }

@@ -45,7 +45,7 @@ struct ReportValues {
 // with its measures and cluster listing (its solution line also on `console`);
 // for selection type 0 one line per archive member; otherwise nothing. Returns
 // nothing when the file cannot be opened; then nothing is written.
-std::optional<ReportValues> writeReport(const std::string& resultFileName,
-                                        const ReportInput& input, std::FILE* console = stdout);
+std::optional<ReportValues> writeReport(const std::string& resultFileName, const ReportInput& input,
+                                        std::FILE* console = stdout);
 
 }  // namespace commpare

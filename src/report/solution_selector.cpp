@@ -6,12 +6,11 @@
 
 namespace commpare {
 
-SolutionList SolutionSelector::selectMaxQ(std::FILE* console) {
+SolutionList listMaxQ(const std::vector<double>& qValues, std::FILE* console) {
     SolutionList list;
     double best = -1.0;
-    for (int i = 0; i < static_cast<int>(archive_.size()); ++i) {
-        const double q = 1.0 - modularityComplement(archive_[i], network_);
-        archive_[i].setQValue(q);
+    for (int i = 0; i < static_cast<int>(qValues.size()); ++i) {
+        const double q = qValues[i];
         if (q > best) {
             best = q;
             list.indices.assign(1, i);
@@ -24,6 +23,16 @@ SolutionList SolutionSelector::selectMaxQ(std::FILE* console) {
         }
     }
     return list;
+}
+
+SolutionList SolutionSelector::selectMaxQ(std::FILE* console) {
+    std::vector<double> qValues;
+    qValues.reserve(archive_.size());
+    for (Individual& member : archive_) {
+        member.setQValue(1.0 - modularityComplement(member, network_));
+        qValues.push_back(member.qValue());
+    }
+    return listMaxQ(qValues, console);
 }
 
 void SolutionSelector::computeDistances(const std::vector<ReferencePoint>& references) {

@@ -18,10 +18,16 @@ struct SolutionList {
     int count() const { return static_cast<int>(indices.size()); }
 };
 
+// The indices of the highest values, in order: a value above the best so far
+// starts the list anew; one within 0.00001 below or equal to it joins, at most
+// nine, with "Error! There are so many solutions with maxQ\n" for every
+// further one.
+SolutionList listMaxQ(const std::vector<double>& qValues, std::FILE* console);
+
 // Picks the final solutions from the rescaled archive, by modularity or by
 // distance from reference points. Writes qValue or distance into the members.
 class SolutionSelector {
-public:
+  public:
     SolutionSelector(std::vector<Individual>& archive, const Network& network)
         : archive_(archive), network_(network) {}
 
@@ -39,7 +45,7 @@ public:
     // from 10000.0 (which an empty reference list leaves).
     void computeDistances(const std::vector<ReferencePoint>& references);
 
-private:
+  private:
     std::vector<Individual>& archive_;
     const Network& network_;
 };

@@ -11,11 +11,20 @@ TEST(ConvertInteger, ReadsAs32BitStrtoul) {
     struct {
         const char* text;
         int value;
-    } cases[] = {{"abc", 0},          {"", 0},           {"-3", -3},
-                 {"08", 8},           {" 7x", 7},        {"+12", 12},
-                 {"\t\n42", 42},      {"4294967295", -1}, {"4294967296", -1},
-                 {"99999999999999999999999", -1},        {"2147483648", INT32_MIN},
-                 {"-4294967295", 1},  {"-4294967296", -1}, {"- 5", 0},
+    } cases[] = {{"abc", 0},
+                 {"", 0},
+                 {"-3", -3},
+                 {"08", 8},
+                 {" 7x", 7},
+                 {"+12", 12},
+                 {"\t\n42", 42},
+                 {"4294967295", -1},
+                 {"4294967296", -1},
+                 {"99999999999999999999999", -1},
+                 {"2147483648", INT32_MIN},
+                 {"-4294967295", 1},
+                 {"-4294967296", -1},
+                 {"- 5", 0},
                  {"3.9", 3}};
     for (const auto& c : cases) {
         EXPECT_EQ(convertInteger(c.text), c.value) << '"' << c.text << '"';
@@ -29,8 +38,8 @@ TEST(ConvertReal, ReadsAsStrtod) {
 }
 
 TEST(ConvertArguments, TakesEveryPositionInOrder) {
-    const char* argv[] = {"commpare", "1", "2", "abc", "4", "0.5", "x", "net.txt", "ref.txt",
-                          "9", "10", "2", "08", "-2"};
+    const char* argv[] = {"commpare", "1",       "2", "abc", "4", "0.5", "x",
+                          "net.txt",  "ref.txt", "9", "10",  "2", "08",  "-2"};
     const RunParameters p = convertArguments(argv);
     EXPECT_EQ(p.exitType, 1);
     EXPECT_EQ(p.archiveSize, 2);
@@ -60,9 +69,8 @@ TEST(MutationCount, FollowsTheNodeCountBands) {
     struct {
         int nodes;
         int count;
-    } cases[] = {{0, 0},    {1, 0},     {15, 7},     {19, 9},    {20, 6},     {49, 16},
-                 {50, 10},  {99, 19},   {100, 2},    {999, 19},  {1000, 5},   {9999, 49},
-                 {10000, 10}, {100000, 100}};
+    } cases[] = {{0, 0},   {1, 0},   {15, 7},   {19, 9},   {20, 6},    {49, 16},    {50, 10},
+                 {99, 19}, {100, 2}, {999, 19}, {1000, 5}, {9999, 49}, {10000, 10}, {100000, 100}};
     for (const auto& c : cases) {
         EXPECT_EQ(mutationCountFor(c.nodes), c.count) << c.nodes;
     }
@@ -82,15 +90,15 @@ TEST(EndlessLoops, RefusesOnlyParametersThatCannotFinish) {
         RunParameters parameters;
         bool refused;
     } cases[] = {
-        {withRates(0, 5, 0.8, 0.2), true},     // nothing can ever be drawn
-        {withRates(0, 0, 0.8, 0.2), false},    // nothing is ever drawn
-        {withRates(-1, 5, 0.8, 0.2), false},   // negative size: no limit
-        {withRates(10, 1, 0.8, 0.2), true},    // crossover needs two offspring
-        {withRates(10, 1, 0.0, 0.2), false},   // never crosses
-        {withRates(10, 1, 0.5, 1.5), false},   // every draw mutates
-        {withRates(10, 1, 0.5, 1.0), true},    // the draw 32767 (u = 1.0) crosses
+        {withRates(0, 5, 0.8, 0.2), true},                 // nothing can ever be drawn
+        {withRates(0, 0, 0.8, 0.2), false},                // nothing is ever drawn
+        {withRates(-1, 5, 0.8, 0.2), false},               // negative size: no limit
+        {withRates(10, 1, 0.8, 0.2), true},                // crossover needs two offspring
+        {withRates(10, 1, 0.0, 0.2), false},               // never crosses
+        {withRates(10, 1, 0.5, 1.5), false},               // every draw mutates
+        {withRates(10, 1, 0.5, 1.0), true},                // the draw 32767 (u = 1.0) crosses
         {withRates(10, 1, 0.5, 1.0 - 1.0 / 32767), true},  // only the draw 32767 crosses
-        {withRates(10, 1, 1e-9, 0.3), false},  // the window holds no draw
+        {withRates(10, 1, 1e-9, 0.3), false},              // the window holds no draw
         {withRates(10, 2, 0.8, 0.2), false},
     };
     for (const auto& c : cases) {

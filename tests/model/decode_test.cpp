@@ -120,7 +120,10 @@ TEST(Individual, DominanceIsStrictInBothValues) {
         x.setSecondObjectiveValue(b);
         return x;
     };
-    const double nan = [] { volatile double zero = 0.0; return zero / zero; }();
+    const double nan = [] {
+        volatile double zero = 0.0;
+        return zero / zero;
+    }();
     EXPECT_TRUE(at(1, 1).dominates(at(2, 2)));
     EXPECT_FALSE(at(2, 2).dominates(at(1, 1)));
     EXPECT_FALSE(at(1, 1).dominates(at(1, 2)));

@@ -42,28 +42,28 @@ TEST_P(AcceptedNetwork, BuildsTheAdjacencyOfItsLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, AcceptedNetwork,
-    testing::Values(
-        AcceptedCase{"Path", "1\t2\n2\t1\n2\t3\n3\t2\n", {{1}, {0, 2}, {1}}},
-        AcceptedCase{"NoFinalLineFeed", "1\t2\n2\t1\n2\t3\n3\t2", {{1}, {0, 2}, {1}}},
-        AcceptedCase{"CrLf", "1\t2\r\n2\t1\r\n", {{1}, {0}}},
-        AcceptedCase{"BlankLinesAtEnd", "1\t2\n2\t1\n\n  \n\r\n", {{1}, {0}}},
-        AcceptedCase{"SelfLoopCounts", "1\t2\n2\t1\n3\t3\n", {{1}, {0}, {2}}},
-        AcceptedCase{"RepeatedPairCountsTwice", "1\t2\n1\t2\n2\t1\n", {{1, 1}, {0}}},
-        AcceptedCase{"WeightAfterSecondTabIgnored", "1\t2\t0.5\n2\t1\t7\n", {{1}, {0}}},
-        AcceptedCase{"SignsAndSpacesAsAtoiReadsThem", " +1\t 2x\n2\t1\n", {{1}, {0}}},
-        AcceptedCase{"FiveDigitNodesOnLongLines",
-                     std::string("1\t12345\n") + [] {
-                         std::string s;
-                         for (int v = 2; v <= 12345; ++v) {
-                             s += std::to_string(v) + "\t1\n";
-                         }
-                         return s;
-                     }(),
-                     [] {
-                         std::vector<std::vector<int>> rows{{12344}};
-                         rows.resize(12345, {0});
-                         return rows;
-                     }()}),
+    testing::Values(AcceptedCase{"Path", "1\t2\n2\t1\n2\t3\n3\t2\n", {{1}, {0, 2}, {1}}},
+                    AcceptedCase{"NoFinalLineFeed", "1\t2\n2\t1\n2\t3\n3\t2", {{1}, {0, 2}, {1}}},
+                    AcceptedCase{"CrLf", "1\t2\r\n2\t1\r\n", {{1}, {0}}},
+                    AcceptedCase{"BlankLinesAtEnd", "1\t2\n2\t1\n\n  \n\r\n", {{1}, {0}}},
+                    AcceptedCase{"SelfLoopCounts", "1\t2\n2\t1\n3\t3\n", {{1}, {0}, {2}}},
+                    AcceptedCase{"RepeatedPairCountsTwice", "1\t2\n1\t2\n2\t1\n", {{1, 1}, {0}}},
+                    AcceptedCase{"WeightAfterSecondTabIgnored", "1\t2\t0.5\n2\t1\t7\n", {{1}, {0}}},
+                    AcceptedCase{"SignsAndSpacesAsAtoiReadsThem", " +1\t 2x\n2\t1\n", {{1}, {0}}},
+                    AcceptedCase{"FiveDigitNodesOnLongLines",
+                                 std::string("1\t12345\n") +
+                                     [] {
+                                         std::string s;
+                                         for (int v = 2; v <= 12345; ++v) {
+                                             s += std::to_string(v) + "\t1\n";
+                                         }
+                                         return s;
+                                     }(),
+                                 [] {
+                                     std::vector<std::vector<int>> rows{{12344}};
+                                     rows.resize(12345, {0});
+                                     return rows;
+                                 }()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct RejectedCase {
@@ -143,8 +143,9 @@ std::string listing(const Network& network, bool gbk) {
 
 TEST(NetworkListing, PrintsCountsEveryEntryAndTheEndWithoutLineFeed) {
     const Network path = parseNetwork("1\t2\n2\t1\n2\t3\n3\t2\n", "p");
-    EXPECT_EQ(listing(path, false),
-              "网络的边数4\n网络的点数3\n结点对0,1\n结点对1,0\n结点对1,2\n结点对2,1\nthis is the end!");
+    EXPECT_EQ(
+        listing(path, false),
+        "网络的边数4\n网络的点数3\n结点对0,1\n结点对1,0\n结点对1,2\n结点对2,1\nthis is the end!");
     EXPECT_EQ(listing(path, true),
               "\xCD\xF8\xC2\xE7\xB5\xC4\xB1\xDF\xCA\xFD"
               "4\n"
@@ -175,10 +176,17 @@ TEST(ConsoleEncoding, GbkOnlyForChineseCodesets) {
     struct {
         const char* locale;
         bool gbk;
-    } cases[] = {{"zh_CN.GBK", true},      {"zh_CN.gbk", true},   {"zh_CN.GB2312", true},
-                 {"zh_CN.gb18030", true},  {"zh_CN.CP936", true}, {"zh_CN.GB-2312", true},
-                 {"zh_CN.GBK@euro", true}, {"zh_CN.UTF-8", false}, {"zh_CN", false},
-                 {"C", false},             {"", false}};
+    } cases[] = {{"zh_CN.GBK", true},
+                 {"zh_CN.gbk", true},
+                 {"zh_CN.GB2312", true},
+                 {"zh_CN.gb18030", true},
+                 {"zh_CN.CP936", true},
+                 {"zh_CN.GB-2312", true},
+                 {"zh_CN.GBK@euro", true},
+                 {"zh_CN.UTF-8", false},
+                 {"zh_CN", false},
+                 {"C", false},
+                 {"", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(codesetIsGbk(c.locale), c.gbk) << c.locale;
     }

@@ -37,23 +37,27 @@ const ReferencePoint kSecond{4, 7, 0.497, 0.301, 11};
 INSTANTIATE_TEST_SUITE_P(
     Files, ReferenceFile,
     testing::Values(
-        ReferenceCase{"TwoRecords", "any header text\n3 7 0.512 0.288 12\n4 7 0.497 0.301 11\n",
+        ReferenceCase{"TwoRecords",
+                      "any header text\n3 7 0.512 0.288 12\n4 7 0.497 0.301 11\n",
                       {kFirst, kSecond}},
-        ReferenceCase{"NoFinalLineFeed", "h\n3 7 0.512 0.288 12\n4 7 0.497 0.301 11",
+        ReferenceCase{
+            "NoFinalLineFeed", "h\n3 7 0.512 0.288 12\n4 7 0.497 0.301 11", {kFirst, kSecond}},
+        ReferenceCase{"SixthNumberSkippedWithItsLine",
+                      "h\n3 7 0.512 0.288 12 99\n4 7 0.497 0.301 11\n",
                       {kFirst, kSecond}},
-        ReferenceCase{"SixthNumberSkippedWithItsLine", "h\n3 7 0.512 0.288 12 99\n4 7 0.497 0.301 11\n",
+        ReferenceCase{
+            "HeaderThatLooksLikeARecord", "1 2 3.0 4.0 5\n3 7 0.512 0.288 12\n", {kFirst}},
+        ReferenceCase{"RecordSpreadOverLines",
+                      "h\n3 7\n0.512\n0.288 12 junk\n4 7 0.497 0.301 11\n",
                       {kFirst, kSecond}},
-        ReferenceCase{"HeaderThatLooksLikeARecord", "1 2 3.0 4.0 5\n3 7 0.512 0.288 12\n", {kFirst}},
-        ReferenceCase{"RecordSpreadOverLines", "h\n3 7\n0.512\n0.288 12 junk\n4 7 0.497 0.301 11\n",
-                      {kFirst, kSecond}},
-        ReferenceCase{"LineWithLettersAddsNothing", "h\n3 7 abc 0.288 12\n4 7 0.497 0.301 11\n",
-                      {kSecond}},
-        ReferenceCase{"HeaderOnly", "header\n", {}},
-        ReferenceCase{"Empty", "", {}},
-        ReferenceCase{"HeaderLongerThanAnyBuffer", std::string(5000, '7') + "\n3 7 0.512 0.288 12\n",
+        ReferenceCase{
+            "LineWithLettersAddsNothing", "h\n3 7 abc 0.288 12\n4 7 0.497 0.301 11\n", {kSecond}},
+        ReferenceCase{"HeaderOnly", "header\n", {}}, ReferenceCase{"Empty", "", {}},
+        ReferenceCase{"HeaderLongerThanAnyBuffer",
+                      std::string(5000, '7') + "\n3 7 0.512 0.288 12\n",
                       {kFirst}},
-        ReferenceCase{"CrLf", "h\r\n3 7 0.512 0.288 12\r\n4 7 0.497 0.301 11\r\n",
-                      {kFirst, kSecond}}),
+        ReferenceCase{
+            "CrLf", "h\r\n3 7 0.512 0.288 12\r\n4 7 0.497 0.301 11\r\n", {kFirst, kSecond}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
