@@ -16,7 +16,7 @@ void uniformCrossover(Individual& first, Individual& second, RandomSource& rando
     // children and the same generator state as drawing the whole mask first,
     // without a mask buffer.
     for (int j = 0; j < geneCount; ++j) {
-        if (random.rand() % 2 == 0) {
+        if (random.rand() % 2 == 1) {
             std::swap(a[j], b[j]);
         }
     }
