@@ -1,0 +1,72 @@
+// Network reader under arbitrary text. An accepted file must give exactly the
+// adjacency that a plain line-by-line reading of the format gives, one entry
+// per pair line; a rejected file must be one the format rejects, with a
+// one-line message naming the line at fault. The console listing of an
+// accepted network is checked line by line.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "fuzz_support.h"
+#include "model/input_error.h"
+#include "model/network_reader.h"
+
+namespace {
+
+constexpr const char* kFileName = "fuzz.net";
+
+std::string expectedListing(const commpare::Network& network, bool gbk) {
+    const char* edges = gbk ? "\xCD\xF8\xC2\xE7\xB5\xC4\xB1\xDF\xCA\xFD"
+                            : "\xE7\xBD\x91\xE7\xBB\x9C\xE7\x9A\x84\xE8\xBE\xB9\xE6\x95\xB0";
+    const char* nodes = gbk ? "\xCD\xF8\xC2\xE7\xB5\xC4\xB5\xE3\xCA\xFD"
+                            : "\xE7\xBD\x91\xE7\xBB\x9C\xE7\x9A\x84\xE7\x82\xB9\xE6\x95\xB0";
+    const char* pair = gbk ? "\xBD\xE1\xB5\xE3\xB6\xD4" : "\xE7\xBB\x93\xE7\x82\xB9\xE5\xAF\xB9";
+    char line[96];
+    std::string text;
+    std::snprintf(line, sizeof line, "%s%d\n%s%d\n", edges, network.edgeCount(), nodes,
+                  network.nodeCount());
+    text += line;
+    for (int v = 0; v < network.nodeCount(); ++v) {
+        for (int k = 0; k < network.degree(v); ++k) {
+            std::snprintf(line, sizeof line, "%s%d,%d\n", pair, v, network.neighbour(v, k));
+            text += line;
+        }
+    }
+    return text + "this is the end!";
+}
+
+void checkListing(const commpare::Network& network, bool gbk) {
+    char* buffer = nullptr;
+    std::size_t length = 0;
+    std::FILE* out = ::open_memstream(&buffer, &length);
+    FUZZ_CHECK(out != nullptr);
+    commpare::printNetworkListing(network, out, gbk);
+    std::fclose(out);
+    const bool same = std::string(buffer, length) == expectedListing(network, gbk);
+    std::free(buffer);
+    FUZZ_CHECK(same);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text = fuzz::asText(data, size);
+    const fuzz::PlainNetwork expected = fuzz::plainReadNetwork(text);
+    try {
+        const commpare::Network network = commpare::parseNetwork(text, kFileName);
+        FUZZ_CHECK(expected.accepted);
+        fuzz::checkNetworkShape(network);
+        FUZZ_CHECK(static_cast<std::size_t>(network.edgeCount()) == fuzz::countPairLines(text));
+        FUZZ_CHECK(fuzz::rowsOf(network) == expected.rows);
+        checkListing(network, size > 0 && (data[0] & 1) != 0);
+    } catch (const commpare::InputError& error) {
+        const std::string_view message = error.what();
+        FUZZ_CHECK(!expected.accepted);
+        FUZZ_CHECK(fuzz::isOneLine(message));
+        FUZZ_CHECK(message.substr(0, std::string_view(kFileName).size()) == kFileName);
+        FUZZ_CHECK(fuzz::lineNamedIn(message, kFileName) == expected.errorLine);
+    }
+    return 0;
+}

@@ -1,0 +1,262 @@
+// The command line and the construction of a run, as the entry point does
+// them, up to the first generation (which is never run here).
+//
+// Input layout, pieces separated by NUL bytes (missing pieces are empty):
+//   1-13  the thirteen argument texts
+//   14    the network file's content
+//   15    the reference file's content
+//   16    the COMMPARE_SEED text (absent: the variable is unset)
+// Arguments 7 and 8 name the two files inside a scratch folder: their
+// characters outside [A-Za-z0-9._-] become '_'; a text starting with '/'
+// names the folder itself and one starting with '?' a file that does not
+// exist.
+//
+// Checked: the integer conversions against a 32-bit reading built on
+// strtoull, the results file name, the endless-loop refusal, the seed
+// reading, and that construction either gives a run holding exactly the
+// network and reference records the plain readers find, or fails the way the
+// inputs call for, without leaving a results file behind.
+
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/arguments.h"
+#include "driver/evolution_run.h"
+#include "fuzz_support.h"
+#include "model/input_error.h"
+#include "model/network_reader.h"
+#include "model/reference_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using commpare::RunParameters;
+
+constexpr std::size_t kPieceCount = 16;
+
+struct Pieces {
+    std::vector<std::string> texts;
+    bool seedGiven = false;
+};
+
+Pieces splitPieces(std::string_view input) {
+    Pieces pieces;
+    std::size_t start = 0;
+    while (pieces.texts.size() < kPieceCount) {
+        const std::size_t end = input.find('\0', start);
+        if (end == std::string_view::npos) {
+            pieces.texts.emplace_back(input.substr(std::min(start, input.size())));
+            break;
+        }
+        pieces.texts.emplace_back(input.substr(start, end - start));
+        start = end + 1;
+    }
+    pieces.seedGiven = pieces.texts.size() == kPieceCount;
+    pieces.texts.resize(kPieceCount);
+    return pieces;
+}
+
+// strtoul in base 10 as a 32-bit unsigned long would read it: a magnitude
+// beyond 32 bits gives 4294967295; a minus sign negates modulo 2^32.
+int plainConvertInteger(const std::string& text) {
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE) {
+        return -1;
+    }
+    const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
+    const bool negative = first != std::string::npos && text[first] == '-';
+    const unsigned long long magnitude = negative ? 0ull - value : value;
+    if (magnitude > 0xFFFFFFFFull) {
+        return -1;
+    }
+    const auto bits = static_cast<std::uint32_t>(negative ? 0ull - magnitude : magnitude);
+    return static_cast<int>(bits);
+}
+
+std::optional<std::uint32_t> plainSeed(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+        return std::nullopt;
+    }
+    errno = 0;
+    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+    if (errno == ERANGE || value > 0xFFFFFFFFull) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+enum class FileKind { written, folder, missing };
+
+struct PlacedFile {
+    std::string path;
+    FileKind kind;
+};
+
+PlacedFile placeFile(const std::string& argument, const char* prefix, const std::string& content) {
+    const fs::path& folder = fuzz::scratchFolder();
+    if (!argument.empty() && argument[0] == '/') {
+        return {folder.string(), FileKind::folder};
+    }
+    std::string name = prefix;
+    for (char c : argument.substr(0, 64)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+        name += plain ? c : '_';
+    }
+    const std::string path = (folder / name).string();
+    if (!argument.empty() && argument[0] == '?') {
+        return {path, FileKind::missing};
+    }
+    fuzz::writeFile(path, content);
+    return {path, FileKind::written};
+}
+
+std::vector<commpare::ReferencePoint> readReferenceText(std::string text) {
+    std::FILE* stream = ::fmemopen(text.data(), text.size(), "r");
+    FUZZ_CHECK(stream != nullptr);
+    auto points = commpare::readReferenceFile(stream);
+    std::fclose(stream);
+    return points;
+}
+
+std::FILE* nullConsole() {
+    static std::FILE* console = std::fopen("/dev/null", "w");
+    FUZZ_CHECK(console != nullptr);
+    return console;
+}
+
+void checkConversions(const Pieces& pieces, const RunParameters& p) {
+    const std::vector<std::string>& t = pieces.texts;
+    FUZZ_CHECK(p.exitType == plainConvertInteger(t[0]));
+    FUZZ_CHECK(p.archiveSize == plainConvertInteger(t[1]));
+    FUZZ_CHECK(p.populationSize == plainConvertInteger(t[2]));
+    FUZZ_CHECK(p.generationCount == plainConvertInteger(t[3]));
+    FUZZ_CHECK(p.measureType == plainConvertInteger(t[8]));
+    FUZZ_CHECK(p.selectionType == plainConvertInteger(t[9]));
+    FUZZ_CHECK(p.networkCount == plainConvertInteger(t[10]));
+    FUZZ_CHECK(p.firstObjective == plainConvertInteger(t[11]));
+    FUZZ_CHECK(p.secondObjective == plainConvertInteger(t[12]));
+}
+
+// The refusal of parameters that would loop forever, judged from the cases
+// that can be stated without the draw table: an empty archive that must feed
+// parents, any population other than 1 otherwise, and a population of 1 whose
+// crossover branch is plainly unreachable (a rate of 0 or below, or NaN) or
+// plainly reachable (the draw 1.0 lands in it).
+void checkEndlessLoopReason(const RunParameters& p, bool refused) {
+    if (p.archiveSize == 0 && p.populationSize > 0) {
+        FUZZ_CHECK(refused);
+        return;
+    }
+    if (p.populationSize != 1) {
+        FUZZ_CHECK(!refused);
+        return;
+    }
+    if (!(p.crossoverRate > 0.0) || std::isnan(p.mutationRate)) {
+        FUZZ_CHECK(!refused);
+    }
+    if (p.mutationRate <= 1.0 && p.crossoverRate + p.mutationRate > 1.0) {
+        FUZZ_CHECK(refused);
+    }
+}
+
+std::string expectedResultName(const std::string& networkFile, int first, int second) {
+    char numbers[48];
+    std::snprintf(numbers, sizeof numbers, "_%d_%d_result.txt", first, second);
+    return networkFile + numbers;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const Pieces pieces = splitPieces(fuzz::asText(data, size));
+    const std::string& networkText = pieces.texts[13];
+    const std::string& referenceText = pieces.texts[14];
+    const PlacedFile network = placeFile(pieces.texts[6], "n", networkText);
+    const PlacedFile reference = placeFile(pieces.texts[7], "r", referenceText);
+
+    const char* arguments[commpare::kArgumentCount + 1];
+    arguments[0] = "commpare";
+    for (int i = 1; i <= commpare::kArgumentCount; ++i) {
+        arguments[i] = pieces.texts[i - 1].c_str();
+    }
+    arguments[7] = network.path.c_str();
+    arguments[8] = reference.path.c_str();
+
+    const RunParameters parameters = commpare::convertArguments(arguments);
+    checkConversions(pieces, parameters);
+    FUZZ_CHECK(parameters.networkFile == network.path);
+    FUZZ_CHECK(parameters.referenceFile == reference.path);
+    for (const std::string& text : pieces.texts) {
+        FUZZ_CHECK(commpare::convertInteger(text.c_str()) == plainConvertInteger(text));
+    }
+    const std::string resultName =
+        expectedResultName(network.path, parameters.firstObjective, parameters.secondObjective);
+    FUZZ_CHECK(commpare::resultFileName(network.path, parameters.firstObjective,
+                                        parameters.secondObjective) == resultName);
+
+    // The seed: a text that parses is the seed; any other is refused.
+    const std::string& seedText = pieces.texts[15];
+    FUZZ_CHECK(commpare::parseSeed(seedText.c_str()) == plainSeed(seedText));
+    std::uint32_t seed = 0;
+    try {
+        seed = commpare::chooseSeed(pieces.seedGiven ? seedText.c_str() : nullptr);
+        FUZZ_CHECK(!pieces.seedGiven || plainSeed(seedText).has_value());
+        FUZZ_CHECK(!pieces.seedGiven || seed == *plainSeed(seedText));
+    } catch (const commpare::InputError& error) {
+        FUZZ_CHECK(pieces.seedGiven && !plainSeed(seedText).has_value());
+        FUZZ_CHECK(fuzz::staysOnOneLine(error.what()));
+        return 0;
+    }
+
+    const auto reason = commpare::endlessLoopReason(parameters);
+    checkEndlessLoopReason(parameters, reason.has_value());
+    if (reason) {
+        FUZZ_CHECK(fuzz::isOneLine(*reason));
+        return 0;
+    }
+
+    const fuzz::PlainNetwork plainNetwork = network.kind == FileKind::written
+                                                ? fuzz::plainReadNetwork(networkText)
+                                                : fuzz::PlainNetwork{};
+    try {
+        commpare::EvolutionRun run(parameters, seed, nullConsole());
+        FUZZ_CHECK(plainNetwork.accepted);
+        FUZZ_CHECK(reference.kind == FileKind::written);
+        fuzz::checkNetworkShape(run.network());
+        FUZZ_CHECK(fuzz::rowsOf(run.network()) == plainNetwork.rows);
+        FUZZ_CHECK(run.nodeCount() == run.network().nodeCount());
+        FUZZ_CHECK(run.mutationCount() >= 0 && run.mutationCount() <= run.nodeCount() / 2);
+        FUZZ_CHECK(run.mutationCount() == commpare::mutationCountFor(run.nodeCount()));
+        FUZZ_CHECK(run.resultFileName() == resultName);
+        FUZZ_CHECK(run.seed() == seed && run.random().state() == seed);
+        FUZZ_CHECK(run.referenceData() == readReferenceText(referenceText));
+        FUZZ_CHECK(run.archive().size() == 0);
+    } catch (const commpare::InputError& error) {
+        FUZZ_CHECK(!plainNetwork.accepted);
+        FUZZ_CHECK(fuzz::isOneLine(error.what()));
+        FUZZ_CHECK(std::string_view(error.what()).substr(0, network.path.size()) == network.path);
+    } catch (const commpare::FatalStop& stop) {
+        FUZZ_CHECK(plainNetwork.accepted && reference.kind != FileKind::written);
+        FUZZ_CHECK(stop.consoleMessage == "Warning: Can not open file1!\n");
+    }
+    // Construction never writes the results file, whatever happened.
+    std::error_code ignored;
+    FUZZ_CHECK(!fs::exists(resultName, ignored));
+
+    for (const PlacedFile* file : {&network, &reference}) {
+        if (file->kind == FileKind::written) {
+            fs::remove(file->path, ignored);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,265 @@
+#pragma once
+
+// What the fuzz targets share: the invariant check that stops a run, plain
+// re-readings of input text written straight from the file formats (slow and
+// obvious, used only to judge the readers' answers), a shape check of a
+// Network, and a private temporary folder.
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/network.h"
+
+// Stops the fuzzer with a report when a reader's answer breaks an invariant.
+// libFuzzer treats the abort as a crash and keeps the input.
+#define FUZZ_CHECK(condition)                                                             \
+    do {                                                                                  \
+        if (!(condition)) {                                                               \
+            std::fprintf(stderr, "invariant failed: %s at %s:%d\n", #condition, __FILE__, \
+                         __LINE__);                                                       \
+            std::abort();                                                                 \
+        }                                                                                 \
+    } while (0)
+
+namespace fuzz {
+
+inline std::string_view asText(const std::uint8_t* data, std::size_t size) {
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+// The lines of a text file: each line feed ends a line and is not part of it;
+// a carriage return right before a line feed is not part of the line either;
+// text after the last line feed is a last line; a file ending with a line feed
+// has no empty line after it.
+inline std::vector<std::string> plainLines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::string current;
+    bool open = false;
+    for (char c : text) {
+        if (c == '\n') {
+            if (!current.empty() && current.back() == '\r') {
+                current.pop_back();
+            }
+            lines.push_back(current);
+            current.clear();
+            open = false;
+        } else {
+            current += c;
+            open = true;
+        }
+    }
+    if (open) {
+        lines.push_back(current);
+    }
+    return lines;
+}
+
+// White space that a line may hold and still count as blank.
+inline bool plainBlank(const std::string& line) {
+    for (char c : line) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A field read the way atoi reads it, through strtoll: nothing when the field
+// holds no digits after its white space and sign. Out-of-range magnitudes come
+// back as strtoll's saturated values.
+inline std::optional<long long> plainInteger(const std::string& field) {
+    const char* start = field.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(start, &end, 10);
+    if (end == start) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+inline int clampToInt(long long value) {
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+}
+
+// Fails unless the Network is a well-formed compressed adjacency: offsets
+// from 0, each node with at least one entry, the last offset at the entry
+// count, every neighbour a node of the network.
+inline void checkNetworkShape(const commpare::Network& network) {
+    const std::vector<int>& offsets = network.offsets();
+    const std::vector<int>& list = network.neighbourList();
+    FUZZ_CHECK(!offsets.empty());
+    FUZZ_CHECK(offsets.front() == 0);
+    FUZZ_CHECK(network.nodeCount() == static_cast<int>(offsets.size()) - 1);
+    FUZZ_CHECK(network.edgeCount() == static_cast<int>(list.size()));
+    FUZZ_CHECK(offsets.back() == static_cast<int>(list.size()));
+    for (int v = 0; v < network.nodeCount(); ++v) {
+        FUZZ_CHECK(offsets[v] < offsets[v + 1]);
+        FUZZ_CHECK(network.degree(v) == offsets[v + 1] - offsets[v]);
+        FUZZ_CHECK(network.neighbours(v).size() == static_cast<std::size_t>(network.degree(v)));
+    }
+    for (int w : list) {
+        FUZZ_CHECK(w >= 0 && w < network.nodeCount());
+    }
+}
+
+inline std::vector<std::vector<int>> rowsOf(const commpare::Network& network) {
+    std::vector<std::vector<int>> rows;
+    for (int v = 0; v < network.nodeCount(); ++v) {
+        rows.emplace_back(network.neighbours(v).begin(), network.neighbours(v).end());
+    }
+    return rows;
+}
+
+// The network file judged line by line from its format. Lines must hold a
+// tab, two numbers, nodes grouped 1, 2, 3, ... in order, and neighbours
+// within 1 .. node count; blank lines only at the end. `errorLine` is the
+// line a rejection must name: the first line breaking the grouping rules, or
+// when there is none the first neighbour out of range; 0 for a file without
+// any pair.
+struct PlainNetwork {
+    bool accepted = false;
+    std::size_t errorLine = 0;
+    std::vector<std::vector<int>> rows;
+};
+
+inline PlainNetwork plainReadNetwork(std::string_view text) {
+    PlainNetwork result;
+    std::vector<std::string> lines = plainLines(text);
+    while (!lines.empty() && plainBlank(lines.back())) {
+        lines.pop_back();
+    }
+    if (lines.empty()) {
+        return result;
+    }
+    long long current = 0;
+    std::vector<std::vector<long long>> raw;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::size_t tab = lines[i].find('\t');
+        if (tab == std::string::npos) {
+            result.errorLine = i + 1;
+            return result;
+        }
+        const auto node = plainInteger(lines[i].substr(0, tab));
+        const auto neighbour = plainInteger(lines[i].substr(tab + 1));
+        if (!node || !neighbour || *node < 1 || (*node != current && *node != current + 1)) {
+            result.errorLine = i + 1;
+            return result;
+        }
+        if (*node != current) {
+            current = *node;
+            raw.emplace_back();
+        }
+        raw.back().push_back(*neighbour);
+    }
+    std::size_t line = 0;
+    for (const auto& group : raw) {
+        std::vector<int> row;
+        for (long long w : group) {
+            ++line;
+            if (w < 1 || w > current) {
+                result.errorLine = line;
+                result.rows.clear();
+                return result;
+            }
+            row.push_back(static_cast<int>(w - 1));
+        }
+        result.rows.push_back(std::move(row));
+    }
+    result.accepted = true;
+    return result;
+}
+
+// Lines holding something other than white space.
+inline std::size_t countPairLines(std::string_view text) {
+    std::size_t count = 0;
+    for (const std::string& line : plainLines(text)) {
+        count += plainBlank(line) ? 0 : 1;
+    }
+    return count;
+}
+
+// A message fit for one line of the console: printable ASCII, no line end.
+inline bool isOneLine(std::string_view message) {
+    if (message.empty()) {
+        return false;
+    }
+    for (char c : message) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A message that stays on one console line, though it may echo a user's text
+// with bytes beyond ASCII: no control character but the tab.
+inline bool staysOnOneLine(std::string_view message) {
+    for (char c : message) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7f) {
+            return false;
+        }
+    }
+    return !message.empty();
+}
+
+// The line number in a message "<file>:<line>: ...", or 0 when the message
+// names no line.
+inline std::size_t lineNamedIn(std::string_view message, std::string_view fileName) {
+    if (message.substr(0, fileName.size()) != fileName) {
+        return 0;
+    }
+    std::string_view rest = message.substr(fileName.size());
+    if (rest.empty() || rest.front() != ':') {
+        return 0;
+    }
+    rest.remove_prefix(1);
+    std::size_t line = 0;
+    std::size_t digits = 0;
+    while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') {
+        line = line * 10 + static_cast<std::size_t>(rest[digits] - '0');
+        ++digits;
+    }
+    if (digits == 0 || digits >= rest.size() || rest[digits] != ':') {
+        return 0;
+    }
+    return line;
+}
+
+// A folder of this process's own under the system's temporary folder, made on
+// first use and removed when the process exits normally. The path is never
+// destroyed, so the exit handler may still read it.
+inline const std::filesystem::path& scratchFolder() {
+    static const std::filesystem::path* folder = [] {
+        std::string pattern = std::filesystem::temp_directory_path() / "commpare-fuzz-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(scratchFolder(), ignored);
+        });
+        return new std::filesystem::path(pattern);
+    }();
+    return *folder;
+}
+
+inline void writeFile(const std::filesystem::path& path, std::string_view content) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    FUZZ_CHECK(file != nullptr);
+    FUZZ_CHECK(std::fwrite(content.data(), 1, content.size(), file) == content.size());
+    FUZZ_CHECK(std::fclose(file) == 0);
+}
+
+}  // namespace fuzz
