@@ -283,7 +283,10 @@ TEST_P(UpdateArchiveProperties, MatchesThePlainUpdateAfterEveryOffer) {
 
     int crowdingReplacements = 0;
     int crowdingRejections = 0;
-    for (int id = 0; id < 1000; ++id) {
+    // Without a limit the archive grows with every tie, and the quadratic
+    // dominance check with it: a shorter stream suffices there.
+    const int offers = archiveSize < 0 ? 300 : 1000;
+    for (int id = 0; id < offers; ++id) {
         const Point p = stream.next();
         const Individual offered = candidate(id, p.first, p.second);
 
