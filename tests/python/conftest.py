@@ -1,0 +1,75 @@
+"""Shared helpers for the tests of the scripts in scripts/."""
+
+import importlib.util
+import pathlib
+
+import pytest
+
+SCRIPTS = pathlib.Path(__file__).resolve().parents[2] / "scripts"
+
+
+def load_script(name):
+    spec = importlib.util.spec_from_file_location(name, SCRIPTS / f"{name}.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+class Outcome:
+    def __init__(self, code, out, err):
+        self.code = code
+        self.out = out
+        self.err = err
+
+
+@pytest.fixture
+def run(capsys):
+    """Calls a script's main() in this process; returns exit code, stdout and stderr."""
+
+    def call(module, *argv):
+        try:
+            code = module.main([str(a) for a in argv])
+        except SystemExit as stop:
+            code = stop.code
+        captured = capsys.readouterr()
+        return Outcome(code, captured.out, captured.err)
+
+    return call
+
+
+def read_valid_network(path):
+    """The adjacency of a network file, after checking every rule of commpare's format.
+
+    Lines 'node<TAB>neighbour' grouped by node in the order 1..n, every node
+    present, neighbours ascending without repeats or self-loops, and every
+    edge listed in both directions.
+    """
+    adjacency = {}
+    previous = 0
+    for number, line in enumerate(pathlib.Path(path).read_text().splitlines(), start=1):
+        node_text, neighbour_text = line.split("\t")
+        node, neighbour = int(node_text), int(neighbour_text)
+        assert node in (previous, previous + 1), f"line {number}: node {node} after {previous}"
+        previous = node
+        neighbours = adjacency.setdefault(node, [])
+        assert not neighbours or neighbours[-1] < neighbour, f"line {number}: not ascending"
+        assert neighbour != node, f"line {number}: self-loop"
+        neighbours.append(neighbour)
+    n = len(adjacency)
+    assert sorted(adjacency) == list(range(1, n + 1))
+    for node, neighbours in adjacency.items():
+        for neighbour in neighbours:
+            assert 1 <= neighbour <= n, f"neighbour {neighbour} outside 1..{n}"
+            assert node in adjacency[neighbour], f"{node}-{neighbour} listed one way only"
+    return adjacency
+
+
+def edge_set(adjacency):
+    return {(u, v) for u, neighbours in adjacency.items() for v in neighbours if u < v}
+
+
+def read_two_columns(path, header=False):
+    lines = pathlib.Path(path).read_text().splitlines()
+    if header:
+        lines = lines[1:]
+    return [tuple(line.split("\t")) for line in lines]
