@@ -1,0 +1,119 @@
+"""benchmark_graphs.py: sizes, group structure, determinism, retries and errors."""
+
+import pytest
+
+from conftest import edge_set, load_script, read_two_columns, read_valid_network
+
+benchmark = load_script("benchmark_graphs")
+
+# Parameters this networkx turns into a graph within a second (seed 10 works first time).
+LFR = ["lfr", "--n", 250, "--tau1", 3, "--tau2", 1.5, "--mu", 0.1, "--average-degree", 5,
+       "--min-community", 20]
+
+
+def membership(directory):
+    return {int(node): int(label) for node, label in
+            read_two_columns(directory / "community.txt")}
+
+
+def crossing_fraction(adjacency, groups):
+    edges = edge_set(adjacency)
+    return sum(groups[u] != groups[v] for u, v in edges) / len(edges)
+
+
+@pytest.mark.parametrize("zout, crossing", [(0, 0.0), (16, 1.0)])
+def test_gn_has_four_groups_of_32_consecutive_nodes(tmp_path, run, zout, crossing):
+    outcome = run(benchmark, "gn", "--zout", zout, "--seed", 3, "--out", tmp_path)
+    assert outcome.code == 0, outcome.err
+    adjacency = read_valid_network(tmp_path / "network.txt")
+    groups = membership(tmp_path)
+    assert len(adjacency) == 128
+    assert groups == {node: (node - 1) // 32 + 1 for node in range(1, 129)}
+    # zout 0 links only inside groups, zout 16 only across them.
+    assert crossing_fraction(adjacency, groups) == crossing
+
+
+def test_gn_realises_about_the_requested_degree_and_mixing(tmp_path, run):
+    outcome = run(benchmark, "gn", "--zout", 6, "--seed", 5, "--out", tmp_path)
+    assert outcome.code == 0, outcome.err
+    adjacency = read_valid_network(tmp_path / "network.txt")
+    average = sum(len(n) for n in adjacency.values()) / 128
+    mixing = crossing_fraction(adjacency, membership(tmp_path))
+    assert 14 < average < 18 and 0.30 < mixing < 0.45  # expected 16 and 6 / 16
+    assert f"{mixing:.3f}" in outcome.out and f"{average:.3f}" in outcome.out
+
+
+@pytest.mark.parametrize("arguments", [["gn", "--zout", 5.5], LFR], ids=["gn", "lfr"])
+def test_same_seed_writes_the_same_bytes(tmp_path, run, arguments):
+    written = []
+    for seed, folder in [(19, "a"), (19, "b"), (21, "c")]:
+        outcome = run(benchmark, *arguments, "--seed", seed, "--out", tmp_path / folder)
+        assert outcome.code == 0, outcome.err
+        written.append([(tmp_path / folder / name).read_bytes()
+                        for name in ("network.txt", "community.txt")])
+    assert written[0] == written[1]
+    assert written[0][0] != written[2][0]
+
+
+def test_lfr_writes_a_valid_network_with_its_communities(tmp_path, run):
+    outcome = run(benchmark, *LFR, "--seed", 10, "--out", tmp_path, "--name", "lfr.txt")
+    assert outcome.code == 0, outcome.err
+    adjacency = read_valid_network(tmp_path / "lfr.txt")
+    groups = membership(tmp_path)
+    assert len(adjacency) == 250 and sorted(groups) == list(range(1, 251))
+    labels = [groups[node] for node in range(1, 251)]
+    # Communities are numbered in order of their first node, each at least 20 strong.
+    assert sorted(set(labels), key=labels.index) == list(range(1, max(labels) + 1))
+    assert min(labels.count(c) for c in set(labels)) >= 20
+    assert "seed 10:" in outcome.out
+    assert f"{crossing_fraction(adjacency, groups):.3f}" in outcome.out
+
+
+def test_lfr_moves_past_seeds_that_leave_isolated_nodes(tmp_path, run):
+    # With Debian's networkx 2.8.8, seeds 16, 17 and 18 each leave one node
+    # whose only link is a self-loop; once that is dropped the node is isolated.
+    outcome = run(benchmark, *LFR, "--seed", 16, "--tries", 4, "--out", tmp_path)
+    assert outcome.code == 0, outcome.err
+    assert "seed 16: 1 isolated nodes" in outcome.err and "trying seed 17" in outcome.err
+    assert "seed 19:" in outcome.out
+    read_valid_network(tmp_path / "network.txt")
+
+
+# (case, arguments, part of the one error line)
+ERRORS = [
+    # Community sizes default to at most the largest degree, here below the
+    # smallest size allowed: networkx alone would never return.
+    ("no seed works", ["lfr", "--n", 100, "--tau1", 3, "--tau2", 1.5, "--mu", 0.1,
+                       "--min-degree", 3, "--max-degree", 20, "--min-community", 30,
+                       "--seed", 4, "--tries", 2],
+     "no usable graph from seeds 4 to 5"),
+    ("average degree no seed can give",
+     ["lfr", "--n", 300, "--tau1", 2, "--tau2", 1.1, "--mu", 0.1, "--average-degree", 20,
+      "--max-degree", 50, "--min-community", 20, "--max-community", 100],
+     "give --min-degree instead"),
+    ("parameters networkx refuses",
+     ["lfr", "--n", 50, "--tau1", 0.5, "--tau2", 1.5, "--mu", 0.1, "--min-degree", 3],
+     "networkx refuses the parameters"),
+]
+
+
+@pytest.mark.parametrize("arguments, message", [case[1:] for case in ERRORS],
+                         ids=[case[0] for case in ERRORS])
+def test_failures_write_nothing(tmp_path, run, arguments, message):
+    outcome = run(benchmark, *arguments, "--out", tmp_path / "out")
+    assert outcome.code == 1
+    assert outcome.err.splitlines()[-1].startswith("benchmark_graphs.py: error:")
+    assert message in outcome.err.splitlines()[-1]
+    assert not (tmp_path / "out").exists()
+
+
+@pytest.mark.parametrize("arguments, message", [
+    (["gn", "--zout", 17], "--zout must lie in 0 .. 16"),
+    (["lfr", "--n", 50, "--tau1", 3, "--tau2", 1.5, "--mu", 0.1], "exactly one of"),
+    (["lfr", "--n", 50, "--tau1", 3, "--tau2", 1.5, "--mu", 1.5, "--min-degree", 3],
+     "--mu must lie in 0 .. 1"),
+], ids=["zout above 16", "no degree given", "mu above 1"])
+def test_refuses_out_of_range_parameters(tmp_path, run, arguments, message):
+    outcome = run(benchmark, *arguments, "--out", tmp_path / "out")
+    assert outcome.code == 2 and message in outcome.err
+    assert not (tmp_path / "out").exists()
