@@ -234,10 +234,12 @@ def integer_labels(values):
     converted = [as_int(value) for value in values]
     if all(number is not None for number in converted):
         return converted
+    # GML values may be lists or dictionaries, which cannot be dictionary keys.
+    keys = [value if isinstance(value, (str, int, float)) else repr(value) for value in values]
     first = {}
-    for value in values:
-        first.setdefault(value, len(first) + 1)
-    return [first[value] for value in values]
+    for key in keys:
+        first.setdefault(key, len(first) + 1)
+    return [first[key] for key in keys]
 
 
 def communities_from_attribute(graph, cleaned, name, file_format, path):
@@ -381,11 +383,10 @@ def convert(args):
         raise ConversionError(f"--name '{name}' must be a plain file name")
     if name in ("nodes.tsv", "community.txt"):
         raise ConversionError(f"--name '{name}' would clash with an output of the same name")
+    graph = read_graph(args.input, file_format)
     target = os.path.join(args.out, name)
     if os.path.exists(target) and os.path.samefile(target, args.input):
         raise ConversionError(f"{target}: the network file would overwrite the input; use --name")
-
-    graph = read_graph(args.input, file_format)
     cleaned = clean(graph)
     files = [(name, network_text(cleaned)), ("nodes.tsv", map_text(cleaned))]
     if args.community_attr is not None:

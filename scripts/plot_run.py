@@ -79,6 +79,11 @@ def read_network(path):
     return pairs
 
 
+def shown(value):
+    """A figure for a title or legend; commpare writes null for a value that is not a number."""
+    return "n/a" if value is None else f"{value:.3f}"
+
+
 def objective_label(run, which):
     objective = run["objectives"][which]
     return f"objective {objective['id']} ({objective['name']}), rescaled"
@@ -108,9 +113,9 @@ def front_figure(run, reference, title):
                      facecolors="none", edgecolors="tab:orange", linewidths=1.5,
                      label="selected", zorder=4)
     if reported_index in points:
-        text = f"reported (index {reported_index}, Q {reported['Q']:.3f}"
+        text = f"reported (index {reported_index}, Q {shown(reported['Q'])}"
         if reported.get("NMI") is not None:
-            text += f", NMI {reported['NMI']:.3f}"
+            text += f", NMI {shown(reported['NMI'])}"
         axes.scatter([points[reported_index][0]], [points[reported_index][1]], s=200,
                      marker="*", color="tab:red", edgecolors="black", linewidths=0.6,
                      label=text + ")", zorder=5)
@@ -212,9 +217,9 @@ def plot(args):
         print("network file not found beside the JSON (give --network); "
               "network drawing skipped", file=sys.stderr)
         return
-    title = f"{network_name}: {reported['CommNum']} communities, Q {reported['Q']:.3f}"
+    title = f"{network_name}: {reported['CommNum']} communities, Q {shown(reported['Q'])}"
     if reported.get("NMI") is not None:
-        title += f", NMI {reported['NMI']:.3f}"
+        title += f", NMI {shown(reported['NMI'])}"
     save(network_figure(run, read_network(path), title),
          os.path.join(folder, f"{stem}_network.png"))
 
