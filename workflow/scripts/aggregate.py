@@ -1,0 +1,128 @@
+#!/usr/bin/env -S /usr/bin/python3
+"""Gather the sweep's JSON results files into runs.csv and pairs.csv.
+
+runs.csv, one row per run in plan order (network, pair, repetition):
+  network, pair ("first_second"), first, second, repetition, seed,
+  nmi (the reported solution's), best_nmi (highest NMI on the front),
+  q, communities, distance (of the reported solution), front_size,
+  pearson (average correlation of the two objectives), elapsed_ms.
+pairs.csv, one row per network and pair:
+  network, pair, first, second, runs, then mean and standard deviation of
+  nmi, best_nmi, q and pearson over the runs.
+
+Numbers are written as Python's repr gives them, so they read back to the
+very values of the JSON files. A value the run did not produce (no NMI under
+measure type 1, a null in the JSON) is an empty field; means and deviations
+are taken over the runs that have the value, the deviation being the sample
+standard deviation (divisor n - 1), empty below two values.
+"""
+
+import argparse
+import csv
+import json
+import math
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sweep  # noqa: E402
+
+RUN_COLUMNS = ["network", "pair", "first", "second", "repetition", "seed", "nmi", "best_nmi",
+               "q", "communities", "distance", "front_size", "pearson", "elapsed_ms"]
+SUMMARISED = ["nmi", "best_nmi", "q", "pearson"]
+PAIR_COLUMNS = ["network", "pair", "first", "second", "runs"] + [
+    f"{name}_{statistic}" for name in SUMMARISED for statistic in ("mean", "std")]
+
+
+def finite(value):
+    return value if isinstance(value, (int, float)) and math.isfinite(value) else None
+
+
+def run_row(net, first, second, rep, document):
+    reported = document.get("reported") or {}
+    front = [finite(member.get("NMI")) for member in document["archive"]]
+    front = [value for value in front if value is not None]
+    return {
+        "network": net,
+        "pair": sweep.pair_name(first, second),
+        "first": first,
+        "second": second,
+        "repetition": rep,
+        "seed": document["seed"],
+        "nmi": finite(reported.get("NMI")),
+        "best_nmi": max(front) if front else None,
+        "q": finite(reported.get("Q")),
+        "communities": reported.get("CommNum"),
+        "distance": finite(reported.get("distance")),
+        "front_size": len(document["archive"]),
+        "pearson": finite(document.get("pearsonAverage")),
+        "elapsed_ms": document["elapsedMs"],
+    }
+
+
+def pair_rows(rows):
+    groups = {}
+    for row in rows:
+        groups.setdefault((row["network"], row["first"], row["second"]), []).append(row)
+    summary = []
+    for (net, first, second), members in groups.items():
+        row = {"network": net, "pair": sweep.pair_name(first, second), "first": first,
+               "second": second, "runs": len(members)}
+        for name in SUMMARISED:
+            values = [member[name] for member in members if member[name] is not None]
+            row[f"{name}_mean"] = statistics.fmean(values) if values else None
+            row[f"{name}_std"] = statistics.stdev(values) if len(values) > 1 else None
+        summary.append(row)
+    return summary
+
+
+def cell(value):
+    if value is None:
+        return ""
+    return repr(value) if isinstance(value, float) else str(value)
+
+
+def write_csv(path, columns, rows):
+    temporary = path + ".tmp"
+    with open(temporary, "w", newline="", encoding="utf-8") as stream:
+        writer = csv.writer(stream, lineterminator="\n")
+        writer.writerow(columns)
+        for row in rows:
+            writer.writerow([cell(row[column]) for column in columns])
+    os.replace(temporary, path)
+
+
+def parse_arguments(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--results", required=True, help="the sweep's results folder")
+    parser.add_argument("--networks", nargs="+", required=True)
+    parser.add_argument("--pairs", nargs="+", required=True, metavar="FIRST_SECOND")
+    parser.add_argument("--repetitions", type=int, required=True)
+    parser.add_argument("--runs-csv", required=True)
+    parser.add_argument("--pairs-csv", required=True)
+    return parser.parse_args(argv)
+
+
+def main(argv=None):
+    args = parse_arguments(sys.argv[1:] if argv is None else argv)
+    pairs = [sweep.parse_pair(text) for text in args.pairs]
+    rows = []
+    for net in args.networks:
+        for first, second in pairs:
+            for rep in range(1, args.repetitions + 1):
+                path = sweep.run_json(args.results, net, first, second, rep)
+                try:
+                    with open(path, encoding="utf-8") as stream:
+                        document = json.load(stream)
+                except (OSError, ValueError) as error:
+                    print(f"aggregate.py: {path}: {error}", file=sys.stderr)
+                    return 1
+                rows.append(run_row(net, first, second, rep, document))
+    write_csv(args.runs_csv, RUN_COLUMNS, rows)
+    write_csv(args.pairs_csv, PAIR_COLUMNS, pair_rows(rows))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
