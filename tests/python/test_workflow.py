@@ -1,0 +1,260 @@
+"""The Snakemake sweep on its tiny configuration: every run, the tables, the figures, no reruns."""
+
+import csv
+import importlib.util
+import json
+import math
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+
+import pytest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+WORKFLOW = ROOT / "workflow"
+PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
+
+
+def load_sweep():
+    spec = importlib.util.spec_from_file_location("sweep", WORKFLOW / "scripts" / "sweep.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+sweep = load_sweep()
+
+
+def commpare_binary():
+    path = pathlib.Path(os.environ.get("COMMPARE_BINARY") or ROOT / "build" / "src" / "commpare")
+    if not os.access(path, os.X_OK):
+        pytest.skip(f"commpare is not built at {path} (build it, or set COMMPARE_BINARY)")
+    return path.resolve()
+
+
+def snakemake_command():
+    # Debian's snakemake runs under /usr/bin/python3; another one on PATH may not.
+    for candidate in ("/usr/bin/snakemake", shutil.which("snakemake")):
+        if candidate and os.access(candidate, os.X_OK):
+            return candidate
+    pytest.skip("snakemake is not installed (apt-get install snakemake)")
+
+
+def tiny_config(binary, results):
+    """workflow/tiny.yaml with its paths made absolute and results in the given folder."""
+    import yaml
+
+    config = yaml.safe_load((WORKFLOW / "tiny.yaml").read_text())
+    config["commpare"] = str(binary)
+    config["results"] = str(results)
+    for entry in config["networks"].values():
+        for key in ("network", "communities"):
+            if key in entry:
+                entry[key] = str(ROOT / entry[key])
+    return config
+
+
+class Sweep:
+    def __init__(self, folder, config, first, second):
+        self.folder = folder
+        self.config = config
+        self.plan = sweep.Plan(config, base=folder)
+        self.results = pathlib.Path(self.plan.results)
+        self.first = first  # the CompletedProcess of the first invocation
+        self.second = second  # and of the second, on the finished sweep
+
+    def run_folder(self, net, first, second, rep):
+        return pathlib.Path(sweep.run_folder(str(self.results), net, first, second, rep))
+
+    def document(self, net, first, second, rep):
+        path = sweep.run_json(str(self.results), net, first, second, rep)
+        return json.loads(pathlib.Path(path).read_text())
+
+    def table(self, name):
+        with open(self.results / name, newline="") as stream:
+            return list(csv.DictReader(stream))
+
+
+def invoke(command, folder, config_path):
+    return subprocess.run(
+        [command, "--snakefile", str(WORKFLOW / "Snakefile"), "--configfile", str(config_path),
+         "--directory", str(folder), "--cores", "2"],
+        capture_output=True, text=True, timeout=600)
+
+
+@pytest.fixture(scope="module")
+def tiny(tmp_path_factory):
+    import yaml
+
+    binary = commpare_binary()
+    command = snakemake_command()
+    folder = tmp_path_factory.mktemp("sweep")
+    config = tiny_config(binary, folder / "results")
+    config_path = folder / "config.yaml"
+    config_path.write_text(yaml.safe_dump(config, sort_keys=False))
+    first = invoke(command, folder, config_path)
+    assert first.returncode == 0, first.stderr[-3000:]
+    stamps = {path: path.stat().st_mtime_ns for path in (folder / "results").rglob("*")}
+    second = invoke(command, folder, config_path)
+    result = Sweep(folder, config, first, second)
+    result.stamps_before_second = stamps
+    return result
+
+
+def test_tiny_configuration_is_tiny_and_covers_two_networks():
+    plan = sweep.Plan(tiny_config("commpare", "results"))
+    assert len(plan.networks) == 2 and len(plan.pairs) == 3 and plan.repetitions == 2
+    assert {n.measure for n in plan.networks.values()} == {0, 4}
+
+
+def test_every_run_has_its_results_files_and_the_tables_and_figures_exist(tiny):
+    runs = tiny.plan.runs()
+    assert len(runs) == 2 * 3 * 2
+    for net, first, second, rep in runs:
+        folder = tiny.run_folder(net, first, second, rep)
+        for suffix in ("json", "txt"):
+            assert (folder / f"network.txt_{first}_{second}_result.{suffix}").is_file()
+    assert (tiny.results / "runs.csv").is_file()
+    assert (tiny.results / "pairs.csv").is_file()
+    figures = ["pearson_heatmap.png"] + [f"nmi_{net}.png" for net in tiny.plan.networks]
+    for name in figures:
+        data = (tiny.results / "figures" / name).read_bytes()
+        assert data.startswith(PNG_MAGIC) and len(data) > 1000, name
+
+
+def number(text):
+    return None if text == "" else float(text)
+
+
+def test_runs_csv_rows_agree_with_the_runs_json(tiny):
+    rows = tiny.table("runs.csv")
+    assert [(r["network"], int(r["first"]), int(r["second"]), int(r["repetition"]))
+            for r in rows] == tiny.plan.runs()
+    measures = {net: network.measure for net, network in tiny.plan.networks.items()}
+    parameters = tiny.config["parameters"]
+    for row in rows:
+        net, first, second, rep = (row["network"], int(row["first"]), int(row["second"]),
+                                   int(row["repetition"]))
+        document = tiny.document(net, first, second, rep)
+        arguments = document["arguments"]
+        assert (arguments["firstObjective"], arguments["secondObjective"]) == (first, second)
+        assert arguments["selectionType"] == 2
+        assert arguments["measureType"] == measures[net]
+        assert arguments["populationSize"] == parameters["population_size"]
+        assert arguments["generationCount"] == parameters["generation_count"]
+        assert arguments["archiveSize"] == parameters["archive_size"]
+        assert row["pair"] == f"{first}_{second}"
+        reported = document["reported"]
+        assert int(row["seed"]) == document["seed"]
+        assert number(row["nmi"]) == reported["NMI"]
+        assert number(row["q"]) == reported["Q"]
+        assert int(row["communities"]) == reported["CommNum"]
+        assert number(row["distance"]) == reported["distance"]
+        assert number(row["pearson"]) == document["pearsonAverage"]
+        assert int(row["elapsed_ms"]) == document["elapsedMs"]
+        assert int(row["front_size"]) == len(document["archive"])
+        assert number(row["best_nmi"]) == max(m["NMI"] for m in document["archive"])
+        # Both networks have a ground truth here, so every run has an NMI.
+        assert 0.0 <= number(row["nmi"]) <= 1.0
+
+
+def plain_mean_and_deviation(values):
+    mean = sum(values) / len(values)
+    deviation = math.sqrt(sum((v - mean) * (v - mean) for v in values) / (len(values) - 1))
+    return mean, deviation
+
+
+def test_pairs_csv_holds_mean_and_deviation_of_each_pairs_runs(tiny):
+    runs = tiny.table("runs.csv")
+    pairs = tiny.table("pairs.csv")
+    assert [(p["network"], int(p["first"]), int(p["second"])) for p in pairs] == [
+        (net, first, second) for net in tiny.plan.networks for first, second in tiny.plan.pairs]
+    for pair in pairs:
+        members = [r for r in runs if (r["network"], r["pair"]) == (pair["network"], pair["pair"])]
+        assert int(pair["runs"]) == len(members) == 2
+        for name in ("nmi", "q", "pearson", "best_nmi"):
+            mean, deviation = plain_mean_and_deviation([float(r[name]) for r in members])
+            assert float(pair[f"{name}_mean"]) == pytest.approx(mean, rel=1e-12, abs=1e-15)
+            assert float(pair[f"{name}_std"]) == pytest.approx(deviation, rel=1e-9, abs=1e-15)
+
+
+def test_repetitions_get_different_seeds_which_the_runs_used(tiny):
+    rows = tiny.table("runs.csv")
+    seeds = {}
+    for row in rows:
+        seeds.setdefault((row["network"], row["pair"]), []).append(int(row["seed"]))
+        folder = tiny.run_folder(row["network"], row["first"], row["second"], row["repetition"])
+        said = re.search(r"^seed: (\d+)$", (folder / "stderr.txt").read_text(), re.M)
+        assert said and said.group(1) == row["seed"]
+    for key, values in seeds.items():
+        assert len(set(values)) == len(values) == 2, key
+    assert len({s for values in seeds.values() for s in values}) == len(rows)
+
+
+def test_each_run_works_in_its_own_folder_with_its_network_and_ground_truth(tiny):
+    karate_truth = (ROOT / "examples" / "karate" / "community.txt").read_text()
+    for net, first, second, rep in tiny.plan.runs():
+        folder = tiny.run_folder(net, first, second, rep)
+        network = tiny.plan.networks[net]
+        assert (folder / "network.txt").read_text() == pathlib.Path(network.network).read_text()
+        if net == "karate":
+            assert (folder / "community.txt").read_text() == karate_truth
+        reference = pathlib.Path(sweep.reference_file(str(tiny.results), net, first, second))
+        assert (folder / "reference.txt").read_text() == reference.read_text()
+    generated = tiny.results / "networks" / "gn-zout4"
+    assert len((generated / "community.txt").read_text().splitlines()) == 128
+
+
+def test_reference_fronts_hold_every_randomisation_and_set_the_distances(tiny):
+    randomisations = tiny.plan.randomisations
+    for net in tiny.plan.networks:
+        for first, second in tiny.plan.pairs:
+            path = pathlib.Path(sweep.reference_file(str(tiny.results), net, first, second))
+            lines = path.read_text().splitlines()
+            assert lines[0] == "randomisation archive first second communities"
+            records = [line.split() for line in lines[1:]]
+            assert all(len(r) == 5 for r in records)
+            assert {int(r[0]) for r in records} == set(range(1, randomisations + 1))
+            points = [(float(r[2]), float(r[3])) for r in records]
+            for rep in range(1, tiny.plan.repetitions + 1):
+                document = tiny.document(net, first, second, rep)
+                reported = document["reported"]
+                x, y = document["archive"][reported["index"]]["rescaled"]
+                nearest = min(math.sqrt((x - a) ** 2 + (y - b) ** 2) for a, b in points)
+                assert reported["distance"] == pytest.approx(nearest, rel=1e-12, abs=1e-12)
+
+
+def test_second_invocation_runs_nothing(tiny):
+    assert tiny.second.returncode == 0, tiny.second.stderr[-3000:]
+    assert "Nothing to be done" in tiny.second.stderr + tiny.second.stdout
+    assert not re.search(r"^\s*(local)?rule \w+:", tiny.second.stderr, re.M)
+    for path, stamp in tiny.stamps_before_second.items():
+        assert path.stat().st_mtime_ns == stamp, path
+
+
+@pytest.mark.parametrize("change, message", [
+    ({"pairs": ["16_16"]}, "pairs: '16_16' pairs objective 16 with itself"),
+    ({"pairs": [[3, 12]]}, "pairs: 12 is not an objective id"),
+    ({"pairs": ["17"]}, "pairs: '17' is not a pair"),
+    ({"repetitions": 0}, "repetitions: expected a positive integer, found '0'"),
+    ({"networks": {"a/b": {"network": "x.txt"}}}, "networks: name 'a/b' must be letters"),
+    ({"networks": {"x": {"network": "x.txt", "measure": 0}}},
+     "networks.x: measure 0 needs 'communities'"),
+    ({"networks": {"x": {"benchmark": "gn --zout 4 --out y"}}},
+     "networks.x.benchmark: --out and --name are set by the workflow"),
+    ({"parameters": {"population": 5}}, "parameters: unknown keys population"),
+])
+def test_configuration_faults_name_their_key(change, message):
+    config = dict(tiny_config("commpare", "results"), **change)
+    with pytest.raises(sweep.ConfigError) as error:
+        sweep.Plan(config)
+    assert str(error.value).startswith(message)
+
+
+def test_all_pairs_are_the_78_unordered_pairs_smaller_id_first():
+    plan = sweep.Plan({"networks": {"k": {"network": "k.txt"}}})
+    assert len(plan.pairs) == len(set(plan.pairs)) == 78
+    assert all(a < b for a, b in plan.pairs)
+    assert {x for pair in plan.pairs for x in pair} == set(sweep.OBJECTIVE_IDS)
