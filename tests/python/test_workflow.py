@@ -44,7 +44,7 @@ def snakemake_command():
 
 def tiny_config(binary, results):
     """workflow/tiny.yaml with its paths made absolute and results in the given folder."""
-    import yaml
+    yaml = pytest.importorskip("yaml", reason="python3-yaml (a dependency of snakemake) is missing")
 
     config = yaml.safe_load((WORKFLOW / "tiny.yaml").read_text())
     config["commpare"] = str(binary)
@@ -86,14 +86,12 @@ def invoke(command, folder, config_path):
 
 @pytest.fixture(scope="module")
 def tiny(tmp_path_factory):
-    import yaml
-
     binary = commpare_binary()
     command = snakemake_command()
     folder = tmp_path_factory.mktemp("sweep")
     config = tiny_config(binary, folder / "results")
     config_path = folder / "config.yaml"
-    config_path.write_text(yaml.safe_dump(config, sort_keys=False))
+    config_path.write_text(json.dumps(config, indent=1))  # JSON is YAML too
     first = invoke(command, folder, config_path)
     assert first.returncode == 0, first.stderr[-3000:]
     stamps = {path: path.stat().st_mtime_ns for path in (folder / "results").rglob("*")}
