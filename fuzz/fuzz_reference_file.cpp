@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,12 +77,6 @@ std::vector<ReferencePoint> plainReadReference(const std::string& text) {
     return points;
 }
 
-bool sameBits(const ReferencePoint& a, const ReferencePoint& b) {
-    return a.firstTag == b.firstTag && a.secondTag == b.secondTag && a.lastTag == b.lastTag &&
-           std::memcmp(&a.firstValue, &b.firstValue, sizeof(double)) == 0 &&
-           std::memcmp(&a.secondValue, &b.secondValue, sizeof(double)) == 0;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -106,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<ReferencePoint> expected = plainReadReference(text);
     FUZZ_CHECK(points.size() == expected.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
-        FUZZ_CHECK(sameBits(points[i], expected[i]));
+        FUZZ_CHECK(fuzz::sameBits(points[i], expected[i]));
     }
     return 0;
 }

@@ -239,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(run.mutationCount() == commpare::mutationCountFor(run.nodeCount()));
         FUZZ_CHECK(run.resultFileName() == resultName);
         FUZZ_CHECK(run.seed() == seed && run.random().state() == seed);
-        FUZZ_CHECK(run.referenceData() == readReferenceText(referenceText));
+        FUZZ_CHECK(fuzz::sameBits(run.referenceData(), readReferenceText(referenceText)));
         FUZZ_CHECK(run.archive().size() == 0);
     } catch (const commpare::InputError& error) {
         FUZZ_CHECK(!plainNetwork.accepted);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "model/network.h"
+#include "model/reference_file.h"
 
 // Stops the fuzzer with a report when a reader's answer breaks an invariant.
 // libFuzzer treats the abort as a crash and keeps the input.
@@ -185,6 +187,26 @@ inline std::size_t countPairLines(std::string_view text) {
         count += plainBlank(line) ? 0 : 1;
     }
     return count;
+}
+
+// Records equal field by field, the reals bit for bit (so NaN equals itself).
+inline bool sameBits(const commpare::ReferencePoint& a, const commpare::ReferencePoint& b) {
+    return a.firstTag == b.firstTag && a.secondTag == b.secondTag && a.lastTag == b.lastTag &&
+           std::memcmp(&a.firstValue, &b.firstValue, sizeof(double)) == 0 &&
+           std::memcmp(&a.secondValue, &b.secondValue, sizeof(double)) == 0;
+}
+
+inline bool sameBits(const std::vector<commpare::ReferencePoint>& a,
+                     const std::vector<commpare::ReferencePoint>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!sameBits(a[i], b[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // A message fit for one line of the console: printable ASCII, no line end.
