@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev
-TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph snakemake
+TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph python3-yaml snakemake
 PYTHON := /usr/bin/python3
 
 .PHONY: all build demo test bench clean deps test-deps
