@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/arguments.h"
@@ -96,9 +97,21 @@ std::optional<std::uint32_t> plainSeed(const std::string& text) {
 
 enum class FileKind { written, folder, missing };
 
+// A file placed for one input; a written file is removed again when the input
+// is done, however the input ends, so no later input finds it.
 struct PlacedFile {
     std::string path;
     FileKind kind;
+
+    PlacedFile(std::string p, FileKind k) : path(std::move(p)), kind(k) {}
+    PlacedFile(const PlacedFile&) = delete;
+    PlacedFile& operator=(const PlacedFile&) = delete;
+    ~PlacedFile() {
+        if (kind == FileKind::written) {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    }
 };
 
 PlacedFile placeFile(const std::string& argument, const char* prefix, const std::string& content) {
@@ -252,11 +265,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Construction never writes the results file, whatever happened.
     std::error_code ignored;
     FUZZ_CHECK(!fs::exists(resultName, ignored));
-
-    for (const PlacedFile* file : {&network, &reference}) {
-        if (file->kind == FileKind::written) {
-            fs::remove(file->path, ignored);
-        }
-    }
     return 0;
 }
