@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "objectives/objective_table.h"
 #include "objectives/objectives.h"
 
@@ -18,16 +20,16 @@ void ObjectiveEvaluator::evaluateObjectives(ObjectiveId first, ObjectiveId secon
                                             Individual& individual, const Network& network) {
     const ObjectiveEntry* entries[] = {findObjective(first), findObjective(second)};
     bool anyKnown = false;
-    bool orderedRows = false;
+    RowNeeds needs = RowNeeds::none;
     for (const ObjectiveEntry* entry : entries) {
         if (entry != nullptr) {
             anyKnown = true;
-            orderedRows = orderedRows || entry->needsOrderedRows;
+            needs = std::max(needs, entry->rowNeeds);
         }
     }
     // One decoding and one pass serve both objectives.
     if (anyKnown) {
-        statistics_.compute(individual, network, orderedRows);
+        statistics_.compute(individual, network, needs);
     }
     ScoreInputs inputs{statistics_, network, individual, logFactorials_, messages_};
     double values[2];
@@ -50,7 +52,7 @@ double ObjectiveEvaluator::evaluate(ObjectiveId id, Individual& individual,
         std::fputs(kUnknownObjectiveMessage, messages_);
         return 0.0;
     }
-    statistics_.compute(individual, network, entry->needsOrderedRows);
+    statistics_.compute(individual, network, entry->rowNeeds);
     ScoreInputs inputs{statistics_, network, individual, logFactorials_, messages_};
     return entry->score(inputs);
 }

@@ -10,19 +10,19 @@ namespace {
 
 // Ids 12 to 15 are not assigned.
 constexpr ObjectiveEntry kObjectives[] = {
-    {1, "conductance", conductanceScore, false},
-    {2, "edgeExpansion", edgeExpansionScore, false},
-    {3, "cutRatio", cutRatioScore, false},
-    {4, "normalizedCut", normalizedCutScore, false},
-    {5, "averageOdf", averageOdfScore, false},
-    {6, "maxOdf", maxOdfScore, false},
-    {7, "flakeOdf", flakeOdfScore, false},
-    {8, "modularityComplement", modularityComplementScore, true},
-    {9, "descriptionLength", descriptionLengthScore, true},
-    {10, "communityScoreComplement", communityScoreComplementScore, false},
-    {11, "internalDensity", internalDensityScore, false},
-    {16, "interEdgeFraction", interEdgeFractionScore, true},
-    {17, "degreeShareSquares", degreeShareSquaresScore, true},
+    {1, "conductance", conductanceScore, RowNeeds::none},
+    {2, "edgeExpansion", edgeExpansionScore, RowNeeds::none},
+    {3, "cutRatio", cutRatioScore, RowNeeds::none},
+    {4, "normalizedCut", normalizedCutScore, RowNeeds::none},
+    {5, "averageOdf", averageOdfScore, RowNeeds::none},
+    {6, "maxOdf", maxOdfScore, RowNeeds::none},
+    {7, "flakeOdf", flakeOdfScore, RowNeeds::none},
+    {8, "modularityComplement", modularityComplementScore, RowNeeds::shares},
+    {9, "descriptionLength", descriptionLengthScore, RowNeeds::sharesAndEarlierPairs},
+    {10, "communityScoreComplement", communityScoreComplementScore, RowNeeds::none},
+    {11, "internalDensity", internalDensityScore, RowNeeds::none},
+    {16, "interEdgeFraction", interEdgeFractionScore, RowNeeds::shares},
+    {17, "degreeShareSquares", degreeShareSquaresScore, RowNeeds::shares},
 };
 
 }  // namespace

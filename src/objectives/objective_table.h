@@ -12,9 +12,8 @@ struct ObjectiveEntry {
     ObjectiveId id;
     std::string_view name;
     Score score;
-    // The score reads degree shares or earlier pairs, which need each
-    // community's row of neighbouring communities in ascending order.
-    bool needsOrderedRows;
+    // What the score reads of the link matrix beyond the plain counts.
+    RowNeeds rowNeeds;
 };
 
 // The row of an id, or nullptr for an id outside the table.

@@ -5,81 +5,176 @@
 
 namespace commpare {
 
-void PartitionStatistics::compute(Individual& individual, const Network& network,
-                                  bool orderedRows) {
+void PartitionStatistics::compute(Individual& individual, const Network& network, RowNeeds needs) {
     assert(individual.geneCount() == network.nodeCount());
+    needs_ = needs;
     nodeCount_ = network.nodeCount();
     entryTotal_ = network.edgeCount();
     const int k = individual.decodeInto(partition_);
-    volume_.resize(static_cast<std::size_t>(k));
-    inside_.resize(static_cast<std::size_t>(k));
+    volume_.assign(static_cast<std::size_t>(k), 0);
+    inside_.assign(static_cast<std::size_t>(k), 0);
     insideEntries_.resize(static_cast<std::size_t>(nodeCount_));
-    if (orderedRows) {
-        countRows(network, individual.labels());
+    if (needs == RowNeeds::none) {
+        countByNode(network, individual.labels());
     } else {
-        countInside(network, individual.labels());
+        countByCommunity(network, individual.labels());
     }
 }
 
-void PartitionStatistics::countInside(const Network& network, const std::vector<int>& labels) {
-    for (int c = 0; c < communityCount(); ++c) {
+// Node by node: the adjacency is read in storage order.
+void PartitionStatistics::countByNode(const Network& network, const std::vector<int>& labels) {
+    for (int v = 0; v < nodeCount_; ++v) {
+        const int c = labels[v];
+        int in = 0;
+        for (int w : network.neighbours(v)) {
+            in += labels[w] == c ? 1 : 0;
+        }
+        insideEntries_[v] = in;
+        inside_[c] += in;
+        volume_[c] += network.degree(v);
+    }
+}
+
+// Community by community, building each row of E.
+void PartitionStatistics::countByCommunity(const Network& network, const std::vector<int>& labels) {
+    const int k = communityCount();
+    shares_.reset(entryTotal_);
+    degreeShare_.resize(static_cast<std::size_t>(k));
+    earlierBegin_.resize(static_cast<std::size_t>(k));
+    earlierEnd_.resize(static_cast<std::size_t>(k));
+    earlierPairs_.clear();
+    deferredEntries_.clear();
+    deferredRows_.clear();
+    for (int c = 0; c < k; ++c) {
+        // The diagonal is counted apart, without branches: most entries of a
+        // good partition fall there. The other labels of the whole community
+        // are gathered first, so that the loads overlap their cache misses.
+        int* outside = neighbourLabels_.data();
+        std::size_t outsideCount = 0;
         int volume = 0;
         int inside = 0;
         for (int v : members(c)) {
-            int in = 0;
-            for (int w : network.neighbours(v)) {
-                in += labels[w] == c ? 1 : 0;
+            const std::span<const int> neighbours = network.neighbours(v);
+            if (neighbourLabels_.size() < outsideCount + neighbours.size()) {
+                neighbourLabels_.resize(2 * (outsideCount + neighbours.size()));
+                outside = neighbourLabels_.data();
             }
+            const std::size_t before = outsideCount;
+            for (const int w : neighbours) {
+                const int d = labels[w];
+                outside[outsideCount] = d;
+                outsideCount += static_cast<std::size_t>(d != c);
+            }
+            const int in = static_cast<int>(neighbours.size() - (outsideCount - before));
             insideEntries_[v] = in;
             inside += in;
-            volume += network.degree(v);
+            volume += static_cast<int>(neighbours.size());
         }
-        volume_[c] = volume;
         inside_[c] = inside;
+        volume_[c] = volume;
+        row_.build({neighbourLabels_.data(), outsideCount}, static_cast<std::size_t>(k));
+        closeRow(c);
+    }
+    finishDeferredRows();
+}
+
+void PartitionStatistics::closeRow(int c) {
+    if (!row_.sorted()) {
+        const std::span<const PairCount> row = row_.entries();
+        deferredRows_.push_back({c, static_cast<int>(deferredEntries_.size()), row_.allSingle()});
+        deferredEntries_.insert(deferredEntries_.end(), row.begin(), row.end());
+        return;
+    }
+    // A row of single entries and no diagonal is r equal quotients: its share
+    // needs no entries.
+    if (row_.allSingle() && inside_[c] == 0 && needs_ == RowNeeds::shares && entryTotal_ != 0) {
+        degreeShare_[c] = shares_.repeatedUnit(row_.size());
+        return;
+    }
+    finishRow(c, row_.entries(), row_.allSingle());
+}
+
+// a_c from the ascending row with the diagonal in its place, and the earlier
+// pairs. Equal quotients 1 / T before the diagonal come summed from a table.
+void PartitionStatistics::finishRow(int c, std::span<const PairCount> row, bool allSingle) {
+    const auto earlierEnd = [&] {
+        return static_cast<std::size_t>(
+            std::partition_point(row.begin(), row.end(),
+                                 [c](const PairCount& entry) { return entry.community < c; }) -
+            row.begin());
+    };
+    double share = 0.0;
+    if (entryTotal_ == 0) {
+        share += 0.0 / entryTotal_;
+    } else if (allSingle && inside_[c] == 0) {
+        share = shares_.repeatedUnit(row.size());
+    } else {
+        const std::size_t earlier = earlierEnd();
+        std::size_t i = 0;
+        if (allSingle) {
+            share = shares_.repeatedUnit(earlier);
+            i = earlier;
+        }
+        for (; i < earlier; ++i) {
+            share += shares_.quotient(row[i].count);
+        }
+        if (inside_[c] != 0) {
+            share += shares_.quotient(inside_[c]);
+        }
+        for (; i < row.size(); ++i) {
+            share += shares_.quotient(row[i].count);
+        }
+    }
+    degreeShare_[c] = share;
+
+    if (needs_ == RowNeeds::sharesAndEarlierPairs) {
+        earlierBegin_[c] = static_cast<int>(earlierPairs_.size());
+        earlierPairs_.insert(earlierPairs_.end(), row.begin(), row.begin() + earlierEnd());
+        earlierEnd_[c] = static_cast<int>(earlierPairs_.size());
     }
 }
 
-void PartitionStatistics::countRows(const Network& network, const std::vector<int>& labels) {
-    const int k = communityCount();
-    if (rowCount_.size() < static_cast<std::size_t>(k)) {
-        rowCount_.resize(static_cast<std::size_t>(k), 0);
+// The long rows in ascending order by two stable counting passes over all of
+// their entries (by column, then back by row): O(k + entries).
+void PartitionStatistics::finishDeferredRows() {
+    if (deferredRows_.empty()) {
+        return;
     }
-    degreeShare_.resize(static_cast<std::size_t>(k));
-    earlierOffsets_.resize(static_cast<std::size_t>(k) + 1);
-    earlierPairs_.clear();
-    earlierOffsets_[0] = 0;
-    const double total = entryTotal_;
-    for (int c = 0; c < k; ++c) {
-        touched_.clear();
-        int volume = 0;
-        for (int v : members(c)) {
-            int in = 0;
-            for (int w : network.neighbours(v)) {
-                const int d = labels[w];
-                in += d == c ? 1 : 0;
-                if (rowCount_[d]++ == 0) {
-                    touched_.push_back(d);
-                }
-            }
-            insideEntries_[v] = in;
-            volume += network.degree(v);
+    const int k = communityCount();
+    const int rowCount = static_cast<int>(deferredRows_.size());
+    const int entryCount = static_cast<int>(deferredEntries_.size());
+    auto rowEnd = [&](int r) { return r + 1 < rowCount ? deferredRows_[r + 1].begin : entryCount; };
+    columnOffsets_.assign(static_cast<std::size_t>(k) + 1, 0);
+    for (const PairCount& entry : deferredEntries_) {
+        ++columnOffsets_[entry.community + 1];
+    }
+    for (int d = 0; d < k; ++d) {
+        columnOffsets_[d + 1] += columnOffsets_[d];
+    }
+    columnEntries_.resize(deferredEntries_.size());
+    cursor_.assign(columnOffsets_.begin(), columnOffsets_.end() - 1);
+    for (int r = 0; r < rowCount; ++r) {
+        for (int i = deferredRows_[r].begin; i < rowEnd(r); ++i) {
+            const PairCount entry = deferredEntries_[i];
+            columnEntries_[cursor_[entry.community]++] = {r, entry.count};
         }
-        volume_[c] = volume;
-        inside_[c] = rowCount_[c];
-
-        // The share is summed in ascending community order, the order that
-        // fixes its rounding; the zero entries in between add nothing.
-        std::sort(touched_.begin(), touched_.end());
-        double share = entryTotal_ == 0 ? 0.0 + 0.0 / total : 0.0;
-        for (int d : touched_) {
-            share += rowCount_[d] / total;
-            if (d < c) {
-                earlierPairs_.push_back({d, rowCount_[d]});
-            }
-            rowCount_[d] = 0;
+    }
+    cursor_.resize(static_cast<std::size_t>(rowCount));
+    for (int r = 0; r < rowCount; ++r) {
+        cursor_[r] = deferredRows_[r].begin;
+    }
+    for (int d = 0; d < k; ++d) {
+        for (int i = columnOffsets_[d]; i < columnOffsets_[d + 1]; ++i) {
+            const PairCount entry = columnEntries_[i];
+            deferredEntries_[cursor_[entry.community]++] = {d, entry.count};
         }
-        degreeShare_[c] = share;
-        earlierOffsets_[c + 1] = static_cast<int>(earlierPairs_.size());
+    }
+    for (int r = 0; r < rowCount; ++r) {
+        const int begin = deferredRows_[r].begin;
+        finishRow(deferredRows_[r].community,
+                  std::span<const PairCount>(deferredEntries_.data() + begin,
+                                             static_cast<std::size_t>(rowEnd(r) - begin)),
+                  deferredRows_[r].allSingle);
     }
 }
 

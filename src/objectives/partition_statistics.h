@@ -1,33 +1,36 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
 #include "model/individual.h"
 #include "model/network.h"
+#include "objectives/link_row.h"
+#include "objectives/share_table.h"
 
 namespace commpare {
 
-// The number of adjacency entries from the members of one community to the
-// members of an earlier community j.
-struct PairCount {
-    int community;
-    int count;
+// How much of the link matrix an objective reads beyond the per-community
+// and per-node counts.
+enum class RowNeeds {
+    none,
+    shares,                 // degree shares a_c (modularity)
+    sharesAndEarlierPairs,  // and the non-zero E[c][j], j < c (description length)
 };
 
 // What the objectives read of a decoded candidate, with the link matrix E
 // (E[c][d] = adjacency entries from members of community c to members of d)
-// kept sparse. Built in one pass over the compressed adjacency: O(n + T) time,
-// plus, for the ordered rows, a sort of each community's neighbouring
-// communities; memory O(n + T), never O(k^2). The buffers are reused from one
+// kept sparse. O(n + T) time and memory, never O(k^2): counts come from one
+// pass over the compressed adjacency; ordered rows from one pass community by
+// community, each row put in ascending order by insertion (short rows) or by
+// one counting sort shared by all long rows. Buffers are reused from one
 // candidate to the next.
 class PartitionStatistics {
   public:
-    // Decodes the candidate (refreshing its labels) and counts. With
-    // `orderedRows` it also forms the degree shares and the earlier pairs.
-    // The candidate has one gene per node and every neighbour entry names a
-    // node of the network.
-    void compute(Individual& individual, const Network& network, bool orderedRows);
+    // Decodes the candidate (refreshing its labels) and counts. The candidate
+    // has one gene per node and every neighbour entry names a node.
+    void compute(Individual& individual, const Network& network, RowNeeds needs);
 
     int nodeCount() const { return nodeCount_; }
     int communityCount() const { return partition_.communityCount(); }
@@ -46,33 +49,53 @@ class PartitionStatistics {
     // in(v): entries of v's neighbour list that lie in v's own community.
     int insideEntries(int v) const { return insideEntries_[v]; }
 
-    // Ordered rows only. a_c: the sum of E[c][d] / T over d = 0 .. k-1 in
-    // ascending order, starting from 0.0. A zero entry adds 0 / T, which is
-    // exactly 0.0 unless T = 0; then every quotient is 0 / 0 and so is the sum.
+    // RowNeeds::shares and above. a_c: the sum of E[c][d] / T over
+    // d = 0 .. k-1 in ascending order, from 0.0. A zero entry adds 0 / T,
+    // exactly 0.0 unless T = 0, where every quotient and the sum are 0 / 0.
     double degreeShare(int c) const { return degreeShare_[c]; }
-    // The non-zero E[c][j] with j < c, in ascending j.
+    // RowNeeds::sharesAndEarlierPairs. The non-zero E[c][j], j < c, in
+    // ascending j.
     std::span<const PairCount> earlierPairs(int c) const {
-        return {earlierPairs_.data() + earlierOffsets_[c],
-                static_cast<std::size_t>(earlierOffsets_[c + 1] - earlierOffsets_[c])};
+        return {earlierPairs_.data() + earlierBegin_[c],
+                static_cast<std::size_t>(earlierEnd_[c] - earlierBegin_[c])};
     }
 
   private:
-    void countInside(const Network& network, const std::vector<int>& labels);
-    void countRows(const Network& network, const std::vector<int>& labels);
+    void countByNode(const Network& network, const std::vector<int>& labels);
+    void countByCommunity(const Network& network, const std::vector<int>& labels);
+    void closeRow(int c);
+    void finishRow(int c, std::span<const PairCount> row, bool allSingle);
+    void finishDeferredRows();
 
     FlatPartition partition_;
+    RowNeeds needs_ = RowNeeds::none;
     int nodeCount_ = 0;
     int entryTotal_ = 0;
     std::vector<int> volume_;
     std::vector<int> inside_;
     std::vector<int> insideEntries_;
     std::vector<double> degreeShare_;
-    std::vector<int> earlierOffsets_;
     std::vector<PairCount> earlierPairs_;
-    // Row scratch: entry counts by community, zero outside the current row,
-    // and the communities the current row has touched.
-    std::vector<int> rowCount_;
-    std::vector<int> touched_;
+    std::vector<int> earlierBegin_;
+    std::vector<int> earlierEnd_;
+    ShareTable shares_;
+
+    LinkRow row_;
+    // The labels of one node's neighbours outside its community.
+    std::vector<int> neighbourLabels_;
+
+    // Long unordered rows, sorted together at the end: their entries, and for
+    // each one its community and where its entries begin.
+    struct DeferredRow {
+        int community;
+        int begin;
+        bool allSingle;
+    };
+    std::vector<PairCount> deferredEntries_;
+    std::vector<DeferredRow> deferredRows_;
+    std::vector<PairCount> columnEntries_;
+    std::vector<int> columnOffsets_;
+    std::vector<int> cursor_;
 };
 
 }  // namespace commpare
