@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct AcceptedCase {
     std::string text;
     std::vector<std::vector<int>> expected;
 };
+
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
 
 class AcceptedNetwork : public testing::TestWithParam<AcceptedCase> {};
 
@@ -71,6 +74,8 @@ struct RejectedCase {
     std::string text;
     std::string message;
 };
+
+void PrintTo(const RejectedCase& c, std::ostream* os) { *os << c.name; }
 
 class RejectedNetwork : public testing::TestWithParam<RejectedCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct ReferenceCase {
     std::string text;
     std::vector<ReferencePoint> expected;
 };
+
+void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
 
 class ReferenceFile : public testing::TestWithParam<ReferenceCase> {};
 
