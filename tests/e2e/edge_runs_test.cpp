@@ -5,7 +5,7 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,7 +51,8 @@ TEST(EdgeRuns, GenerationCountZeroRunsOneGenerationAndDividesTheCorrelationByZer
     EXPECT_EQ(report.parameterLine,
               "exit Type:1, pop size: 10, generations:0, cross: 0.800000, mutation:0.200000");
     EXPECT_EQ(report.generationsRun, 1);
-    EXPECT_TRUE(std::regex_match(report.pearson, std::regex("-?(inf|nan)"))) << report.pearson;
+    const std::set<std::string> nonFinite = {"inf", "-inf", "nan", "-nan"};
+    EXPECT_TRUE(nonFinite.contains(report.pearson)) << report.pearson;
 
     const json document = readJson(*box, args);
     EXPECT_EQ(document["generationsRun"], 1);
@@ -73,10 +74,7 @@ TEST(EdgeRuns, PopulationZeroReportsThatNoSolutionExists) {
     EXPECT_TRUE(console.normalized.empty());
     EXPECT_EQ(console.rest, "Error. There are no individual with expected community number!\n");
 
-    const std::string results =
-        std::regex_replace(box->read(args.resultFileName()), std::regex("the used time: [0-9]+ \n"),
-                           "the used time: * \n");
-    EXPECT_EQ(results,
+    EXPECT_EQ(maskUsedTime(box->read(args.resultFileName())),
               "The parameter: exit Type:1, pop size: 0, generations:3, cross: 0.800000, "
               "mutation:0.200000\n"
               "the network has 34 nodes and 156 edges.\n"

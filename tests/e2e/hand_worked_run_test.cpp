@@ -69,10 +69,10 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <vector>
 
+#include "report_text.h"
 #include "run_helpers.h"
 
 namespace commpare::e2e {
@@ -181,10 +181,7 @@ TEST_P(HandWorkedRunTest, ConsoleAndResultsFileAreTheWorkedOnes) {
     EXPECT_EQ(outcome.err, "seed: 113858\n");
     EXPECT_EQ(outcome.out, kListing + "there are 0 generation.\n\n normalized values:\n" +
                                GetParam().consoleEnd);
-    const std::string results =
-        std::regex_replace(box.read("barbell.txt_16_17_result.txt"),
-                           std::regex("the used time: [0-9]+ \n"), "the used time: * \n");
-    EXPECT_EQ(results, GetParam().results);
+    EXPECT_EQ(maskUsedTime(box.read("barbell.txt_16_17_result.txt")), GetParam().results);
 }
 
 TEST(HandWorkedRun, JsonHoldsTheWorkedArchiveAndReportedMembership) {

@@ -7,8 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
-#include <regex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,9 +20,81 @@
 
 namespace commpare::e2e {
 
-// A printed real: "%f" or "%lf" text, or what printf writes for infinities and
-// not-a-number.
-inline const std::string kReal = R"(-?(?:[0-9]+\.[0-9]{6}|inf|nan))";
+// Matches a whole line against a printf-like template: "%d" stands for an
+// integer and "%f" for a printed real (digits, a point and six decimals, or
+// inf or nan), each with an optional minus; every other character must match
+// itself. The texts standing for the fields go to `fields`, in order.
+inline bool matchPrinted(std::string_view line, std::string_view pattern,
+                         std::vector<std::string>& fields) {
+    fields.clear();
+    std::size_t at = 0;
+    auto digits = [&] {
+        const std::size_t start = at;
+        while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) {
+            ++at;
+        }
+        return at - start;
+    };
+    for (std::size_t p = 0; p < pattern.size(); ++p) {
+        if (pattern[p] == '%' && p + 1 < pattern.size() &&
+            (pattern[p + 1] == 'd' || pattern[p + 1] == 'f')) {
+            const std::size_t start = at;
+            if (at < line.size() && line[at] == '-') {
+                ++at;
+            }
+            const std::string_view rest = line.substr(at);
+            if (pattern[p + 1] == 'f' && (rest.starts_with("inf") || rest.starts_with("nan"))) {
+                at += 3;
+            } else if (digits() == 0 ||
+                       (pattern[p + 1] == 'f' &&
+                        (at >= line.size() || line[at++] != '.' || digits() != 6))) {
+                return false;
+            }
+            fields.emplace_back(line.substr(start, at - start));
+            ++p;
+        } else if (at >= line.size() || line[at++] != pattern[p]) {
+            return false;
+        }
+    }
+    return at == line.size();
+}
+
+// The numbers of a line in which every number is followed by `separator`
+// ("3 1 4 " or "0-2-5-"); nothing when the line has another form.
+inline std::optional<std::vector<int>> numbersEachFollowedBy(std::string_view line,
+                                                             char separator) {
+    std::vector<int> numbers;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const std::size_t start = at;
+        while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) {
+            ++at;
+        }
+        if (at == start || at >= line.size() || line[at] != separator) {
+            return std::nullopt;
+        }
+        numbers.push_back(std::atoi(std::string(line.substr(start, at - start)).c_str()));
+        ++at;
+    }
+    if (numbers.empty()) {
+        return std::nullopt;
+    }
+    return numbers;
+}
+
+// The text with the clock's figure of "the used time: N " written as "*".
+inline std::string maskUsedTime(std::string text) {
+    const std::string label = "the used time: ";
+    const std::size_t start = text.find(label);
+    if (start != std::string::npos) {
+        const std::size_t from = start + label.size();
+        const std::size_t end = text.find(' ', from);
+        if (end != std::string::npos) {
+            text.replace(from, end - from, "*");
+        }
+    }
+    return text;
+}
 
 // Standard output of a run that got through its generations.
 struct ConsoleText {
@@ -42,26 +115,23 @@ inline ConsoleText readConsole(const std::string& out) {
         return console;
     }
     const std::vector<std::string> head = splitLines(std::string_view(out).substr(0, end));
-    const std::regex edges("网络的边数([0-9]+)");
-    const std::regex nodes("网络的点数([0-9]+)");
-    const std::regex pair("结点对([0-9]+),([0-9]+)");
-    std::smatch m;
-    if (head.size() < 2 || !std::regex_match(head[0], m, edges)) {
+    std::vector<std::string> f;
+    if (head.size() < 2 || !matchPrinted(head[0], "网络的边数%d", f)) {
         ADD_FAILURE() << "the listing does not start with the edge count";
         return console;
     }
-    console.edgeCount = std::atoi(m[1].str().c_str());
-    if (!std::regex_match(head[1], m, nodes)) {
+    console.edgeCount = std::atoi(f[0].c_str());
+    if (!matchPrinted(head[1], "网络的点数%d", f)) {
         ADD_FAILURE() << "second line is not the node count: " << head[1];
         return console;
     }
-    console.nodeCount = std::atoi(m[1].str().c_str());
+    console.nodeCount = std::atoi(f[0].c_str());
     for (std::size_t i = 2; i < head.size(); ++i) {
-        if (!std::regex_match(head[i], m, pair)) {
+        if (!matchPrinted(head[i], "结点对%d,%d", f)) {
             ADD_FAILURE() << "listing line " << i + 1 << " is not a node pair: " << head[i];
             return console;
         }
-        console.pairs.emplace_back(std::atoi(m[1].str().c_str()), std::atoi(m[2].str().c_str()));
+        console.pairs.emplace_back(std::atoi(f[0].c_str()), std::atoi(f[1].c_str()));
     }
 
     std::string_view tail = std::string_view(out).substr(end + endMark.size());
@@ -82,17 +152,13 @@ inline ConsoleText readConsole(const std::string& out) {
         return console;
     }
     tail.remove_prefix(header.size());
-    const std::regex valueLine(kReal + ", " + kReal);
     for (;;) {
         const std::size_t lineEnd = tail.find('\n');
-        if (lineEnd == std::string_view::npos) {
+        if (lineEnd == std::string_view::npos ||
+            !matchPrinted(tail.substr(0, lineEnd), "%f, %f", f)) {
             break;
         }
-        const std::string line(tail.substr(0, lineEnd));
-        if (!std::regex_match(line, valueLine)) {
-            break;
-        }
-        console.normalized.push_back(line);
+        console.normalized.emplace_back(tail.substr(0, lineEnd));
         tail.remove_prefix(lineEnd + 1);
     }
     console.rest = std::string(tail);
@@ -107,14 +173,14 @@ struct SolutionLine {
 };
 
 inline bool readSolutionLine(const std::string& line, SolutionLine& solution) {
-    static const std::regex pattern("the ([0-9]+) individual , inter value (" + kReal +
-                                    "), intra value (" + kReal + "), Q value (" + kReal +
-                                    "), the distance (" + kReal + ")");
-    std::smatch m;
-    if (!std::regex_match(line, m, pattern)) {
+    std::vector<std::string> f;
+    if (!matchPrinted(line,
+                      "the %d individual , inter value %f, intra value %f, Q value %f, the "
+                      "distance %f",
+                      f)) {
         return false;
     }
-    solution = {std::atoi(m[1].str().c_str()), m[2], m[3], m[4], m[5]};
+    solution = {std::atoi(f[0].c_str()), f[1], f[2], f[3], f[4]};
     return true;
 }
 
@@ -146,86 +212,90 @@ inline MaxDistanceReport readMaxDistanceReport(const std::string& text, int meas
     }
     const std::vector<std::string> lines = splitLines(text);
     std::size_t at = 0;
-    std::smatch m;
-    // Matches the next line against a pattern; false (and a failure) when it
-    // does not match or is missing.
-    auto next = [&](const std::string& pattern) {
+    std::vector<std::string> f;
+    // The next line, or nothing (and a failure) when the file has ended.
+    auto nextLine = [&](std::string_view what) -> const std::string* {
         if (at >= lines.size()) {
-            ADD_FAILURE() << "results file ends before line " << at + 1 << " (" << pattern << ")";
+            ADD_FAILURE() << "results file ends before line " << at + 1 << " (" << what << ")";
+            return nullptr;
+        }
+        return &lines[at++];
+    };
+    // Matches the next line against a template of matchPrinted.
+    auto next = [&](std::string_view pattern) {
+        const std::string* line = nextLine(pattern);
+        if (line == nullptr) {
             return false;
         }
-        const std::string& line = lines[at++];
-        if (!std::regex_match(line, m, std::regex(pattern))) {
-            ADD_FAILURE() << "results line " << at << " is \"" << line << "\", expected /"
-                          << pattern << "/";
+        if (!matchPrinted(*line, pattern, f)) {
+            ADD_FAILURE() << "results line " << at << " is \"" << *line << "\", expected \""
+                          << pattern << "\"";
             return false;
         }
         return true;
     };
-    auto integer = [&](int group) { return std::atoi(m[group].str().c_str()); };
+    // A line of numbers each followed by `separator`.
+    auto numbers = [&](char separator, std::string_view what) {
+        const std::string* line = nextLine(what);
+        if (line == nullptr) {
+            return std::vector<int>{};
+        }
+        auto values = numbersEachFollowedBy(*line, separator);
+        if (!values) {
+            ADD_FAILURE() << "results line " << at << " is \"" << *line << "\", expected " << what;
+            return std::vector<int>{};
+        }
+        return *values;
+    };
 
-    const std::string real = "(" + kReal + ")";
-    if (next("The parameter: (exit Type:-?[0-9]+, pop size: -?[0-9]+, generations:-?[0-9]+, "
-             "cross: " +
-             kReal + ", mutation:" + kReal + ")")) {
-        report.parameterLine = m[1];
+    if (next("The parameter: exit Type:%d, pop size: %d, generations:%d, cross: %f, "
+             "mutation:%f")) {
+        report.parameterLine = lines[at - 1].substr(std::string_view("The parameter: ").size());
     }
-    if (next("the network has ([0-9]+) nodes and ([0-9]+) edges\\.")) {
-        report.nodeCount = integer(1);
-        report.edgeCount = integer(2);
+    if (next("the network has %d nodes and %d edges.")) {
+        report.nodeCount = std::atoi(f[0].c_str());
+        report.edgeCount = std::atoi(f[1].c_str());
     }
-    if (next("the used time: (-?[0-9]+) ")) {
-        report.usedTime = integer(1);
+    if (next("the used time: %d ")) {
+        report.usedTime = std::atoi(f[0].c_str());
     }
-    if (next("the running generation: ([0-9]+)")) {
-        report.generationsRun = integer(1);
+    if (next("the running generation: %d")) {
+        report.generationsRun = std::atoi(f[0].c_str());
     }
-    if (next("the Pearson correlation is " + real + "\\. ")) {
-        report.pearson = m[1];
+    if (next("the Pearson correlation is %f. ")) {
+        report.pearson = f[0];
     }
     next("");
     next("");
     next(" the solutions with max distance: ");
-    if (next(" (.*)") && !readSolutionLine(m[1], report.solution)) {
-        ADD_FAILURE() << "results line " << at << " is not a solution line: " << lines[at - 1];
-    }
-    if (next(" CommNum is ([0-9]+)")) {
-        report.commNum = integer(1);
-    }
-    if (measureType != 0 && next("NMI is " + real)) {
-        report.nmi = m[1];
-    }
-    if (next("cnAve is " + real)) {
-        report.cnAve = m[1];
-    }
-    if (next("cnDiff is " + real)) {
-        report.cnDiff = m[1];
-    }
-    // Genes line: every gene followed by one space.
-    if (next("((?:[0-9]+ )+)")) {
-        for (const char* p = lines[at - 1].c_str(); *p != '\0';) {
-            char* after = nullptr;
-            report.genes.push_back(static_cast<int>(std::strtol(p, &after, 10)));
-            p = after + 1;
+    if (const std::string* line = nextLine("the solution line")) {
+        if (!line->starts_with(" ") || !readSolutionLine(line->substr(1), report.solution)) {
+            ADD_FAILURE() << "results line " << at << " is not a solution line: " << *line;
         }
     }
-    if (next("there are ([0-9]+) clusters, the Q value is " + real + ", the interEdge is " + real +
-             ", intraEdge is " + real + "\\.")) {
-        report.clusterCount = integer(1);
-        report.listedQ = m[2];
-        report.listedInter = m[3];
-        report.listedIntra = m[4];
+    if (next(" CommNum is %d")) {
+        report.commNum = std::atoi(f[0].c_str());
     }
-    // One line per community: members ascending, each followed by "-".
+    if (measureType != 0 && next("NMI is %f")) {
+        report.nmi = f[0];
+    }
+    if (next("cnAve is %f")) {
+        report.cnAve = f[0];
+    }
+    if (next("cnDiff is %f")) {
+        report.cnDiff = f[0];
+    }
+    report.genes = numbers(' ', "the genes, each followed by a space");
+    if (next("there are %d clusters, the Q value is %f, the interEdge is %f, intraEdge is %f.")) {
+        report.clusterCount = std::atoi(f[0].c_str());
+        report.listedQ = f[1];
+        report.listedInter = f[2];
+        report.listedIntra = f[3];
+    }
     for (int c = 0; c < report.clusterCount; ++c) {
-        if (!next("((?:[0-9]+-)+)")) {
+        std::vector<int> members = numbers('-', "a community, each member followed by -");
+        if (members.empty()) {
             break;
-        }
-        std::vector<int> members;
-        for (const char* p = lines[at - 1].c_str(); *p != '\0';) {
-            char* after = nullptr;
-            members.push_back(static_cast<int>(std::strtol(p, &after, 10)));
-            p = after + 1;
         }
         if (!std::is_sorted(members.begin(), members.end()) ||
             std::adjacent_find(members.begin(), members.end()) != members.end()) {
@@ -233,8 +303,8 @@ inline MaxDistanceReport readMaxDistanceReport(const std::string& text, int meas
         }
         report.communities.push_back(std::move(members));
     }
-    if (measureType == 0 && next("NMI is " + real)) {
-        report.nmi = m[1];
+    if (measureType == 0 && next("NMI is %f")) {
+        report.nmi = f[0];
     }
     if (at < lines.size()) {
         ADD_FAILURE() << "results file goes on after line " << at << ": " << lines[at];
