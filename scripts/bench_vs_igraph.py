@@ -8,11 +8,15 @@ from a fixed seed. The partition: the planted groups, all singletons, or
 random groups of about sqrt(n) nodes.
 
     scripts/bench_vs_igraph.py [--nodes N] [--partition planted|singletons|groups]
-                               [--repeat R] [--timer build/bench/objectives_timer]
+                               [--repeat R] [--rounds S]
+                               [--timer build/bench/objectives_timer]
 
-Both sides report the median processor time (not wall time, which other work
-on the machine disturbs more) of R single evaluations. The last line is
-"ratio commpare/igraph: X", the ratio of the two medians.
+Each side is timed in processor time (not wall time, which other work on the
+machine disturbs more) over R single evaluations; the median is taken, and of
+S such rounds, alternating between the two, the smallest median counts. The
+last line is "ratio commpare/igraph: X", the ratio of the two.
+
+The timer is built by `cmake --build <build> --target objectives_timer`.
 """
 import argparse
 import math
@@ -69,16 +73,19 @@ def time_igraph(graph, membership, repeat):
     return statistics.median(times), q
 
 
-def time_commpare(timer, edges, membership, repeat):
-    with tempfile.TemporaryDirectory() as folder:
-        edge_file = os.path.join(folder, "edges.txt")
-        membership_file = os.path.join(folder, "membership.txt")
-        with open(edge_file, "w") as out:
-            out.writelines(f"{a} {b}\n" for a, b in edges)
-        with open(membership_file, "w") as out:
-            out.writelines(f"{g}\n" for g in membership)
-        result = subprocess.run([timer, edge_file, membership_file, "8", str(repeat)],
-                                check=True, capture_output=True, text=True)
+def write_inputs(folder, edges, membership):
+    edge_file = os.path.join(folder, "edges.txt")
+    membership_file = os.path.join(folder, "membership.txt")
+    with open(edge_file, "w") as out:
+        out.writelines(f"{a} {b}\n" for a, b in edges)
+    with open(membership_file, "w") as out:
+        out.writelines(f"{g}\n" for g in membership)
+    return edge_file, membership_file
+
+
+def time_commpare(timer, edge_file, membership_file, repeat):
+    result = subprocess.run([timer, edge_file, membership_file, "8", str(repeat)],
+                            check=True, capture_output=True, text=True)
     fields = dict(line.split(" ", 1) for line in result.stdout.splitlines())
     return float(fields["seconds"]), float(fields["modularity"])
 
@@ -90,6 +97,7 @@ def main():
     parser.add_argument("--partition", choices=["planted", "singletons", "groups"],
                         default="planted")
     parser.add_argument("--repeat", type=int, default=21)
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--seed", type=int, default=2024)
     parser.add_argument("--timer", default=os.path.join(root, "build", "bench", "objectives_timer"))
     args = parser.parse_args()
@@ -98,8 +106,14 @@ def main():
     membership = membership_of(args.partition, args.nodes, args.seed)
     graph = igraph.Graph(n=args.nodes, edges=edges)
 
-    igraph_seconds, igraph_q = time_igraph(graph, membership, args.repeat)
-    ours_seconds, ours_q = time_commpare(args.timer, edges, membership, args.repeat)
+    igraph_seconds = ours_seconds = math.inf
+    with tempfile.TemporaryDirectory() as folder:
+        edge_file, membership_file = write_inputs(folder, edges, membership)
+        for _ in range(args.rounds):
+            seconds, igraph_q = time_igraph(graph, membership, args.repeat)
+            igraph_seconds = min(igraph_seconds, seconds)
+            seconds, ours_q = time_commpare(args.timer, edge_file, membership_file, args.repeat)
+            ours_seconds = min(ours_seconds, seconds)
     if abs(igraph_q - ours_q) > 1e-9:
         sys.exit(f"modularity differs: igraph {igraph_q!r}, commpare {ours_q!r}")
 

@@ -9,16 +9,18 @@ void LinkRow::build(std::span<const int> columns, std::size_t columnCount) {
     columns_ = columns;
     formed_ = false;
     sorted_ = true;
-    // One pass comparing neighbours, without branches or carried state:
-    // ascending order, and the places where the column changes.
+    // One pass comparing each column with the one before: descents and
+    // changes.
     const std::size_t n = columns.size();
-    bool ascending = true;
-    std::size_t changes = 0;
+    // Counters rather than flags, so that the loop becomes vector code.
+    int descents = 0;
+    int changes = 0;
     for (std::size_t i = 1; i < n; ++i) {
-        ascending &= columns[i] >= columns[i - 1];
-        changes += static_cast<std::size_t>(columns[i] != columns[i - 1]);
+        descents += columns[i] < columns[i - 1] ? 1 : 0;
+        changes += columns[i] != columns[i - 1] ? 1 : 0;
     }
-    const std::size_t distinct = n == 0 ? 0 : changes + 1;
+    const bool ascending = descents == 0;
+    const std::size_t distinct = n == 0 ? 0 : static_cast<std::size_t>(changes) + 1;
     const bool repeats = distinct < n;
     ascending_ = ascending;
     if (ascending) {

@@ -46,70 +46,85 @@ void PartitionStatistics::countByCommunity(const Network& network, const std::ve
     deferredEntries_.clear();
     deferredRows_.clear();
     for (int c = 0; c < k; ++c) {
-        // The diagonal is counted apart, without branches: most entries of a
-        // good partition fall there. The other labels of the whole community
-        // are gathered first, so that the loads overlap their cache misses.
-        int* outside = neighbourLabels_.data();
-        std::size_t outsideCount = 0;
-        int volume = 0;
-        int inside = 0;
-        for (int v : members(c)) {
-            const std::span<const int> neighbours = network.neighbours(v);
-            if (neighbourLabels_.size() < outsideCount + neighbours.size()) {
-                neighbourLabels_.resize(2 * (outsideCount + neighbours.size()));
-                outside = neighbourLabels_.data();
-            }
-            const std::size_t before = outsideCount;
-            for (const int w : neighbours) {
-                const int d = labels[w];
-                outside[outsideCount] = d;
-                outsideCount += static_cast<std::size_t>(d != c);
-            }
-            const int in = static_cast<int>(neighbours.size() - (outsideCount - before));
-            insideEntries_[v] = in;
-            inside += in;
-            volume += static_cast<int>(neighbours.size());
-        }
-        inside_[c] = inside;
-        volume_[c] = volume;
+        const std::size_t outsideCount = gatherOutsideLabels(c, network, labels);
         row_.build({neighbourLabels_.data(), outsideCount}, static_cast<std::size_t>(k));
-        closeRow(c);
+        if (!row_.sorted()) {
+            const std::span<const PairCount> row = row_.entries();
+            deferredRows_.push_back(
+                {c, static_cast<int>(deferredEntries_.size()), row_.allSingle()});
+            deferredEntries_.insert(deferredEntries_.end(), row.begin(), row.end());
+            continue;
+        }
+        // A row of single entries and no diagonal needs no entries for its
+        // share, only their number.
+        const bool entriesNeeded =
+            !row_.allSingle() || inside_[c] != 0 || needs_ == RowNeeds::sharesAndEarlierPairs;
+        finishRow(c, row_.size(), row_.allSingle(),
+                  entriesNeeded ? row_.entries() : std::span<const PairCount>{});
     }
     finishDeferredRows();
 }
 
-void PartitionStatistics::closeRow(int c) {
-    if (!row_.sorted()) {
-        const std::span<const PairCount> row = row_.entries();
-        deferredRows_.push_back({c, static_cast<int>(deferredEntries_.size()), row_.allSingle()});
-        deferredEntries_.insert(deferredEntries_.end(), row.begin(), row.end());
-        return;
+// Counts the members' entries of community c (in(v), vol_c, E[c][c]) and
+// gathers the labels of their other neighbours into neighbourLabels_, in
+// adjacency order; returns how many. The inside entries are counted without
+// branches, since most entries of a good partition are inside. All labels of
+// a member are looked up in one tight loop, so that their cache misses
+// overlap.
+std::size_t PartitionStatistics::gatherOutsideLabels(int c, const Network& network,
+                                                     const std::vector<int>& labels) {
+    const std::span<const int> memberList = members(c);
+    const int* const offsets = network.offsets().data();
+    const int* const entries = network.neighbourList().data();
+    std::size_t outsideCount = 0;
+    int inside = 0;
+    int volume = 0;
+    for (std::size_t m = 0; m < memberList.size(); ++m) {
+        // Members may lie anywhere: ask early for where later members' lists
+        // start, and for the lists themselves.
+        if (m + 8 < memberList.size()) {
+            __builtin_prefetch(offsets + memberList[m + 8]);
+        }
+        if (m + 4 < memberList.size()) {
+            __builtin_prefetch(entries + offsets[memberList[m + 4]]);
+        }
+        const int v = memberList[m];
+        const std::span<const int> neighbours = network.neighbours(v);
+        if (neighbourLabels_.size() < outsideCount + neighbours.size()) {
+            neighbourLabels_.resize(2 * (outsideCount + neighbours.size()));
+        }
+        int* const outside = neighbourLabels_.data();
+        const std::size_t before = outsideCount;
+        for (const int w : neighbours) {
+            const int d = labels[w];
+            outside[outsideCount] = d;
+            outsideCount += static_cast<std::size_t>(d != c);
+        }
+        const int in = static_cast<int>(neighbours.size() - (outsideCount - before));
+        insideEntries_[v] = in;
+        inside += in;
+        volume += static_cast<int>(neighbours.size());
     }
-    // A row of single entries and no diagonal is r equal quotients: its share
-    // needs no entries.
-    if (row_.allSingle() && inside_[c] == 0 && needs_ == RowNeeds::shares && entryTotal_ != 0) {
-        degreeShare_[c] = shares_.repeatedUnit(row_.size());
-        return;
-    }
-    finishRow(c, row_.entries(), row_.allSingle());
+    inside_[c] = inside;
+    volume_[c] = volume;
+    return outsideCount;
 }
 
-// a_c from the ascending row with the diagonal in its place, and the earlier
-// pairs. Equal quotients 1 / T before the diagonal come summed from a table.
-void PartitionStatistics::finishRow(int c, std::span<const PairCount> row, bool allSingle) {
-    const auto earlierEnd = [&] {
-        return static_cast<std::size_t>(
-            std::partition_point(row.begin(), row.end(),
-                                 [c](const PairCount& entry) { return entry.community < c; }) -
-            row.begin());
-    };
+// a_c of a row of `size` entries, given in ascending order unless every one
+// counts 1 and there is no diagonal (then r equal quotients 1 / T, summed in
+// a table); and the earlier pairs.
+void PartitionStatistics::finishRow(int c, std::size_t size, bool allSingle,
+                                    std::span<const PairCount> row) {
+    const std::size_t earlier = static_cast<std::size_t>(
+        std::partition_point(row.begin(), row.end(),
+                             [c](const PairCount& entry) { return entry.community < c; }) -
+        row.begin());
     double share = 0.0;
     if (entryTotal_ == 0) {
         share += 0.0 / entryTotal_;
     } else if (allSingle && inside_[c] == 0) {
-        share = shares_.repeatedUnit(row.size());
+        share = shares_.repeatedUnit(size);
     } else {
-        const std::size_t earlier = earlierEnd();
         std::size_t i = 0;
         if (allSingle) {
             share = shares_.repeatedUnit(earlier);
@@ -129,7 +144,7 @@ void PartitionStatistics::finishRow(int c, std::span<const PairCount> row, bool 
 
     if (needs_ == RowNeeds::sharesAndEarlierPairs) {
         earlierBegin_[c] = static_cast<int>(earlierPairs_.size());
-        earlierPairs_.insert(earlierPairs_.end(), row.begin(), row.begin() + earlierEnd());
+        earlierPairs_.insert(earlierPairs_.end(), row.begin(), row.begin() + earlier);
         earlierEnd_[c] = static_cast<int>(earlierPairs_.size());
     }
 }
@@ -171,10 +186,9 @@ void PartitionStatistics::finishDeferredRows() {
     }
     for (int r = 0; r < rowCount; ++r) {
         const int begin = deferredRows_[r].begin;
-        finishRow(deferredRows_[r].community,
-                  std::span<const PairCount>(deferredEntries_.data() + begin,
-                                             static_cast<std::size_t>(rowEnd(r) - begin)),
-                  deferredRows_[r].allSingle);
+        const std::span<const PairCount> row(deferredEntries_.data() + begin,
+                                             static_cast<std::size_t>(rowEnd(r) - begin));
+        finishRow(deferredRows_[r].community, row.size(), deferredRows_[r].allSingle, row);
     }
 }
 

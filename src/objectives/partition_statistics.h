@@ -63,8 +63,8 @@ class PartitionStatistics {
   private:
     void countByNode(const Network& network, const std::vector<int>& labels);
     void countByCommunity(const Network& network, const std::vector<int>& labels);
-    void closeRow(int c);
-    void finishRow(int c, std::span<const PairCount> row, bool allSingle);
+    std::size_t gatherOutsideLabels(int c, const Network& network, const std::vector<int>& labels);
+    void finishRow(int c, std::size_t size, bool allSingle, std::span<const PairCount> row);
     void finishDeferredRows();
 
     FlatPartition partition_;
