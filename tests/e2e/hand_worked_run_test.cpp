@@ -69,6 +69,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,10 @@ struct HandCase {
     std::string consoleEnd;  // what follows the normalized values header
     std::string results;     // with the clock's figure written as *
 };
+
+void PrintTo(const HandCase& c, std::ostream* os) {
+    *os << "selection " << c.selectionType;
+}
 
 class HandWorkedRunTest : public ::testing::TestWithParam<HandCase> {};
 

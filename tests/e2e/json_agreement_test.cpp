@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ struct JsonCase {
     int selectionType;
     int measureType;
 };
+
+void PrintTo(const JsonCase& c, std::ostream* os) {
+    *os << "selection " << c.selectionType << ", measure " << c.measureType;
+}
 
 std::string caseName(const ::testing::TestParamInfo<JsonCase>& info) {
     return "Selection" + std::to_string(info.param.selectionType) + "Measure" +

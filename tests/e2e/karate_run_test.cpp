@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "karate_runs.h"
@@ -21,6 +24,10 @@ struct KarateCase {
     int selectionType;
     int measureType;
 };
+
+void PrintTo(const KarateCase& c, std::ostream* os) {
+    *os << "selection " << c.selectionType << ", measure " << c.measureType;
+}
 
 std::string caseName(const ::testing::TestParamInfo<KarateCase>& info) {
     return "Selection" + std::to_string(info.param.selectionType) + "Measure" +

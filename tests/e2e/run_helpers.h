@@ -11,9 +11,9 @@
 // (set COMMPARE_E2E_KEEP=1 to keep it; its path is then printed).
 //
 // A run is fork + execve with an explicit argument vector and an explicit
-// environment: COMMPARE_SEED (when given), the sanitizer option variables of
-// the test process (so that a sanitizer build behaves the same inside and
-// outside), and whatever the caller adds. No locale variables are passed, so
+// environment: COMMPARE_SEED (when given), PATH and the sanitizer option
+// variables of the test process (so that a sanitizer build reports the same
+// way inside and outside), and whatever the caller adds. No locale variables are passed, so
 // the network listing's labels come out in UTF-8. Standard input is /dev/null,
 // and standard error is a file, never a terminal, so no progress line is drawn.
 // A run that outlives a generous watchdog is killed by SIGALRM and shows as
@@ -224,7 +224,7 @@ class Sandbox {
         if (options.seed) {
             environment.push_back("COMMPARE_SEED=" + *options.seed);
         }
-        for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        for (const char* name : {"PATH", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
             if (const char* value = std::getenv(name)) {
                 environment.push_back(std::string(name) + "=" + value);
             }
