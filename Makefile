@@ -7,7 +7,7 @@ BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-j
 TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph python3-yaml snakemake
 PYTHON := /usr/bin/python3
 
-.PHONY: all build demo test bench clean deps test-deps
+.PHONY: all build demo test bench fuzz clean deps test-deps
 
 all: build
 
@@ -31,6 +31,11 @@ test: build test-deps
 bench: build
 	@cmake --build $(BUILD_DIR) --target benchmarks
 	@scripts/run_benchmarks.sh $(BUILD_DIR)
+
+# Runs every fuzz target for FUZZ_SECONDS each (clang and libFuzzer).
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

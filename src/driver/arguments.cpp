@@ -7,6 +7,7 @@
 
 #include "driver/random.h"
 #include "model/input_error.h"
+#include "model/text_fields.h"
 
 namespace commpare {
 
@@ -135,7 +136,7 @@ std::uint32_t chooseSeed(const char* seedVariable) {
         }
         throw InputError(std::string("COMMPARE_SEED: expected a decimal number from 0 to "
                                      "4294967295, got '") +
-                         seedVariable + "'");
+                         excerpt(seedVariable) + "'");
     }
     // Runs started in the same second (a sweep launching many at once) must not
     // repeat each other, so the time is mixed with the process id and a fine

@@ -14,20 +14,7 @@ namespace commpare {
 namespace {
 
 [[noreturn]] void fail(const std::string& fileName, std::size_t line, const std::string& what) {
-    throw InputError(fileName + ":" + std::to_string(line) + ": " + what);
-}
-
-std::string shown(std::string_view text) {
-    constexpr std::size_t kMax = 40;
-    std::string out;
-    for (char c : text.substr(0, kMax)) {
-        const auto u = static_cast<unsigned char>(c);
-        out += (u >= 0x20 && u < 0x7f) ? c : '?';
-    }
-    if (text.size() > kMax) {
-        out += "...";
-    }
-    return out;
+    throw InputError(printableName(fileName) + ":" + std::to_string(line) + ": " + what);
 }
 
 bool isBlank(std::string_view line) {
@@ -48,7 +35,7 @@ Network parseNetwork(std::string_view text, const std::string& fileName) {
         --used;  // blank lines at the end of the file are accepted
     }
     if (used == 0) {
-        throw InputError(fileName +
+        throw InputError(printableName(fileName) +
                          ": the network file holds no node pair (expected lines "
                          "'node<TAB>neighbour')");
     }
@@ -63,18 +50,19 @@ Network parseNetwork(std::string_view text, const std::string& fileName) {
         const std::size_t tab = line.find('\t');
         if (tab == std::string_view::npos) {
             fail(fileName, lineNumber,
-                 isBlank(line) ? "blank line inside the network file"
-                               : "no tab in '" + shown(line) + "'; expected 'node<TAB>neighbour'");
+                 isBlank(line)
+                     ? "blank line inside the network file"
+                     : "no tab in '" + excerpt(line) + "'; expected 'node<TAB>neighbour'");
         }
         const auto node = parseLeadingInteger(line.substr(0, tab));
         const auto neighbour = parseLeadingInteger(line.substr(tab + 1));
         if (!node) {
             fail(fileName, lineNumber,
-                 "the node field '" + shown(line.substr(0, tab)) + "' holds no number");
+                 "the node field '" + excerpt(line.substr(0, tab)) + "' holds no number");
         }
         if (!neighbour) {
             fail(fileName, lineNumber,
-                 "the neighbour field '" + shown(line.substr(tab + 1)) + "' holds no number");
+                 "the neighbour field '" + excerpt(line.substr(tab + 1)) + "' holds no number");
         }
         if (*node < 1) {
             fail(fileName, lineNumber,

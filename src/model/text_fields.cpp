@@ -78,16 +78,41 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
+std::string excerpt(std::string_view text) {
+    constexpr std::size_t kMax = 40;
+    std::string out;
+    for (char c : text.substr(0, kMax)) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (u >= 0x20 && u < 0x7f) ? c : '?';
+    }
+    if (text.size() > kMax) {
+        out += "...";
+    }
+    return out;
+}
+
+std::string printableName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            c = '?';
+        }
+    }
+    return out;
+}
+
 std::string readWholeFile(const std::string& fileName, std::string_view what) {
+    const std::string shownName = printableName(fileName);
     std::error_code ec;
     if (std::filesystem::is_directory(fileName, ec)) {
-        throw InputError(fileName + ": cannot read the " + std::string(what) +
+        throw InputError(shownName + ": cannot read the " + std::string(what) +
                          ": it is a directory");
     }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
                                                          &std::fclose);
     if (!file) {
-        throw InputError(fileName + ": cannot open the " + std::string(what) + ": " +
+        throw InputError(shownName + ": cannot open the " + std::string(what) + ": " +
                          std::strerror(errno));
     }
     std::string content;
@@ -97,7 +122,7 @@ std::string readWholeFile(const std::string& fileName, std::string_view what) {
         content.append(buffer, got);
     }
     if (std::ferror(file.get())) {
-        throw InputError(fileName + ": cannot read the " + std::string(what) + ": " +
+        throw InputError(shownName + ": cannot read the " + std::string(what) + ": " +
                          std::strerror(errno));
     }
     return content;

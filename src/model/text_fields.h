@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,13 @@ std::optional<int> parseLeadingInt(std::string_view text);
 // return right before it is not part of the line, and the last line may lack
 // its line feed. Lines may be of any length.
 std::vector<std::string_view> splitLines(std::string_view text);
+
+// The start of a text as a message may quote it: printable ASCII only, other
+// bytes as '?', at most 40 characters and "..." when cut.
+std::string excerpt(std::string_view text);
+
+// A file name as a one-line message may show it: control characters as '?'.
+std::string printableName(std::string_view name);
 
 // Reads a whole file into memory. Throws InputError naming the file when it
 // cannot be opened or read (a directory included).

@@ -123,6 +123,16 @@ TEST(Seed, TakesTheEnvironmentOrRefusesIt) {
     }
 }
 
+TEST(Seed, RefusalStaysOnOneLine) {
+    try {
+        chooseSeed("1\n2\x01");
+        FAIL();
+    } catch (const InputError& error) {
+        EXPECT_STREQ(error.what(),
+                     "COMMPARE_SEED: expected a decimal number from 0 to 4294967295, got '1?2?'");
+    }
+}
+
 TEST(Seed, RunsStartedTogetherGetDifferentSeeds) {
     // The clock part changes between calls even within one second.
     EXPECT_NE(chooseSeed(nullptr), chooseSeed(nullptr));

@@ -27,7 +27,9 @@ struct AcceptedCase {
     std::vector<std::vector<int>> expected;
 };
 
-void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AcceptedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AcceptedNetwork : public testing::TestWithParam<AcceptedCase> {};
 
@@ -75,7 +77,9 @@ struct RejectedCase {
     std::string message;
 };
 
-void PrintTo(const RejectedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RejectedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RejectedNetwork : public testing::TestWithParam<RejectedCase> {};
 

@@ -26,7 +26,9 @@ struct ReferenceCase {
     std::vector<ReferencePoint> expected;
 };
 
-void PrintTo(const ReferenceCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReferenceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReferenceFile : public testing::TestWithParam<ReferenceCase> {};
 
@@ -59,6 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReferenceCase{"HeaderLongerThanAnyBuffer",
                       std::string(5000, '7') + "\n3 7 0.512 0.288 12\n",
                       {kFirst}},
+        ReferenceCase{"HalfReadNanKeepsTheNextLine", "h\n1 2 n\n3 7 0.512 0.288 12\n", {kFirst}},
+        ReferenceCase{
+            "HalfReadInfKeepsTheNextLine", "h\n1 2 0.5 in\n3 7 0.512 0.288 12\n", {kFirst}},
+        ReferenceCase{
+            "HalfReadSignedNanKeepsTheNextLine", "h\n1 2 -na\n3 7 0.512 0.288 12", {kFirst}},
         ReferenceCase{
             "CrLf", "h\r\n3 7 0.512 0.288 12\r\n4 7 0.497 0.301 11\r\n", {kFirst, kSecond}}),
     [](const auto& info) { return std::string(info.param.name); });
