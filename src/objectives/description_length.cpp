@@ -8,11 +8,14 @@
 // are added community by community, each community's own term first, then its
 // pairs with earlier communities in ascending order. A community with more
 // inside edges than node pairs (repeated entries, self-references) prints
-// "error" and adds neither its own term nor its earlier pairs.
+// "error" and adds neither its own term nor its earlier pairs. ln(x!) of a
+// negative x (more entries between two communities than node pairs) is 0.0;
+// the node-pair products are formed in 64 bits. No communities: n ln 0 with
+// n = 0, not a number.
 // Cost: O(k + number of community pairs that share an entry), plus the growth
 // of the ln(x!) table; a pair without entries adds lnBinom(x, 0) = 0.0 exactly,
-// so it is skipped.
-#include <algorithm>
+// so it is skipped. The messages have no line end, so the run's output holds
+// "Out of Memory" (when the table could not grow) before the "error"s.
 #include <cmath>
 #include <cstdint>
 
@@ -22,22 +25,10 @@ namespace commpare {
 
 namespace {
 
-double lnBinomial(const LogFactorialTable& table, std::int64_t a, std::int64_t b) {
+double lnBinomial(LogFactorialTable& table, std::int64_t a, std::int64_t b) {
     // a - b < 0 happens with repeated entries between two communities; its
     // ln((a - b)!) is taken as 0.0.
     return table.lnFactorial(a) - table.lnFactorial(a - b) - table.lnFactorial(b);
-}
-
-// The largest argument of ln(x!) that the data part asks for.
-std::int64_t largestArgument(const PartitionStatistics& s) {
-    std::int64_t largest = 2;  // ln 2 = ln(2!) converts the result to bits
-    for (int c = 0; c < s.communityCount(); ++c) {
-        largest = std::max(largest, nodePairsWithin(s.size(c)));
-        for (const PairCount& pair : s.earlierPairs(c)) {
-            largest = std::max(largest, nodePairsBetween(s.size(pair.community), s.size(c)));
-        }
-    }
-    return largest;
 }
 
 }  // namespace
@@ -45,20 +36,19 @@ std::int64_t largestArgument(const PartitionStatistics& s) {
 double descriptionLengthScore(ScoreInputs& in) {
     const PartitionStatistics& s = in.statistics;
     LogFactorialTable& table = in.logFactorials;
-    if (!table.extendTo(largestArgument(s))) {
-        std::fputs("Out of Memory", in.messages);
-    }
+    const std::size_t refusalsBefore = table.refusals();
     const int n = s.nodeCount();
     const int k = s.communityCount();
     const int m = in.network.edgeCount();
     const double model = 0.5 * k * (k + 1) * std::log(m) + n * std::log(k);
 
     double data = 0.0;
+    int overfull = 0;
     for (int c = 0; c < k; ++c) {
         const std::int64_t pairs = nodePairsWithin(s.size(c));
         const std::int64_t insideEdges = s.inside(c) / 2;
         if (pairs < insideEdges) {
-            std::fputs("error", in.messages);
+            ++overfull;
             continue;
         }
         data += lnBinomial(table, pairs, insideEdges);
@@ -67,7 +57,17 @@ double descriptionLengthScore(ScoreInputs& in) {
                 lnBinomial(table, nodePairsBetween(s.size(pair.community), s.size(c)), pair.count);
         }
     }
-    return (data + model) / table.lnFactorial(2);
+    const double bits = (data + model) / table.lnFactorial(2);
+
+    // The table grows while the terms ask; the message of a refusal comes
+    // first all the same, as the sizing of the table comes before the terms.
+    if (table.refusals() != refusalsBefore) {
+        std::fputs("Out of Memory", in.messages);
+    }
+    for (int i = 0; i < overfull; ++i) {
+        std::fputs("error", in.messages);
+    }
+    return bits;
 }
 
 }  // namespace commpare

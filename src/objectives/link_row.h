@@ -16,7 +16,11 @@ struct PairCount {
 
 // One row of the link matrix: the non-zero off-diagonal entries E[c][d],
 // d != c, of one community c, built from the community labels of its
-// members' neighbours outside c. Kept for the next row: buffers are reused.
+// members' neighbours outside c, and put in ascending column order: columns
+// that already ascend are only scanned; others are counted in a dense array
+// (zero outside build()) and sorted by insertion when few, by a sweep of a
+// bitmap when dense in their range, and otherwise left to the caller. Each
+// costs O(number of columns). Buffers are reused from row to row.
 class LinkRow {
   public:
     // Builds the row of a matrix with `columnCount` columns from `columns`,

@@ -57,10 +57,17 @@ bool LogFactorialTable::extendTo(std::int64_t largest) {
     return true;
 }
 
-double LogFactorialTable::lnFactorial(std::int64_t x) const {
+double LogFactorialTable::lnFactorialBeyondDense(std::int64_t x) {
     if (x < 1) {
         return 0.0;
     }
+    if (!extendTo(x)) {
+        ++refusals_;
+    }
+    return fromStored(x);
+}
+
+double LogFactorialTable::fromStored(std::int64_t x) const {
     if (static_cast<std::uint64_t>(x) < dense_.size()) {
         return dense_[static_cast<std::size_t>(x)];
     }

@@ -22,10 +22,10 @@ enum class RowNeeds {
 // What the objectives read of a decoded candidate, with the link matrix E
 // (E[c][d] = adjacency entries from members of community c to members of d)
 // kept sparse. O(n + T) time and memory, never O(k^2): counts come from one
-// pass over the compressed adjacency; ordered rows from one pass community by
-// community, each row put in ascending order by insertion (short rows) or by
-// one counting sort shared by all long rows. Buffers are reused from one
-// candidate to the next.
+// pass over the compressed adjacency in node order; ordered rows from one pass
+// community by community, each row put in ascending column order as it comes
+// (see LinkRow), the long rows spread over many columns by one counting sort
+// shared by all of them. Buffers are reused from one candidate to the next.
 class PartitionStatistics {
   public:
     // Decodes the candidate (refreshing its labels) and counts. The candidate
@@ -81,11 +81,12 @@ class PartitionStatistics {
     ShareTable shares_;
 
     LinkRow row_;
-    // The labels of one node's neighbours outside its community.
+    // The labels of one community's neighbours outside it.
     std::vector<int> neighbourLabels_;
 
     // Long unordered rows, sorted together at the end: their entries, and for
-    // each one its community and where its entries begin.
+    // each one its community and where its entries begin; scratch of the
+    // sort (entries by column, naming their row as `community`).
     struct DeferredRow {
         int community;
         int begin;

@@ -11,6 +11,8 @@ namespace commpare {
 // changes no bit.
 class ShareTable {
   public:
+    // Prepares the quotients of T = total; nothing to do when T is the same
+    // as before.
     void reset(int total);
 
     double quotient(int count) const {

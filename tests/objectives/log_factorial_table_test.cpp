@@ -65,9 +65,15 @@ TEST(LogFactorialTable, RefusesToGrowPastItsCapacityAndStillAnswers) {
     EXPECT_EQ(table.storedSums(), 10u);
     EXPECT_FALSE(table.extendTo(10));
     EXPECT_EQ(table.storedSums(), 10u);
+    EXPECT_EQ(table.refusals(), 0u);
+
     const std::vector<double> expected = runningSums(200);
-    EXPECT_TRUE(sameBits(table.lnFactorial(200), expected[200]));
     EXPECT_TRUE(sameBits(table.lnFactorial(9), expected[9]));
+    EXPECT_EQ(table.refusals(), 0u);
+    EXPECT_TRUE(sameBits(table.lnFactorial(200), expected[200]));
+    EXPECT_TRUE(sameBits(table.lnFactorial(17), expected[17]));
+    EXPECT_EQ(table.refusals(), 2u);
+    EXPECT_EQ(table.storedSums(), 10u);
 }
 
 // Past 2^22 sums only every 4,096th is kept: 2^22 + 3 strides + 5 needs the
