@@ -13,29 +13,6 @@ namespace commpare {
 
 namespace {
 
-bool isBlank(std::string_view line) {
-    for (char c : line) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') {
-            return false;
-        }
-    }
-    return true;
-}
-
-// The start of a line as it may be shown in a message: printable ASCII only.
-std::string shown(std::string_view text) {
-    constexpr std::size_t kMax = 40;
-    std::string out;
-    for (char c : text.substr(0, kMax)) {
-        const auto u = static_cast<unsigned char>(c);
-        out += (u >= 0x20 && u < 0x7f) ? c : '?';
-    }
-    if (text.size() > kMax) {
-        out += "...";
-    }
-    return out;
-}
-
 int clampToInt(std::int64_t value) {
     if (value > INT_MAX) {
         return INT_MAX;
@@ -75,7 +52,7 @@ Partition readGroundTruth(const std::string& fileName, std::FILE* warnings, bool
             std::fprintf(warnings,
                          "warning: %s:%zu: no tab in '%s'; expected 'node<TAB>label'; line "
                          "skipped\n",
-                         fileName.c_str(), i + 1, shown(line).c_str());
+                         fileName.c_str(), i + 1, excerpt(line).c_str());
             continue;
         }
         const int nodeNumber = parseLeadingInt(line.substr(0, tab)).value_or(0);

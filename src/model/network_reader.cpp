@@ -17,15 +17,6 @@ namespace {
     throw InputError(printableName(fileName) + ":" + std::to_string(line) + ": " + what);
 }
 
-bool isBlank(std::string_view line) {
-    for (char c : line) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 Network parseNetwork(std::string_view text, const std::string& fileName) {

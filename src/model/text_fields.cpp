@@ -78,6 +78,15 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
+bool isBlank(std::string_view line) {
+    for (char c : line) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string excerpt(std::string_view text) {
     constexpr std::size_t kMax = 40;
     std::string out;

@@ -23,6 +23,9 @@ std::optional<int> parseLeadingInt(std::string_view text);
 // its line feed. Lines may be of any length.
 std::vector<std::string_view> splitLines(std::string_view text);
 
+// True when the line holds nothing but spaces, tabs and carriage returns.
+bool isBlank(std::string_view line);
+
 // The start of a text as a message may quote it: printable ASCII only, other
 // bytes as '?', at most 40 characters and "..." when cut.
 std::string excerpt(std::string_view text);
