@@ -2,7 +2,6 @@
 // with no shortcut: the fast code is checked against it bit for bit.
 #include "reference_objectives.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 

@@ -1,6 +1,7 @@
 // Objective values of small networks, worked out by hand.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
