@@ -1,0 +1,720 @@
+// A gallery of broken inputs handed to `commpare`. Every run either ends with
+// one clear line and exit status 1, leaving nothing behind in its folder, or
+// completes exactly as the same run on the cleaned-up input does.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "karate_runs.h"
+#include "plain_reference.h"
+#include "report_text.h"
+#include "run_helpers.h"
+
+namespace commpare::e2e {
+namespace {
+
+using nlohmann::json;
+
+// The path 1 - 2 - 3 - 4, each edge in both directions.
+const std::string kPath = "1\t2\n2\t1\n2\t3\n3\t2\n3\t4\n4\t3\n";
+
+// What the network reader prints for kPath; a run stopped by the reference
+// file ends its standard output with this.
+const std::string kPathListing =
+    "网络的边数6\n网络的点数4\n"
+    "结点对0,1\n结点对1,0\n结点对1,2\n结点对2,1\n结点对2,3\n结点对3,2\n"
+    "this is the end!";
+
+const std::string kHeaderOnly = "objective values\n";
+const std::string kSeedLine = "seed: 1\n";
+
+// One entry of the working folder before a run: a file with its content, or
+// an empty folder.
+struct InputFile {
+    std::string name;
+    std::string content;
+    bool folder = false;
+};
+
+void place(const Sandbox& box, const InputFile& input) {
+    if (input.folder) {
+        std::filesystem::create_directory(box.file(input.name));
+    } else {
+        box.write(input.name, input.content);
+    }
+}
+
+// A tiny run: archive 10, population 10, 2 generations on net.txt with
+// reference.txt, no NMI, maximum-distance selection, objectives 16 and 17.
+RunArguments tinyRun() {
+    RunArguments args;
+    args.archiveSize = "10";
+    args.populationSize = "10";
+    args.generationCount = "2";
+    args.networkFile = "net.txt";
+    args.referenceFile = "reference.txt";
+    args.measureType = "1";
+    return args;
+}
+
+// Bytes 0, 1, ..., 255 in the given direction: NUL bytes, a tab and a line
+// feed among control characters and bytes that are no ASCII at all.
+std::string allBytes(bool ascending) {
+    std::string bytes;
+    for (int b = 0; b < 256; ++b) {
+        bytes += static_cast<char>(ascending ? b : 255 - b);
+    }
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------
+// Refused runs: exit status 1, the exact text on both streams, no new file.
+
+struct RefusedCase {
+    std::string name;
+    std::vector<InputFile> files;
+    std::vector<std::string> arguments;  // argv[1..]
+    std::optional<std::string> seed = "1";
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// net.txt holding `network` (reference.txt a header alone): the reader's one
+// line, after the seed, names net.txt and what it found.
+RefusedCase networkRefused(std::string name, std::string network, const std::string& problem) {
+    return {std::move(name),
+            {{"net.txt", std::move(network)}, {"reference.txt", kHeaderOnly}},
+            tinyRun().list(),
+            "1",
+            "",
+            kSeedLine + "commpare: net.txt" + problem + "\n"};
+}
+
+// kPath as net.txt; arguments changed by `change`; the given streams.
+template <typename Change>
+RefusedCase pathRun(std::string name, Change change, std::string out, std::string err) {
+    RunArguments args = tinyRun();
+    change(args);
+    return {std::move(name), {{"net.txt", kPath}, {"reference.txt", kHeaderOnly}},
+            args.list(),     "1",
+            std::move(out),  std::move(err)};
+}
+
+RefusedCase seedRefused(std::string name, std::string seed, const std::string& shown) {
+    RefusedCase c = pathRun(
+        std::move(name), [](RunArguments&) {}, "",
+        "commpare: COMMPARE_SEED: expected a decimal number from 0 to 4294967295, got '" + shown +
+            "'\n");
+    c.seed = std::move(seed);
+    return c;
+}
+
+RefusedCase countRefused(std::string name, std::size_t count) {
+    std::vector<std::string> arguments = tinyRun().list();
+    arguments.resize(count, "1");
+    return {std::move(name),
+            {{"net.txt", kPath}, {"reference.txt", kHeaderOnly}},
+            arguments,
+            "1",
+            "Error parameters!\n",
+            ""};
+}
+
+const char* const kGrouping = "; lines must be grouped by node in the order 1, 2, 3, ...";
+const char* const kNoTab = "'; expected 'node<TAB>neighbour'";
+const std::string kArchiveZero =
+    "commpare: archive size 0 keeps no candidate, so no parent can ever be drawn; give an "
+    "archive size of at least 1 (or a negative size for no limit)\n";
+const std::string kPopulationOne =
+    "commpare: a population of 1 cannot cross over (it needs two distinct offspring); give a "
+    "population of at least 2 or a crossover rate of 0\n";
+
+std::vector<RefusedCase> refusedCases() {
+    const std::string longName(100000, 'n');
+    return {
+        // The network file: what the reader refuses, one line naming the line.
+        networkRefused("NetworkEmpty", "",
+                       ": the network file holds no node pair (expected lines "
+                       "'node<TAB>neighbour')"),
+        networkRefused("NetworkOnlyBlankLines", "\n \t\r\n\n",
+                       ": the network file holds no node pair (expected lines "
+                       "'node<TAB>neighbour')"),
+        networkRefused("NetworkLineWithoutTab", "1\t2\n2 1\n",
+                       ":2: no tab in '2 1" + std::string(kNoTab)),
+        networkRefused("NetworkBlankLineInside", "1\t2\n\n2\t1\n",
+                       ":2: blank line inside the network file"),
+        networkRefused("NetworkNodeFieldWithoutNumber", "1\t2\nx2\t1\n",
+                       ":2: the node field 'x2' holds no number"),
+        networkRefused("NetworkNeighbourFieldWithoutNumber", "1\t2\n2\t+\n",
+                       ":2: the neighbour field '+' holds no number"),
+        networkRefused("NetworkNodeZero", "0\t1\n",
+                       ":1: node number 0 is below 1; nodes are numbered from 1"),
+        networkRefused("NetworkNodeNegative", "1\t2\n-2\t1\n",
+                       ":2: node number -2 is below 1; nodes are numbered from 1"),
+        networkRefused("NetworkFirstNodeNotOne", "2\t1\n1\t2\n",
+                       ":1: the first node is 2" + std::string(kGrouping)),
+        networkRefused("NetworkNodeComesBack", "1\t2\n2\t1\n1\t2\n",
+                       ":3: node 1 follows node 2" + std::string(kGrouping)),
+        networkRefused("NetworkNodeSkipped", "1\t3\n3\t1\n",
+                       ":2: node 3 follows node 1" + std::string(kGrouping)),
+        networkRefused("NetworkNeighbourAboveNodeCount", kPath + "4\t5\n",
+                       ":7: neighbour 5 is outside the nodes 1 .. 4"),
+        networkRefused("NetworkNeighbourZero", "1\t2\n2\t0\n",
+                       ":2: neighbour 0 is outside the nodes 1 .. 2"),
+        networkRefused("NetworkNeighbourNegative", "1\t-1\n",
+                       ":1: neighbour -1 is outside the nodes 1 .. 1"),
+        networkRefused("NetworkNeighbourJustBeyondInt", kPath + "4\t2147483648\n",
+                       ":7: neighbour 2147483648 is outside the nodes 1 .. 4"),
+        networkRefused("NetworkNeighbourBeyond32Bits", "1\t4294967298\n",
+                       ":1: neighbour 4294967298 is outside the nodes 1 .. 1"),
+        networkRefused("NetworkNodeBeyond32Bits", kPath + "4294967301\t1\n",
+                       ":7: node 4294967301 follows node 4" + std::string(kGrouping)),
+        networkRefused("NetworkFirstNodeBeyond32Bits", "4294967297\t1\n",
+                       ":1: the first node is 4294967297" + std::string(kGrouping)),
+        networkRefused("NetworkMillionCharacterLine", kPath + std::string(1000000, 'z') + "\n",
+                       ":7: no tab in '" + std::string(40, 'z') + "..." + kNoTab),
+        // NUL bytes and control characters in the first field; a tab ends it.
+        networkRefused("NetworkBinaryAscending", allBytes(true),
+                       ":1: the node field '" + std::string(9, '?') + "' holds no number"),
+        // No tab before the first line feed; only '?' stands for those bytes.
+        networkRefused("NetworkBinaryDescending", allBytes(false),
+                       ":1: no tab in '" + std::string(40, '?') + "..." + kNoTab),
+        {"NetworkIsAFolder",
+         {{"net.txt", "", true}, {"reference.txt", kHeaderOnly}},
+         tinyRun().list(),
+         "1",
+         "",
+         kSeedLine + "commpare: net.txt: cannot read the network file: it is a directory\n"},
+        {"NetworkMissing",
+         {{"reference.txt", kHeaderOnly}},
+         tinyRun().list(),
+         "1",
+         "",
+         kSeedLine +
+             "commpare: net.txt: cannot open the network file: No such file or directory\n"},
+
+        // File names that are non-ASCII, hold a line end, or run to 100,000
+        // characters.
+        pathRun(
+            "NetworkNameNonAsciiMissing", [](RunArguments& a) { a.networkFile = "réseau網.txt"; },
+            "",
+            kSeedLine + "commpare: réseau網.txt: cannot open the network file: No such file or "
+                        "directory\n"),
+        pathRun(
+            "NetworkNameWithLineEndShownOnOneLine",
+            [](RunArguments& a) { a.networkFile = "net\n.txt"; }, "",
+            kSeedLine +
+                "commpare: net?.txt: cannot open the network file: No such file or directory\n"),
+        pathRun(
+            "NetworkNameWithPercentSigns", [](RunArguments& a) { a.networkFile = "%s%n%x.txt"; },
+            "",
+            kSeedLine +
+                "commpare: %s%n%x.txt: cannot open the network file: No such file or directory\n"),
+        pathRun(
+            "NetworkNameHuge", [&](RunArguments& a) { a.networkFile = longName; }, "",
+            kSeedLine + "commpare: " + longName +
+                ": cannot open the network file: File name too long\n"),
+
+        // The reference file: the network is read and listed first.
+        pathRun(
+            "ReferenceMissing", [](RunArguments& a) { a.referenceFile = "absent.txt"; },
+            kPathListing + "Warning: Can not open file1!\n", kSeedLine),
+        {"ReferenceIsAFolder",
+         {{"net.txt", kPath}, {"reference.txt", "", true}},
+         tinyRun().list(),
+         "1",
+         kPathListing + "Warning: Can not open file1!\n",
+         kSeedLine},
+        pathRun(
+            "ReferenceNameEmpty", [](RunArguments& a) { a.referenceFile = ""; },
+            kPathListing + "Warning: Can not open file1!\n", kSeedLine),
+        pathRun(
+            "ReferenceNameHuge", [&](RunArguments& a) { a.referenceFile = longName; },
+            kPathListing + "Warning: Can not open file1!\n", kSeedLine),
+        pathRun(
+            "ReferenceNameNonAsciiMissing", [](RunArguments& a) { a.referenceFile = "参考.txt"; },
+            kPathListing + "Warning: Can not open file1!\n", kSeedLine),
+
+        // COMMPARE_SEED: decimal 0 .. 4294967295 and nothing else.
+        seedRefused("SeedBeyond32Bits", "4294967296", "4294967296"),
+        seedRefused("SeedNegative", "-1", "-1"),
+        seedRefused("SeedNotANumber", "abc", "abc"),
+        seedRefused("SeedEmpty", "", ""),
+        seedRefused("SeedLeadingSpace", " 7", " 7"),
+        seedRefused("SeedTrailingText", "7x", "7x"),
+        seedRefused("SeedNonAscii", "７", std::string(3, '?')),
+        seedRefused("SeedWithLineEndShownOnOneLine", "1\n2", "1?2"),
+        seedRefused("SeedHuge", std::string(100000, '9'), std::string(40, '9') + "..."),
+
+        // Parameters under which the search would never end.
+        pathRun(
+            "ArchiveZeroWithPopulation", [](RunArguments& a) { a.archiveSize = "0"; }, "",
+            kArchiveZero),
+        pathRun(
+            "ArchiveEmptyTextWithPopulation", [](RunArguments& a) { a.archiveSize = ""; }, "",
+            kArchiveZero),
+        pathRun(
+            "PopulationOneWithCrossover", [](RunArguments& a) { a.populationSize = "1"; }, "",
+            kPopulationOne),
+        // Mutation rate 1: only the top draw, u = 1, reaches the crossover.
+        pathRun(
+            "PopulationOneWhenOnlyTheTopDrawCrosses",
+            [](RunArguments& a) {
+                a.populationSize = "1";
+                a.mutationRate = "1";
+                a.crossoverRate = "0.5";
+            },
+            "", kPopulationOne),
+        // The network-count warning comes first; the refusal still stops the run.
+        pathRun(
+            "PopulationOneAfterTheNetworkCountWarning",
+            [](RunArguments& a) {
+                a.populationSize = "1";
+                a.networkCount = "";
+            },
+            "Error! wrong num of net.\n", kPopulationOne),
+
+        // Anything but thirteen arguments.
+        countRefused("NoArguments", 0),
+        countRefused("TwelveArguments", 12),
+        countRefused("FourteenArguments", 14),
+    };
+}
+
+class RefusedInputTest : public ::testing::TestWithParam<RefusedCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Gallery, RefusedInputTest, ::testing::ValuesIn(refusedCases()),
+                         [](const ::testing::TestParamInfo<RefusedCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_P(RefusedInputTest, PrintsItsLineExitsWithOneAndWritesNothing) {
+    const RefusedCase& c = GetParam();
+    Sandbox box;
+    std::vector<std::string> inputs;
+    for (const InputFile& input : c.files) {
+        place(box, input);
+        inputs.push_back(input.name);
+    }
+    std::sort(inputs.begin(), inputs.end());
+    RunOptions options;
+    options.seed = c.seed;
+
+    const RunOutcome outcome = box.run(c.arguments, options);
+    EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
+    EXPECT_EQ(outcome.out, c.out);
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(box.fileNames(), inputs) << "a refused run left a file behind";
+}
+
+// "r+" needs write permission, which root always has: the case is only
+// observable for an ordinary user.
+TEST(RefusedInput, ReadOnlyReferenceFileCannotBeOpenedForUpdate) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root opens a read-only file for update";
+    }
+    Sandbox box;
+    box.write("net.txt", kPath);
+    box.write("reference.txt", kHeaderOnly);
+    ASSERT_EQ(::chmod(box.file("reference.txt").c_str(), 0444), 0);
+    const RunOutcome outcome = box.run(tinyRun().list(), seeded("1"));
+    EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
+    EXPECT_EQ(outcome.out, kPathListing + "Warning: Can not open file1!\n");
+    EXPECT_EQ(outcome.err, kSeedLine);
+    EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"net.txt", "reference.txt"}));
+}
+
+// A folder where the results file should go: the whole run is printed, then
+// the report's one line; nothing is written.
+TEST(RefusedInput, ResultsFileNameTakenByAFolder) {
+    Sandbox box;
+    const RunArguments args = tinyRun();
+    box.write("net.txt", kPath);
+    box.write("reference.txt", kHeaderOnly);
+    std::filesystem::create_directory(box.file(args.resultFileName()));
+    const RunOutcome outcome = box.run(args.list(), seeded("1"));
+    EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
+    const ConsoleText console = readConsole(outcome.out);
+    EXPECT_EQ(console.generationLines, 2);
+    EXPECT_FALSE(console.normalized.empty());
+    EXPECT_EQ(console.rest, "Warning: Can not open the file!\n");
+    EXPECT_EQ(outcome.err, kSeedLine);
+    EXPECT_EQ(box.fileNames(),
+              (std::vector<std::string>{"net.txt", args.resultFileName(), "reference.txt"}));
+    EXPECT_TRUE(std::filesystem::is_empty(box.file(args.resultFileName())));
+}
+
+// ---------------------------------------------------------------------------
+// Odd inputs that are accepted: the run matches, byte for byte, the same run
+// on a plain input that means the same.
+
+struct RunSetup {
+    std::vector<InputFile> files;
+    RunArguments arguments;
+};
+
+struct EquivalentCase {
+    std::string name;
+    RunSetup odd;
+    RunSetup plain;
+};
+
+void PrintTo(const EquivalentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct CompletedRun {
+    RunOutcome outcome;
+    std::string results;
+    json summary;  // without the clock figure and the argument texts
+    std::vector<std::string> files;
+};
+
+CompletedRun runToCompletion(const RunSetup& setup) {
+    Sandbox box;
+    for (const InputFile& input : setup.files) {
+        place(box, input);
+    }
+    CompletedRun run;
+    run.outcome = box.run(setup.arguments.list(), seeded("1"));
+    run.files = box.fileNames();
+    if (box.exists(setup.arguments.resultFileName())) {
+        run.results = box.read(setup.arguments.resultFileName());
+    }
+    if (box.exists(setup.arguments.jsonFileName())) {
+        run.summary = json::parse(box.read(setup.arguments.jsonFileName()), nullptr, false);
+        if (run.summary.is_object()) {
+            run.summary.erase("elapsedMs");
+            run.summary.erase("arguments");
+        }
+    }
+    return run;
+}
+
+// The input names plus the two results files, sorted.
+std::vector<std::string> expectedFiles(const RunSetup& setup) {
+    std::vector<std::string> names{setup.arguments.resultFileName(),
+                                   setup.arguments.jsonFileName()};
+    for (const InputFile& input : setup.files) {
+        names.push_back(input.name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+RunSetup pathSetup(std::string network) {
+    return {{{"net.txt", std::move(network)}, {"reference.txt", kHeaderOnly}}, tinyRun()};
+}
+
+template <typename Change>
+RunSetup pathSetupWith(Change change) {
+    RunSetup setup = pathSetup(kPath);
+    change(setup.arguments);
+    return setup;
+}
+
+// The karate club with `reference` as reference.txt and `groundTruth` as
+// "community.txt"; the NMI is taken against it.
+RunSetup karateSetup(std::string reference, std::string groundTruth) {
+    RunSetup setup{{{"net.txt", readFile(karateFile("karate.txt"))},
+                    {"reference.txt", std::move(reference)},
+                    {"community.txt", std::move(groundTruth)}},
+                   tinyRun()};
+    setup.arguments.measureType = "0";
+    return setup;
+}
+
+// The karate example's own reference file and ground truth.
+std::string karateReference() {
+    return readFile(karateFile("reference.txt"));
+}
+std::string karateGroundTruth() {
+    return readFile(karateFile("community.txt"));
+}
+
+// The karate reference file with `line` put in before its records.
+std::string karateReferenceWith(const std::string& line) {
+    const std::string reference = karateReference();
+    const std::size_t headerEnd = reference.find('\n') + 1;
+    return reference.substr(0, headerEnd) + line + reference.substr(headerEnd);
+}
+
+// The karate ground truth with every label rewritten by `relabel`.
+template <typename Relabel>
+std::string karateGroundTruthRelabelled(Relabel relabel) {
+    std::string text;
+    int lineIndex = 0;
+    for (const std::string& line : splitLines(karateGroundTruth())) {
+        const std::size_t tab = line.find('\t');
+        text += line.substr(0, tab + 1) + relabel(line.substr(tab + 1), lineIndex++) + "\n";
+    }
+    return text;
+}
+
+std::string replaceFirst(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no '" << from << "' in the text";
+        return text;
+    }
+    return text.replace(at, from.size(), to);
+}
+
+std::vector<EquivalentCase> equivalentCases() {
+    const std::string huge(100000, '9');
+    std::string crlf;
+    for (const std::string& line : splitLines(kPath)) {
+        crlf += line + "\r\n";
+    }
+    const auto karateWith = [](std::string reference) {
+        return karateSetup(std::move(reference), karateGroundTruth());
+    };
+    return {
+        // The network file.
+        {"NetworkCrlfLineEnds", pathSetup(crlf), pathSetup(kPath)},
+        {"NetworkWithoutFinalLineFeed", pathSetup(kPath.substr(0, kPath.size() - 1)),
+         pathSetup(kPath)},
+        {"NetworkBlankLinesAtTheEnd", pathSetup(kPath + "\n \t\r\n\n"), pathSetup(kPath)},
+        {"NetworkMillionCharacterWeight",
+         pathSetup(replaceFirst(kPath, "1\t2\n", "1\t2\t" + std::string(1000000, '7') + "\n")),
+         pathSetup(kPath)},
+        {"NetworkMillionCharacterNumber",
+         pathSetup(replaceFirst(kPath, "2\t1\n", "2\t" + std::string(999999, '0') + "1\n")),
+         pathSetup(kPath)},
+
+        // The reference file: no record, or a line that adds none.
+        {"ReferenceEmpty", karateWith(""), karateWith(kHeaderOnly)},
+        {"ReferenceBinary", karateWith(allBytes(true) + allBytes(true)), karateWith(kHeaderOnly)},
+        {"ReferenceRecordWithLetters", karateWith(kHeaderOnly + "1 2 abc 0.5 3\n"),
+         karateWith(kHeaderOnly)},
+        {"ReferenceLettersBeforeRecords", karateWith(karateReferenceWith("1 0 0.25 x 3\n")),
+         karateWith(karateReference())},
+        {"ReferenceFifthFieldLettersBeforeRecords",
+         karateWith(karateReferenceWith("1 0 0.0 1.0 four\n")), karateWith(karateReference())},
+
+        // "community.txt" labels beyond the int range take the nearest int.
+        {"GroundTruthLabelsBeyond32Bits",
+         karateSetup(kHeaderOnly, karateGroundTruthRelabelled([](const std::string& label,
+                                                                 int line) -> std::string {
+                         if (label == "1") {
+                             return "-99999999999999999999";
+                         }
+                         return line % 2 == 0 ? "4294967298" : "99999999999999999999";
+                     })),
+         karateSetup(kHeaderOnly, karateGroundTruthRelabelled([](const std::string& label, int) {
+                         return label == "1" ? std::to_string(INT_MIN) : std::to_string(INT_MAX);
+                     }))},
+        {"GroundTruthBlankLines", karateSetup(kHeaderOnly, "\n\n" + karateGroundTruth() + "\n \n"),
+         karateSetup(kHeaderOnly, karateGroundTruth())},
+
+        // Argument texts convert as 32-bit unsigned reads: no digits give 0,
+        // too many give 4294967295, which is -1.
+        {"ExitTypeEmpty", pathSetupWith([](RunArguments& a) { a.exitType = ""; }),
+         pathSetupWith([](RunArguments& a) { a.exitType = "0"; })},
+        {"ExitTypeNonAscii", pathSetupWith([](RunArguments& a) { a.exitType = "七"; }),
+         pathSetupWith([](RunArguments& a) { a.exitType = "0"; })},
+        {"ExitTypeHuge", pathSetupWith([&](RunArguments& a) { a.exitType = huge; }),
+         pathSetupWith([](RunArguments& a) { a.exitType = "-1"; })},
+        {"ArchiveSizeHugeIsNoLimit", pathSetupWith([&](RunArguments& a) { a.archiveSize = huge; }),
+         pathSetupWith([](RunArguments& a) { a.archiveSize = "-1"; })},
+        {"GenerationCountNonAscii",
+         pathSetupWith([](RunArguments& a) { a.generationCount = "２"; }),
+         pathSetupWith([](RunArguments& a) { a.generationCount = "0"; })},
+        {"CrossoverRateEmpty", pathSetupWith([](RunArguments& a) { a.crossoverRate = ""; }),
+         pathSetupWith([](RunArguments& a) { a.crossoverRate = "0"; })},
+        {"MutationRateNonAscii", pathSetupWith([](RunArguments& a) { a.mutationRate = "½"; }),
+         pathSetupWith([](RunArguments& a) { a.mutationRate = "0"; })},
+        {"SelectionTypeHuge", pathSetupWith([&](RunArguments& a) { a.selectionType = huge; }),
+         pathSetupWith([](RunArguments& a) { a.selectionType = "-1"; })},
+        // The network may be named in any bytes; its results files follow it.
+        {"NetworkNameNonAscii",
+         [] {
+             RunSetup setup = pathSetup(kPath);
+             setup.files[0].name = "réseau網.txt";
+             setup.arguments.networkFile = "réseau網.txt";
+             return setup;
+         }(),
+         pathSetup(kPath)},
+        // A population of 1 runs when no draw can reach the crossover.
+        {"PopulationOneWithoutCrossover", pathSetupWith([](RunArguments& a) {
+             a.populationSize = "1";
+             a.crossoverRate = "";
+         }),
+         pathSetupWith([](RunArguments& a) {
+             a.populationSize = "1";
+             a.crossoverRate = "0";
+         })},
+    };
+}
+
+class EquivalentInputTest : public ::testing::TestWithParam<EquivalentCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Gallery, EquivalentInputTest, ::testing::ValuesIn(equivalentCases()),
+                         [](const ::testing::TestParamInfo<EquivalentCase>& info) {
+                             return info.param.name;
+                         });
+
+TEST_P(EquivalentInputTest, RunsAsOnThePlainInput) {
+    const EquivalentCase& c = GetParam();
+    const CompletedRun odd = runToCompletion(c.odd);
+    const CompletedRun plain = runToCompletion(c.plain);
+    ASSERT_TRUE(plain.outcome.exitedWith(0)) << "plain input: " << plain.outcome.describe();
+    ASSERT_TRUE(odd.outcome.exitedWith(0)) << odd.outcome.describe();
+    EXPECT_EQ(odd.outcome.out, plain.outcome.out);
+    EXPECT_EQ(odd.outcome.err, plain.outcome.err);
+    EXPECT_EQ(maskUsedTime(odd.results), maskUsedTime(plain.results));
+    EXPECT_TRUE(odd.summary.is_object());
+    EXPECT_EQ(odd.summary, plain.summary);
+    EXPECT_EQ(odd.files, expectedFiles(c.odd));
+}
+
+// With no reference record every solution keeps the distance the search
+// starts from; the empty, binary and letters-only files above run like this.
+TEST(AcceptedInput, ReferenceWithoutRecordsLeavesTheStartDistance) {
+    const RunSetup setup = karateSetup(kHeaderOnly, karateGroundTruth());
+    const CompletedRun run = runToCompletion(setup);
+    ASSERT_TRUE(run.outcome.exitedWith(0)) << run.outcome.describe();
+    EXPECT_EQ(readMaxDistanceReport(run.results, 0).solution.distance, "10000.000000");
+}
+
+// A mutation rate above 1 takes every draw, the top one included, so a
+// population of 1 never needs two offspring and is not refused.
+TEST(AcceptedInput, PopulationOneRunsWhenEveryDrawMutates) {
+    const RunSetup setup = pathSetupWith([](RunArguments& a) {
+        a.populationSize = "1";
+        a.mutationRate = "1.5";
+        a.crossoverRate = "0.5";
+    });
+    const CompletedRun run = runToCompletion(setup);
+    EXPECT_TRUE(run.outcome.exitedWith(0)) << run.outcome.describe();
+    EXPECT_EQ(run.outcome.err, kSeedLine);
+    EXPECT_EQ(run.files, expectedFiles(setup));
+}
+
+// ---------------------------------------------------------------------------
+// "community.txt" with nodes the network does not have and numbers beyond the
+// int range: the run completes and the NMI is the one the definition gives,
+// each number clamped to the int range, every listed node counted in its
+// community's size but overlapping no decoded community unless it is a node of
+// the network.
+
+int clampedField(const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+ReferenceLayout clampedGroundTruth(const std::string& text, int nodeCount) {
+    std::map<int, std::vector<int>> byLabel;
+    for (const std::string& line : splitLines(text)) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) {
+            continue;
+        }
+        const long long node = clampedField(line.substr(0, tab));
+        byLabel[clampedField(line.substr(tab + 1))].push_back(
+            static_cast<int>(std::max<long long>(node - 1, INT_MIN)));
+    }
+    ReferenceLayout layout;
+    for (auto& [label, nodes] : byLabel) {
+        const double share = static_cast<double>(nodes.size()) / nodeCount;
+        layout.entropy -= share * std::log(share);
+        layout.groups.push_back(std::move(nodes));
+    }
+    return layout;
+}
+
+struct GroundTruthCase {
+    std::string name;
+    std::string extraLines;  // appended to the karate ground truth
+};
+
+void PrintTo(const GroundTruthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OddGroundTruthTest : public ::testing::TestWithParam<GroundTruthCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Gallery, OddGroundTruthTest,
+    ::testing::Values(
+        GroundTruthCase{"NegativeNodes", "-1\t1\n-7\t2\n-2147483648\t2\n-99999999999\t1\n"},
+        GroundTruthCase{"NodeZero", "0\t1\n"},
+        GroundTruthCase{"NodesBeyondTheNetwork", "35\t1\n36\t2\n1000\t2\n"},
+        GroundTruthCase{"NodesBeyond32Bits", "4294967297\t1\n99999999999999999999\t2\n"},
+        GroundTruthCase{"NewLabelsBeyond32Bits",
+                        "35\t4294967296\n36\t-4294967296\n1\t99999999999999999999\n"},
+        GroundTruthCase{"NodeListedTwice", "3\t1\n3\t2\n"}),
+    [](const ::testing::TestParamInfo<GroundTruthCase>& info) { return info.param.name; });
+
+TEST_P(OddGroundTruthTest, RunCompletesWithTheDefinedNmi) {
+    const std::string groundTruth = karateGroundTruth() + GetParam().extraLines;
+    const RunSetup setup = karateSetup(karateReference(), groundTruth);
+    Sandbox box;
+    for (const InputFile& input : setup.files) {
+        place(box, input);
+    }
+    const RunOutcome outcome = box.run(setup.arguments.list(), seeded("1"));
+    ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe();
+    EXPECT_EQ(outcome.err, kSeedLine);
+
+    const MaxDistanceReport report =
+        readMaxDistanceReport(box.read(setup.arguments.resultFileName()), 0);
+    ASSERT_FALSE(report.communities.empty());
+    const double expected = plainNmi(clampedGroundTruth(groundTruth, 34), report.communities, 34);
+    EXPECT_EQ(report.nmi, printed("%f", expected));
+
+    const json summary = json::parse(box.read(setup.arguments.jsonFileName()), nullptr, false);
+    ASSERT_TRUE(summary.is_object());
+    ASSERT_TRUE(summary["reported"]["NMI"].is_number());
+    EXPECT_NEAR(summary["reported"]["NMI"].get<double>(), expected, 1e-12);
+}
+
+// A negative population builds nothing, as a population of 0 does: the run
+// completes with an empty archive. Disabled while such a run still aborts.
+TEST(AcceptedInput, DISABLED_NegativePopulationRunsWithAnEmptyArchive) {
+    for (const std::string& population : std::vector<std::string>{"-1", std::string(100000, '9')}) {
+        const RunSetup setup =
+            pathSetupWith([&](RunArguments& a) { a.populationSize = population; });
+        const CompletedRun run = runToCompletion(setup);
+        ASSERT_TRUE(run.outcome.exitedWith(0)) << run.outcome.describe();
+        EXPECT_EQ(run.outcome.err, kSeedLine);
+        EXPECT_EQ(readConsole(run.outcome.out).rest,
+                  "Error. There are no individual with expected community number!\n");
+        EXPECT_EQ(run.summary["archive"], json::array());
+        EXPECT_EQ(run.files, expectedFiles(setup));
+    }
+}
+
+// Each "community.txt" line without a tab is named once on standard error,
+// however many times the file is read. Disabled while the results summary's
+// second reading repeats the warnings.
+TEST(AcceptedInput, DISABLED_GroundTruthLineWithoutTabWarnsOnce) {
+    const std::string groundTruth = karateGroundTruth() + "35 1\n";
+    const CompletedRun run = runToCompletion(karateSetup(karateReference(), groundTruth));
+    ASSERT_TRUE(run.outcome.exitedWith(0)) << run.outcome.describe();
+    EXPECT_EQ(run.outcome.err,
+              kSeedLine +
+                  "warning: community.txt:35: no tab in '35 1'; expected 'node<TAB>label'; line "
+                  "skipped\n");
+}
+
+}  // namespace
+}  // namespace commpare::e2e
