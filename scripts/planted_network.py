@@ -1,0 +1,52 @@
+#!/usr/bin/env -S /usr/bin/python3
+"""Writes a planted-partition network in commpare's format, fast enough for
+100,000 nodes: groups of --group consecutive nodes, about --degree links per
+node of which a share --mixing leaves the group. Deterministic from --seed.
+Also writes the planted membership (0-based group per node, one per line)."""
+import argparse
+import random
+import sys
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("network")
+    parser.add_argument("membership")
+    parser.add_argument("--nodes", type=int, default=100_000)
+    parser.add_argument("--group", type=int, default=100)
+    parser.add_argument("--degree", type=float, default=20.0)
+    parser.add_argument("--mixing", type=float, default=0.2)
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+
+    rng = random.Random(args.seed)
+    n, size = args.nodes, args.group
+    adjacency = [set() for _ in range(n)]
+    target_edges = int(n * args.degree / 2)
+    edges = 0
+    while edges < target_edges:
+        u = rng.randrange(n)
+        if rng.random() < args.mixing:
+            v = rng.randrange(n)
+        else:
+            start = u - u % size
+            v = start + rng.randrange(min(size, n - start))
+        if u == v or v in adjacency[u]:
+            continue
+        adjacency[u].add(v)
+        adjacency[v].add(u)
+        edges += 1
+    for v in range(n):
+        if not adjacency[v]:  # the format cannot express an isolated node
+            w = (v + 1) % n
+            adjacency[v].add(w)
+            adjacency[w].add(v)
+    with open(args.network, "w") as out:
+        out.writelines(f"{v + 1}\t{w + 1}\n" for v in range(n) for w in sorted(adjacency[v]))
+    with open(args.membership, "w") as out:
+        out.writelines(f"{v // size}\n" for v in range(n))
+    print(f"{n} nodes, {sum(map(len, adjacency)) // 2} edges", file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
