@@ -21,4 +21,4 @@ rm -f console.log
 echo
 echo "== karate.txt_16_17_result.txt =="
 cat karate.txt_16_17_result.txt
-echo; echo "(run took $(( (end - start) / 1000000 )) ms)"
+echo; echo "(run took $(( (end - start) / 1000000 )) ms; every figure of it is also in examples/karate/karate.txt_16_17_result.json)"
