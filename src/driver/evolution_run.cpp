@@ -1,5 +1,6 @@
 #include "driver/evolution_run.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -77,7 +78,7 @@ void EvolutionRun::createInitialPopulation() {
 // Individuals from generation to generation so that their gene buffers are
 // reused; only the first populationSize entries are live.
 void EvolutionRun::selectParents() {
-    const auto count = static_cast<std::size_t>(parameters_.populationSize);
+    const auto count = static_cast<std::size_t>(std::max(parameters_.populationSize, 0));
     if (offspring_.size() < count) {
         offspring_.resize(count);
     }

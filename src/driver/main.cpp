@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
         return fail(error.what());
     } catch (const std::bad_alloc&) {
         return fail("out of memory");
+    } catch (const std::exception& error) {
+        return fail(error.what());
     }
     std::fflush(stdout);
     return 0;

@@ -65,8 +65,8 @@ bool writeRunSummary(const std::string& fileName, EvolutionRun& run) {
 
     Partition groundTruth;
     if (p.measureType == 0) {
-        // The report has already said whether the file is missing.
-        groundTruth = readGroundTruth("community.txt", stderr, false);
+        // The report has already warned about this file; say nothing twice.
+        groundTruth = readGroundTruth("community.txt", nullptr, false);
     }
     json archive = json::array();
     for (std::size_t i = 0; i < members.size(); ++i) {
@@ -130,7 +130,11 @@ bool writeRunSummary(const std::string& fileName, EvolutionRun& run) {
             return false;
         }
     }
-    return std::rename(temporary.c_str(), fileName.c_str()) == 0;
+    if (std::rename(temporary.c_str(), fileName.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 }  // namespace commpare

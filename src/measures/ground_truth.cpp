@@ -32,7 +32,7 @@ Partition readGroundTruth(const std::string& fileName, std::FILE* warnings, bool
     } catch (const InputError& error) {
         // Without the file the NMI is computed against no communities at all;
         // the warning keeps that 0 from passing for a result.
-        if (warnMissing) {
+        if (warnMissing && warnings != nullptr) {
             std::fprintf(warnings,
                          "warning: %s; the NMI is computed against an empty ground truth\n",
                          error.what());
@@ -49,10 +49,12 @@ Partition readGroundTruth(const std::string& fileName, std::FILE* warnings, bool
         }
         const std::size_t tab = line.find('\t');
         if (tab == std::string_view::npos) {
-            std::fprintf(warnings,
-                         "warning: %s:%zu: no tab in '%s'; expected 'node<TAB>label'; line "
-                         "skipped\n",
-                         fileName.c_str(), i + 1, excerpt(line).c_str());
+            if (warnings != nullptr) {
+                std::fprintf(warnings,
+                             "warning: %s:%zu: no tab in '%s'; expected 'node<TAB>label'; line "
+                             "skipped\n",
+                             printableName(fileName).c_str(), i + 1, excerpt(line).c_str());
+            }
             continue;
         }
         const int nodeNumber = parseLeadingInt(line.substr(0, tab)).value_or(0);

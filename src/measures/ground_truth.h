@@ -13,7 +13,8 @@ namespace commpare {
 // node index is the node minus 1, kept even when it lies outside the network.
 // Lines may be of any length and come in any order; a node listed twice stands
 // twice. Lines holding only white space are skipped; any other line without a
-// tab is skipped with a warning "<file>:<line>: ..." on `warnings`.
+// tab is skipped with a warning "<file>:<line>: ..." on `warnings` (none when
+// `warnings` is null).
 //
 // Returns one Community per distinct label, in ascending order of label, each
 // holding its nodes in file order. A file that cannot be read gives an empty

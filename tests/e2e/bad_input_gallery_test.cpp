@@ -362,6 +362,22 @@ TEST(RefusedInput, ResultsFileNameTakenByAFolder) {
     EXPECT_TRUE(std::filesystem::is_empty(box.file(args.resultFileName())));
 }
 
+// A folder where the JSON results should go: the text results are complete
+// and stay, the JSON is refused in one line, and no partial file is left.
+TEST(RefusedInput, JsonFileNameTakenByAFolder) {
+    Sandbox box;
+    const RunArguments args = tinyRun();
+    box.write("net.txt", kPath);
+    box.write("reference.txt", kHeaderOnly);
+    std::filesystem::create_directory(box.file(args.jsonFileName()));
+    const RunOutcome outcome = box.run(args.list(), seeded("1"));
+    EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
+    EXPECT_EQ(outcome.err,
+              kSeedLine + "commpare: " + args.jsonFileName() + ": cannot write the JSON results\n");
+    EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"net.txt", args.jsonFileName(),
+                                                         args.resultFileName(), "reference.txt"}));
+}
+
 // ---------------------------------------------------------------------------
 // Odd inputs that are accepted: the run matches, byte for byte, the same run
 // on a plain input that means the same.
@@ -688,8 +704,8 @@ TEST_P(OddGroundTruthTest, RunCompletesWithTheDefinedNmi) {
 }
 
 // A negative population builds nothing, as a population of 0 does: the run
-// completes with an empty archive. Disabled while such a run still aborts.
-TEST(AcceptedInput, DISABLED_NegativePopulationRunsWithAnEmptyArchive) {
+// completes with an empty archive.
+TEST(AcceptedInput, NegativePopulationRunsWithAnEmptyArchive) {
     for (const std::string& population : std::vector<std::string>{"-1", std::string(100000, '9')}) {
         const RunSetup setup =
             pathSetupWith([&](RunArguments& a) { a.populationSize = population; });
@@ -704,9 +720,8 @@ TEST(AcceptedInput, DISABLED_NegativePopulationRunsWithAnEmptyArchive) {
 }
 
 // Each "community.txt" line without a tab is named once on standard error,
-// however many times the file is read. Disabled while the results summary's
-// second reading repeats the warnings.
-TEST(AcceptedInput, DISABLED_GroundTruthLineWithoutTabWarnsOnce) {
+// however many times the file is read.
+TEST(AcceptedInput, GroundTruthLineWithoutTabWarnsOnce) {
     const std::string groundTruth = karateGroundTruth() + "35 1\n";
     const CompletedRun run = runToCompletion(karateSetup(karateReference(), groundTruth));
     ASSERT_TRUE(run.outcome.exitedWith(0)) << run.outcome.describe();
