@@ -17,6 +17,26 @@ namespace {
     throw InputError(printableName(fileName) + ":" + std::to_string(line) + ": " + what);
 }
 
+// A number for a message: its value, or its digits as written when it lies
+// beyond the 64-bit range that parsing saturates at.
+std::string numberAsWritten(std::int64_t value, std::string_view field) {
+    if (value != INT64_MAX && value != -INT64_MAX) {
+        return std::to_string(value);
+    }
+    std::size_t start = 0;
+    while (start < field.size() && (field[start] == ' ' || field[start] == '\t')) {
+        ++start;
+    }
+    std::size_t end = start;
+    if (end < field.size() && (field[end] == '+' || field[end] == '-')) {
+        ++end;
+    }
+    while (end < field.size() && field[end] >= '0' && field[end] <= '9') {
+        ++end;
+    }
+    return excerpt(field.substr(start, end - start));
+}
+
 }  // namespace
 
 Network parseNetwork(std::string_view text, const std::string& fileName) {
@@ -57,17 +77,18 @@ Network parseNetwork(std::string_view text, const std::string& fileName) {
         }
         if (*node < 1) {
             fail(fileName, lineNumber,
-                 "node number " + std::to_string(*node) + " is below 1; nodes are numbered from 1");
+                 "node number " + numberAsWritten(*node, line.substr(0, tab)) +
+                     " is below 1; nodes are numbered from 1");
         }
         if (*node != currentNode) {
             if (*node != currentNode + 1) {
                 if (currentNode == 0) {
                     fail(fileName, lineNumber,
-                         "the first node is " + std::to_string(*node) +
+                         "the first node is " + numberAsWritten(*node, line.substr(0, tab)) +
                              "; lines must be grouped by node in the order 1, 2, 3, ...");
                 }
                 fail(fileName, lineNumber,
-                     "node " + std::to_string(*node) + " follows node " +
+                     "node " + numberAsWritten(*node, line.substr(0, tab)) + " follows node " +
                          std::to_string(currentNode) +
                          "; lines must be grouped by node in the order 1, 2, 3, ...");
             }
@@ -94,8 +115,8 @@ Network parseNetwork(std::string_view text, const std::string& fileName) {
         const std::int64_t w = rawNeighbours[e];
         if (w < 1 || w > nodeCount) {
             fail(fileName, e + 1,
-                 "neighbour " + std::to_string(w) + " is outside the nodes 1 .. " +
-                     std::to_string(nodeCount));
+                 "neighbour " + numberAsWritten(w, lines[e].substr(lines[e].find('\t') + 1)) +
+                     " is outside the nodes 1 .. " + std::to_string(nodeCount));
         }
         neighbourList[e] = static_cast<int>(w - 1);
     }

@@ -125,6 +125,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "net.txt:1: neighbour 2 is outside the nodes 1 .. 1"},
         RejectedCase{"NeighbourZero", "1\t2\n2\t0\n",
                      "net.txt:2: neighbour 0 is outside the nodes 1 .. 2"},
+        RejectedCase{"NeighbourBeyond64Bits", "1\t2\n2\t 99999999999999999999x\n",
+                     "net.txt:2: neighbour 99999999999999999999 is outside the nodes 1 .. 2"},
+        RejectedCase{"NodeBelow64Bits", "-99999999999999999999\t1\n",
+                     "net.txt:1: node number -99999999999999999999 is below 1; nodes are "
+                     "numbered from 1"},
         RejectedCase{"NeighbourBeyond32Bits", "1\t99999999999\n",
                      "net.txt:1: neighbour 99999999999 is outside the nodes 1 .. 1"}),
     [](const auto& info) { return std::string(info.param.name); });
