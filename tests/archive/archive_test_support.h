@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/captured_output.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,28 +23,5 @@ inline Individual candidate(int id, double first, double second) {
 inline int idOf(const Individual& individual) {
     return individual.gene(0);
 }
-
-// Collects what is written to file() in memory.
-class CapturedOutput {
-  public:
-    CapturedOutput() : file_(open_memstream(&data_, &size_)) {}
-    CapturedOutput(const CapturedOutput&) = delete;
-    CapturedOutput& operator=(const CapturedOutput&) = delete;
-    ~CapturedOutput() {
-        std::fclose(file_);
-        std::free(data_);
-    }
-
-    std::FILE* file() { return file_; }
-    std::string text() {
-        std::fflush(file_);
-        return std::string(data_, size_);
-    }
-
-  private:
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* file_;
-};
 
 }  // namespace commpare::testing_support

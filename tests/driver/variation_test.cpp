@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/captured_output.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -54,26 +56,7 @@ RandomSource advancedBy(std::uint32_t seed, int draws) {
     return random;
 }
 
-class CapturedOutput {
-  public:
-    CapturedOutput() : file_(open_memstream(&data_, &size_)) {}
-    CapturedOutput(const CapturedOutput&) = delete;
-    CapturedOutput& operator=(const CapturedOutput&) = delete;
-    ~CapturedOutput() {
-        std::fclose(file_);
-        std::free(data_);
-    }
-    std::FILE* file() { return file_; }
-    std::string text() {
-        std::fflush(file_);
-        return std::string(data_, size_);
-    }
-
-  private:
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* file_;
-};
+using testing_support::CapturedOutput;
 
 TEST(UniformCrossover, ExchangesExactlyThePositionsOfOddDrawsAndDrawsOncePerGene) {
     for (const int geneCount : {0, 1, 2, 57, 500}) {

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "report/capture.h"
+#include "support/captured_output.h"
 
 namespace commpare {
 namespace {
 
-using testing_support::CapturedStream;
+using testing_support::CapturedOutput;
 namespace fs = std::filesystem;
 
 // Two triangles 0-1-2 and 3-4-5 joined by 2-3, each edge both ways.
@@ -60,7 +60,7 @@ class ResultsReport : public testing::Test {
         input_.measureType = measureType;
         input_.maxDistanceSolutions = list;
         const std::string name = (folder_ / "net.txt_16_17_result.txt").string();
-        values_ = writeReport(name, input_, console_.get());
+        values_ = writeReport(name, input_, console_.file());
         std::ifstream in(name);
         std::stringstream text;
         text << in.rdbuf();
@@ -70,7 +70,7 @@ class ResultsReport : public testing::Test {
     fs::path folder_;
     std::vector<Individual> archive_;
     ReportInput input_;
-    CapturedStream console_;
+    CapturedOutput console_;
     std::optional<ReportValues> values_;
 };
 
@@ -142,7 +142,7 @@ TEST_F(ResultsReport, ArchiveListingAndEmptyFileForOtherSelections) {
 
 TEST_F(ResultsReport, UnopenableFileWritesNothing) {
     input_.selectionType = 0;
-    EXPECT_FALSE(writeReport((folder_ / "missing" / "r.txt").string(), input_, console_.get()));
+    EXPECT_FALSE(writeReport((folder_ / "missing" / "r.txt").string(), input_, console_.file()));
     EXPECT_EQ(console_.text(), "");
 }
 

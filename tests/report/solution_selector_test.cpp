@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "objectives/objectives.h"
-#include "report/capture.h"
+#include "support/captured_output.h"
 
 namespace commpare {
 namespace {
 
-using testing_support::CapturedStream;
+using testing_support::CapturedOutput;
 
 std::string repeated(const std::string& line, int times) {
     std::string out;
@@ -38,8 +38,8 @@ TEST(ListMaxQ, TiesWithinToleranceJoinAndHigherValuesRestart) {
         {{-2.0, -1.5}, {}, 0},  // nothing beats the start value -1.0
     };
     for (const auto& c : cases) {
-        CapturedStream console;
-        EXPECT_EQ(listMaxQ(c.q, console.get()).indices, c.indices);
+        CapturedOutput console;
+        EXPECT_EQ(listMaxQ(c.q, console.file()).indices, c.indices);
         EXPECT_EQ(console.text(), repeated(tooMany, c.messages));
     }
 }
@@ -92,8 +92,8 @@ TEST(SelectMaxQ, StoresEveryMembersModularity) {
     std::vector<Individual> archive{withGenes({1, 0, 1, 4, 3, 4}), withGenes({1, 0, 1, 2, 3, 4}),
                                     withGenes({1, 0, 1, 4, 3, 4})};
     SolutionSelector selector(archive, network);
-    CapturedStream console;
-    EXPECT_EQ(selector.selectMaxQ(console.get()).indices, (std::vector<int>{0, 2}));
+    CapturedOutput console;
+    EXPECT_EQ(selector.selectMaxQ(console.file()).indices, (std::vector<int>{0, 2}));
     Individual planted = archive[0];
     EXPECT_EQ(archive[0].qValue(), 1.0 - modularityComplement(planted, network));
     EXPECT_NEAR(archive[0].qValue(), 5.0 / 14.0, 1e-12);

@@ -7,26 +7,26 @@
 namespace commpare::testing_support {
 
 // An in-memory FILE* whose text can be read back.
-class CapturedStream {
+class CapturedOutput {
   public:
-    CapturedStream() : stream_(open_memstream(&data_, &size_)) {}
-    ~CapturedStream() {
-        std::fclose(stream_);
+    CapturedOutput() : file_(open_memstream(&data_, &size_)) {}
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+    ~CapturedOutput() {
+        std::fclose(file_);
         std::free(data_);
     }
-    CapturedStream(const CapturedStream&) = delete;
-    CapturedStream& operator=(const CapturedStream&) = delete;
 
-    std::FILE* get() { return stream_; }
+    std::FILE* file() { return file_; }
     std::string text() {
-        std::fflush(stream_);
+        std::fflush(file_);
         return std::string(data_, size_);
     }
 
   private:
     char* data_ = nullptr;
     std::size_t size_ = 0;
-    std::FILE* stream_;
+    std::FILE* file_;
 };
 
 }  // namespace commpare::testing_support
