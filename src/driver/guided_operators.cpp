@@ -1,5 +1,6 @@
 #include "driver/guided_operators.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "driver/label_propagation.h"
@@ -7,28 +8,6 @@
 namespace commpare {
 
 namespace {
-
-// Members grouped by label 0 .. k - 1, each group in ascending node order.
-void groupMembers(const std::vector<int>& labels, int k, std::vector<int>& offsets,
-                  std::vector<int>& members) {
-    offsets.assign(static_cast<std::size_t>(k) + 1, 0);
-    for (const int label : labels) {
-        ++offsets[label + 1];
-    }
-    for (int c = 0; c < k; ++c) {
-        offsets[c + 1] += offsets[c];
-    }
-    members.resize(labels.size());
-    // offsets[c] serves as the next free slot of group c while filling, and
-    // is restored afterwards.
-    for (int v = 0; v < static_cast<int>(labels.size()); ++v) {
-        members[offsets[labels[v]]++] = v;
-    }
-    for (int c = k; c > 0; --c) {
-        offsets[c] = offsets[c - 1];
-    }
-    offsets[0] = 0;
-}
 
 void startVisit(GuidedWorkspace& workspace, std::size_t n) {
     if (workspace.visited.size() < n) {
@@ -79,22 +58,135 @@ void markAffected(GuidedWorkspace& workspace, int label) {
     }
 }
 
-// Relinks every node of the affected labels that existed before the change
-// (labels below oldCount, whose old members are listed in offsets/members),
-// then clears the marks.
-void relinkAffected(const Network& network, std::span<const int> labels, int oldCount,
-                    const std::vector<int>& offsets, const std::vector<int>& members,
-                    std::vector<int>& genes, GuidedWorkspace& workspace) {
-    workspace.relink.clear();
-    for (const int label : workspace.affectedLabels) {
-        workspace.affected[label] = 0;
-        if (label < oldCount) {
-            workspace.relink.insert(workspace.relink.end(), members.begin() + offsets[label],
-                                    members.begin() + offsets[label + 1]);
+// Repairs the trees of every community whose label is marked, then clears
+// the marks. In such a community some nodes left or joined, so a node's links
+// may now lead out of it: such a node and those linked through it are cut
+// off. Nodes whose links stay inside the community keep them; each cut node
+// is linked again, breadth first from the kept part, and cut nodes that the
+// kept part cannot reach get trees of their own. The result is the
+// connected parts of every marked community. O(n) for the scan, plus the
+// walks and the degrees of the cut nodes.
+void repairMarked(const Network& network, std::span<const int> labels, std::vector<int>& genes,
+                  GuidedWorkspace& workspace) {
+    if (workspace.affectedLabels.empty()) {
+        return;
+    }
+    const int n = static_cast<int>(labels.size());
+    std::vector<int>& nodes = workspace.relink;
+    nodes.clear();
+    for (int v = 0; v < n; ++v) {
+        if (workspace.affected[labels[v]] != 0) {
+            nodes.push_back(v);
         }
     }
+    enum : unsigned char { kUnknown = 0, kOnWalk, kKept, kCut };
+    std::vector<unsigned char>& state = workspace.state;
+    if (state.size() < static_cast<std::size_t>(n)) {
+        state.assign(static_cast<std::size_t>(n), kUnknown);
+    }
+    // Each walk follows the links inside the community until it meets a node
+    // already judged, closes a loop, or leaves the community (cut). The first
+    // loop found in a community is kept as its cycle (its mark turns to 2);
+    // any further loop, made of nodes that joined and linked to each other,
+    // is cut, so that a community never decodes as two.
+    auto closeLoop = [&](int label) -> unsigned char {
+        if (workspace.affected[label] == 2) {
+            return kCut;
+        }
+        workspace.affected[label] = 2;
+        return kKept;
+    };
+    for (const int start : nodes) {
+        if (state[start] != kUnknown) {
+            continue;
+        }
+        workspace.path.clear();
+        int y = start;
+        unsigned char verdict;
+        while (true) {
+            state[y] = kOnWalk;
+            workspace.path.push_back(y);
+            const int z = genes[y];
+            if (z == y || z < 0 || z >= n) {
+                verdict = closeLoop(labels[y]);
+                break;
+            }
+            if (labels[z] != labels[y]) {
+                verdict = kCut;
+                break;
+            }
+            if (state[z] == kOnWalk) {
+                verdict = closeLoop(labels[y]);
+                break;
+            }
+            if (state[z] != kUnknown) {
+                verdict = state[z];
+                break;
+            }
+            y = z;
+        }
+        for (const int x : workspace.path) {
+            state[x] = verdict;
+        }
+    }
+
+    // Cut nodes next to the kept part join it, then breadth first from them.
+    std::vector<int>& queue = workspace.queue;
+    queue.clear();
+    for (const int c : nodes) {
+        if (state[c] != kCut) {
+            continue;
+        }
+        for (const int w : network.neighbours(c)) {
+            if (labels[w] == labels[c] && state[w] == kKept) {
+                genes[c] = w;
+                state[c] = kKept;
+                queue.push_back(c);
+                break;
+            }
+        }
+    }
+    auto spread = [&](std::size_t head) {
+        for (; head < queue.size(); ++head) {
+            const int u = queue[head];
+            for (const int w : network.neighbours(u)) {
+                if (state[w] == kCut && labels[w] == labels[u]) {
+                    genes[w] = u;
+                    state[w] = kKept;
+                    queue.push_back(w);
+                }
+            }
+        }
+    };
+    spread(0);
+    // What the kept part cannot reach becomes communities of its own.
+    for (const int c : nodes) {
+        if (state[c] == kCut) {
+            genes[c] = c;
+            state[c] = kKept;
+            const std::size_t head = queue.size();
+            queue.push_back(c);
+            spread(head);
+        }
+    }
+    for (const int v : nodes) {
+        state[v] = kUnknown;
+    }
+    for (const int label : workspace.affectedLabels) {
+        workspace.affected[label] = 0;
+    }
     workspace.affectedLabels.clear();
-    linkTrees(network, labels, workspace.relink, genes, workspace);
+}
+
+// True when some other node links to p. Such a node is one of p's neighbours,
+// since genes follow links listed both ways.
+bool hasChildren(const Network& network, std::span<const int> genes, int p) {
+    for (const int w : network.neighbours(p)) {
+        if (w != p && genes[w] == p) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The label that most of p's adjacency entries carry; ties drawn at random
@@ -187,9 +279,12 @@ void communityMutation(Individual& individual, const Network& network, int count
     prepare(workspace, static_cast<std::size_t>(n));
     std::vector<int>& genes = individual.mutableGenes();
     std::vector<int>& labels = workspace.labels;
-    const int k = decodeLabels(genes, labels, workspace.path);
-    groupMembers(labels, k, workspace.memberOffsets, workspace.members);
+    decodeLabels(genes, labels, workspace.path);
 
+    // The genes always encode the current labels, except in communities
+    // marked for relinking: a node that nothing links to can leave its
+    // community alone, so only a move of a node with children marks the
+    // community it leaves.
     workspace.geneMoves.clear();
     for (int t = 0; t < count; ++t) {
         const int p = drawBelow(random, n);
@@ -201,14 +296,20 @@ void communityMutation(Individual& individual, const Network& network, int count
         } else if (degree > 0) {
             const int label = majorityLabel(network, labels, p, random, workspace);
             if (label != labels[p]) {
-                markAffected(workspace, labels[p]);
-                markAffected(workspace, label);
+                if (workspace.affected[labels[p]] == 0 && hasChildren(network, genes, p)) {
+                    markAffected(workspace, labels[p]);
+                }
                 labels[p] = label;
+                for (const int w : network.neighbours(p)) {
+                    if (w != p && labels[w] == label) {
+                        genes[p] = w;
+                        break;
+                    }
+                }
             }
         }
     }
-    relinkAffected(network, labels, k, workspace.memberOffsets, workspace.members, genes,
-                   workspace);
+    repairMarked(network, labels, genes, workspace);
     for (const auto& [p, value] : workspace.geneMoves) {
         genes[p] = value;
     }
@@ -216,16 +317,30 @@ void communityMutation(Individual& individual, const Network& network, int count
 
 namespace {
 
-// Gives the nodes of `community` a label of their own (k, unused so far) and
-// relinks every community that changed.
+// Nodes whose label is `label`, in ascending order.
+void collect(std::span<const int> labels, int label, std::vector<int>& out) {
+    out.clear();
+    for (int v = 0; v < static_cast<int>(labels.size()); ++v) {
+        if (labels[v] == label) {
+            out.push_back(v);
+        }
+    }
+}
+
+// Lays `community` over the partition as a community of its own with label k
+// (unused so far), linked as `donorGenes` link it (the donor's genes of a
+// whole community stay inside it), and relinks what remains of the
+// communities it took nodes from.
 void importCommunity(const Network& network, std::vector<int>& genes, std::vector<int>& labels,
-                     int k, const std::vector<int>& offsets, const std::vector<int>& members,
-                     std::span<const int> community, GuidedWorkspace& workspace) {
-    for (const int x : community) {
+                     int k, std::span<const int> community, std::span<const int> donorGenes,
+                     GuidedWorkspace& workspace) {
+    for (std::size_t i = 0; i < community.size(); ++i) {
+        const int x = community[i];
         markAffected(workspace, labels[x]);
         labels[x] = k;
+        genes[x] = donorGenes[i];
     }
-    relinkAffected(network, labels, k, offsets, members, genes, workspace);
+    repairMarked(network, labels, genes, workspace);
 }
 
 }  // namespace
@@ -242,24 +357,47 @@ void communityCrossover(Individual& first, Individual& second, const Network& ne
     std::vector<int>& a = first.mutableGenes();
     std::vector<int>& b = second.mutableGenes();
     const int ka = decodeLabels(a, workspace.labels, workspace.path);
-    groupMembers(workspace.labels, ka, workspace.memberOffsets, workspace.members);
     const int kb = decodeLabels(b, workspace.otherLabels, workspace.path);
-    groupMembers(workspace.otherLabels, kb, workspace.otherOffsets, workspace.otherMembers);
+    std::vector<int>& fromFirst = workspace.members;
+    std::vector<int>& fromSecond = workspace.otherMembers;
+    collect(workspace.labels, workspace.labels[v], fromFirst);
+    collect(workspace.otherLabels, workspace.otherLabels[v], fromSecond);
+    // Donor genes, taken before either parent changes.
+    std::vector<int>& firstGenes = workspace.donorGenes;
+    std::vector<int>& secondGenes = workspace.otherDonorGenes;
+    firstGenes.clear();
+    for (const int x : fromFirst) {
+        firstGenes.push_back(a[x]);
+    }
+    secondGenes.clear();
+    for (const int x : fromSecond) {
+        secondGenes.push_back(b[x]);
+    }
+    importCommunity(network, a, workspace.labels, ka, fromSecond, secondGenes, workspace);
+    importCommunity(network, b, workspace.otherLabels, kb, fromFirst, firstGenes, workspace);
+}
 
-    // Both communities are read from the group lists, which the imports
-    // leave alone.
-    const int la = workspace.labels[v];
-    const int lb = workspace.otherLabels[v];
-    const std::span<const int> fromFirst(
-        workspace.members.data() + workspace.memberOffsets[la],
-        static_cast<std::size_t>(workspace.memberOffsets[la + 1] - workspace.memberOffsets[la]));
-    const std::span<const int> fromSecond(
-        workspace.otherMembers.data() + workspace.otherOffsets[lb],
-        static_cast<std::size_t>(workspace.otherOffsets[lb + 1] - workspace.otherOffsets[lb]));
-    importCommunity(network, a, workspace.labels, ka, workspace.memberOffsets, workspace.members,
-                    fromSecond, workspace);
-    importCommunity(network, b, workspace.otherLabels, kb, workspace.otherOffsets,
-                    workspace.otherMembers, fromFirst, workspace);
+Network mutualLinks(const Network& network) {
+    const int n = network.nodeCount();
+    std::vector<int> sorted = network.neighbourList();
+    const std::vector<int>& offsets = network.offsets();
+    for (int v = 0; v < n; ++v) {
+        std::sort(sorted.begin() + offsets[v], sorted.begin() + offsets[v + 1]);
+    }
+    std::vector<int> keptOffsets{0};
+    std::vector<int> kept;
+    kept.reserve(sorted.size());
+    for (int u = 0; u < n; ++u) {
+        for (const int w : network.neighbours(u)) {
+            if (w >= 0 && w < n &&
+                std::binary_search(sorted.begin() + offsets[w], sorted.begin() + offsets[w + 1],
+                                   u)) {
+                kept.push_back(w);
+            }
+        }
+        keptOffsets.push_back(static_cast<int>(kept.size()));
+    }
+    return Network(std::move(keptOffsets), std::move(kept));
 }
 
 }  // namespace commpare

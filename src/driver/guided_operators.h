@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "driver/random.h"
@@ -13,24 +14,26 @@ namespace commpare {
 // candidate to the next. Every vector is sized by the node count on first use.
 struct GuidedWorkspace {
     // Communities of the candidate being changed: label per node (compact,
-    // 0 .. k - 1 after decodeLabels) and members grouped by label.
+    // 0 .. k - 1 after decodeLabels); for a crossover also those of the
+    // second parent, the two exchanged communities and their donors' genes.
     std::vector<int> labels;
-    std::vector<int> otherLabels;  // the second parent of a crossover
-    std::vector<int> memberOffsets;
+    std::vector<int> otherLabels;
     std::vector<int> members;
-    std::vector<int> otherOffsets;
     std::vector<int> otherMembers;
+    std::vector<int> donorGenes;
+    std::vector<int> otherDonorGenes;
     std::vector<int> path;  // a decoding walk
     // Spanning-tree building: visit stamps (equal to epoch when visited in
     // the current call) and the breadth-first queue.
     std::vector<unsigned> visited;
     unsigned epoch = 0;
     std::vector<int> queue;
-    // Labels whose membership changed (a stamp per label) and the nodes that
-    // must be linked again.
+    // Labels whose trees must be repaired (a mark per label), their nodes and
+    // the verdict on each node's links.
     std::vector<unsigned> affected;
     std::vector<int> affectedLabels;
     std::vector<int> relink;
+    std::vector<unsigned char> state;
     // Tallies of neighbour labels for one node.
     std::vector<int> tally;
     std::vector<int> touched;
@@ -51,24 +54,38 @@ int decodeLabels(std::span<const int> genes, std::vector<int>& labels, std::vect
 void encodePartition(const Network& network, std::span<const int> labels, std::vector<int>& genes,
                      GuidedWorkspace& workspace);
 
+// The links listed both ways (u lists w and w lists u), each list in its
+// original order; entries naming a node outside the network are dropped. The
+// guided operators build their trees over these links, so that every gene
+// they write is a neighbour of its node even in a network file that lists
+// some link one way only. O(entries log degree).
+Network mutualLinks(const Network& network);
+
+// The operators below take a network whose links are listed both ways (such
+// as mutualLinks gives) and keep every gene a neighbour of its node or the
+// node itself.
+
 // Community-aware mutation, count times: draws a position p and a unit u.
 // When u < randomRate, node p links to a random neighbour (the plain
-// neighbour mutation on the tree encoding: p's subtree, or its whole
-// community when p is the root, joins that neighbour's community). Otherwise
-// node p moves to the community that most of its neighbours belong to, ties
-// drawn at random (it may stay where it is). Community moves come first and
-// only the communities they change get new spanning trees; the random links
-// are applied after them. Every gene stays a neighbour of its node or the node
-// itself. O(n + entries of the changed communities).
+// neighbour mutation on a tree encoding: p's subtree, or its whole community
+// when p is the root, joins that neighbour's community). Otherwise node p
+// moves to the community that most of its neighbours belong to, ties drawn at
+// random (it may stay where it is). A moved node links to its first
+// neighbour in its new community; when other nodes linked to it, the
+// community it leaves is repaired: nodes cut off from it link again to what
+// remains, or form communities of their own when they cannot reach it. The
+// random links are applied after all moves. Before them, the genes decode to
+// the connected parts of the moved communities. O(n + degrees of the moved
+// and the cut nodes).
 void communityMutation(Individual& individual, const Network& network, int count, double randomRate,
                        RandomSource& random, GuidedWorkspace& workspace);
 
 // Community-preserving crossover: draws a node v; first receives second's
 // community of v whole, and second receives first's community of v whole
-// (both taken from the parents as they were). The communities that lose
-// nodes keep their remaining members, split into connected parts where
-// needed. Only changed communities get new spanning trees. O(n + entries of
-// the changed communities).
+// (both taken from the parents as they were, with the donor's genes). The
+// communities that lose nodes keep their remaining members, repaired as in
+// the mutation, so that each child decodes to the connected parts of its
+// communities. O(n + degrees of the cut nodes).
 void communityCrossover(Individual& first, Individual& second, const Network& network,
                         RandomSource& random, GuidedWorkspace& workspace);
 

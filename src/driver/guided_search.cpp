@@ -3,7 +3,7 @@
 namespace commpare {
 
 GuidedSearch::GuidedSearch(const Network& network, int mutationCount, GuidedSettings settings)
-    : network_(network), mutationCount_(mutationCount), settings_(settings) {}
+    : links_(mutualLinks(network)), mutationCount_(mutationCount), settings_(settings) {}
 
 bool GuidedSearch::isStructured(int index, int populationSize) const {
     return index < static_cast<int>(settings_.structuredShare * populationSize);
@@ -15,19 +15,19 @@ Individual GuidedSearch::structuredIndividual(RandomSource& random) {
         resolution = settings_.minResolution +
                      random.randomUnit() * (settings_.maxResolution - settings_.minResolution);
     }
-    labelPropagation(network_, resolution, settings_.maxSweeps, random, labels_, propagation_);
+    labelPropagation(links_, resolution, settings_.maxSweeps, random, labels_, propagation_);
     Individual individual;
-    encodePartition(network_, labels_, individual.mutableGenes(), workspace_);
+    encodePartition(links_, labels_, individual.mutableGenes(), workspace_);
     return individual;
 }
 
 void GuidedSearch::mutate(Individual& individual, RandomSource& random) {
-    communityMutation(individual, network_, mutationCount_, settings_.randomLinkRate, random,
+    communityMutation(individual, links_, mutationCount_, settings_.randomLinkRate, random,
                       workspace_);
 }
 
 void GuidedSearch::crossover(Individual& first, Individual& second, RandomSource& random) {
-    communityCrossover(first, second, network_, random, workspace_);
+    communityCrossover(first, second, links_, random, workspace_);
 }
 
 }  // namespace commpare

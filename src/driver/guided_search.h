@@ -30,7 +30,7 @@ struct GuidedSettings {
 // The candidate makers of the guided search over one network: structured
 // initial members, community-aware mutation and community-preserving
 // crossover. Draws only from the generator it is given, in a fixed order, so
-// a seed fixes everything. Owns its scratch memory.
+// a seed fixes everything. Owns its scratch memory and a copy of the links.
 class GuidedSearch {
   public:
     GuidedSearch(const Network& network, int mutationCount, GuidedSettings settings = {});
@@ -48,7 +48,8 @@ class GuidedSearch {
     const GuidedSettings& settings() const { return settings_; }
 
   private:
-    const Network& network_;
+    // The network's links listed both ways: every tree and move uses these.
+    Network links_;
     int mutationCount_;
     GuidedSettings settings_;
     GuidedWorkspace workspace_;

@@ -377,5 +377,20 @@ TEST(CommunityCrossover, IdenticalParentsKeepTheirPartition) {
     EXPECT_EQ(decodedLabels(second.genes()), decodedLabels(genes));
 }
 
+TEST(MutualLinks, KeepsLinksListedBothWaysInTheirOrder) {
+    //  0 lists 1 and 2; 1 lists 0; 2 lists nothing back; 3 lists 3 (itself)
+    //  and 9 (outside the network).
+    const Network network({0, 2, 3, 3, 5}, {2, 1, 0, 3, 9});
+    const Network links = mutualLinks(network);
+    EXPECT_EQ(links.offsets(), (std::vector<int>{0, 1, 2, 2, 3}));
+    EXPECT_EQ(links.neighbourList(), (std::vector<int>{1, 0, 3}));
+
+    for (const Network& graph : randomGraphs(4)) {
+        const Network same = mutualLinks(graph);
+        EXPECT_EQ(same.offsets(), graph.offsets());
+        EXPECT_EQ(same.neighbourList(), graph.neighbourList());
+    }
+}
+
 }  // namespace
 }  // namespace commpare
