@@ -41,6 +41,9 @@ EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer)
     if (console_ == nullptr || generationLines_ == nullptr) {
         throw std::runtime_error("cannot open /dev/null to silence the run");
     }
+    if (inputs.options.search == SearchKind::Guided) {
+        guided_ = std::make_unique<GuidedSearch>(network_, mutationCount_);
+    }
 }
 
 EvolutionRun::~EvolutionRun() {
@@ -62,9 +65,29 @@ Individual EvolutionRun::randomIndividual() {
     return individual;
 }
 
+void EvolutionRun::mutate(Individual& individual) {
+    if (guided_) {
+        guided_->mutate(individual, random_);
+    } else {
+        neighbourMutation(individual, network_, mutationCount_, random_, console_);
+    }
+}
+
+void EvolutionRun::cross(Individual& first, Individual& second) {
+    if (guided_) {
+        guided_->crossover(first, second, random_);
+    } else {
+        uniformCrossover(first, second, random_);
+    }
+}
+
+// The guided search builds the first part of the population by label
+// propagation; every other member is random-neighbour genes.
 void EvolutionRun::createInitialPopulation() {
     for (int i = 0; i < parameters_.populationSize; ++i) {
-        Individual individual = randomIndividual();
+        Individual individual = guided_ && guided_->isStructured(i, parameters_.populationSize)
+                                    ? guided_->structuredIndividual(random_)
+                                    : randomIndividual();
         evaluate(individual);
         archive_.updateArchive(individual, parameters_.archiveSize);
     }
@@ -89,7 +112,7 @@ void EvolutionRun::selectParents() {
         } while (archive_.cell(cell).size() == 0);
         const int member = random_.rand() % archive_.cell(cell).size();
         offspring_[i] = archive_.cellMember(cell, member);
-        neighbourMutation(offspring_[i], network_, mutationCount_, random_, console_);
+        mutate(offspring_[i]);
         evaluate(offspring_[i]);
     }
 }
@@ -100,7 +123,7 @@ void EvolutionRun::varyOffspring() {
         const double u = random_.randomUnit();
         if (u < parameters_.mutationRate) {
             const int k = random_.randomInt(0, size - 1);
-            neighbourMutation(offspring_[k], network_, mutationCount_, random_, console_);
+            mutate(offspring_[k]);
             evaluate(offspring_[k]);
         } else if (u < parameters_.crossoverRate + parameters_.mutationRate) {
             int a;
@@ -109,7 +132,7 @@ void EvolutionRun::varyOffspring() {
                 a = random_.randomInt(0, size - 1);
                 b = random_.randomInt(0, size - 1);
             } while (a == b);
-            uniformCrossover(offspring_[a], offspring_[b], random_);
+            cross(offspring_[a], offspring_[b]);
             evaluate(offspring_[a]);
             evaluate(offspring_[b]);
         }

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "archive/pareto_archive.h"
+#include "driver/guided_search.h"
 #include "driver/random.h"
 #include "model/individual.h"
 #include "model/network.h"
@@ -71,6 +73,10 @@ class EvolutionRun {
   private:
     void evaluate(Individual& individual);
     Individual randomIndividual();
+    // The search's mutation and crossover: the design's operators, or the
+    // guided ones when the options ask for them.
+    void mutate(Individual& individual);
+    void cross(Individual& first, Individual& second);
     void selectParents();
     void varyOffspring();
 
@@ -88,6 +94,8 @@ class EvolutionRun {
     ObjectiveEvaluator evaluator_;
     ParetoArchive archive_;
     std::vector<Individual> offspring_;
+    // Present only for the guided search.
+    std::unique_ptr<GuidedSearch> guided_;
 };
 
 // Builds and runs one search from its inputs.
