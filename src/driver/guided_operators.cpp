@@ -270,7 +270,7 @@ void encodePartition(const Network& network, std::span<const int> labels, std::v
 }
 
 void communityMutation(Individual& individual, const Network& network, int count, double randomRate,
-                       RandomSource& random, GuidedWorkspace& workspace) {
+                       int attempts, RandomSource& random, GuidedWorkspace& workspace) {
     const int n = individual.geneCount();
     if (count <= 0 || n == 0) {
         return;
@@ -293,19 +293,29 @@ void communityMutation(Individual& individual, const Network& network, int count
         if (u < randomRate) {
             const int value = degree > 0 ? network.neighbour(p, drawBelow(random, degree)) : p;
             workspace.geneMoves.emplace_back(p, value);
-        } else if (degree > 0) {
-            const int label = majorityLabel(network, labels, p, random, workspace);
-            if (label != labels[p]) {
-                if (workspace.affected[labels[p]] == 0 && hasChildren(network, genes, p)) {
-                    markAffected(workspace, labels[p]);
+        } else {
+            // A node already in its neighbours' majority community does not
+            // move; up to `attempts` nodes are tried for one that does.
+            for (int attempt = 0; attempt < attempts; ++attempt) {
+                const int q = attempt == 0 ? p : drawBelow(random, n);
+                if (network.degree(q) == 0) {
+                    continue;
                 }
-                labels[p] = label;
-                for (const int w : network.neighbours(p)) {
-                    if (w != p && labels[w] == label) {
-                        genes[p] = w;
+                const int label = majorityLabel(network, labels, q, random, workspace);
+                if (label == labels[q]) {
+                    continue;
+                }
+                if (workspace.affected[labels[q]] == 0 && hasChildren(network, genes, q)) {
+                    markAffected(workspace, labels[q]);
+                }
+                labels[q] = label;
+                for (const int w : network.neighbours(q)) {
+                    if (w != q && labels[w] == label) {
+                        genes[q] = w;
                         break;
                     }
                 }
+                break;
             }
         }
     }

@@ -70,7 +70,8 @@ Network mutualLinks(const Network& network);
 // neighbour mutation on a tree encoding: p's subtree, or its whole community
 // when p is the root, joins that neighbour's community). Otherwise node p
 // moves to the community that most of its neighbours belong to, ties drawn at
-// random (it may stay where it is). A moved node links to its first
+// random; when that is where it already is, further positions are drawn, up
+// to `attempts` in all, until one moves. A moved node links to its first
 // neighbour in its new community; when other nodes linked to it, the
 // community it leaves is repaired: nodes cut off from it link again to what
 // remains, or form communities of their own when they cannot reach it. The
@@ -78,7 +79,7 @@ Network mutualLinks(const Network& network);
 // the connected parts of the moved communities. O(n + degrees of the moved
 // and the cut nodes).
 void communityMutation(Individual& individual, const Network& network, int count, double randomRate,
-                       RandomSource& random, GuidedWorkspace& workspace);
+                       int attempts, RandomSource& random, GuidedWorkspace& workspace);
 
 // Community-preserving crossover: draws a node v; first receives second's
 // community of v whole, and second receives first's community of v whole

@@ -22,8 +22,8 @@ Individual GuidedSearch::structuredIndividual(RandomSource& random) {
 }
 
 void GuidedSearch::mutate(Individual& individual, RandomSource& random) {
-    communityMutation(individual, links_, mutationCount_, settings_.randomLinkRate, random,
-                      workspace_);
+    communityMutation(individual, links_, mutationCount_, settings_.randomLinkRate,
+                      settings_.moveAttempts, random, workspace_);
 }
 
 void GuidedSearch::crossover(Individual& first, Individual& second, RandomSource& random) {

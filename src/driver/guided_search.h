@@ -25,6 +25,8 @@ struct GuidedSettings {
     // Rate at which a mutated position takes a random neighbour instead of
     // its neighbours' majority community.
     double randomLinkRate = 0.2;
+    // Positions tried per community move until one node moves.
+    int moveAttempts = 4;
 };
 
 // The candidate makers of the guided search over one network: structured

@@ -190,42 +190,57 @@ TEST(EncodePartition, TreesAreRootedAtTheSmallestNode) {
     EXPECT_EQ(genes, (std::vector<int>{0, 0, 1, 3, 3}));
 }
 
+// The label that most of p's links carry, ties drawn in order of first
+// appearance.
+int majorityOf(const Network& network, const std::vector<int>& labels, int p,
+               RandomSource& random) {
+    std::vector<std::pair<int, int>> counts;
+    for (const int w : network.neighbours(p)) {
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const auto& c) { return c.first == labels[w]; });
+        if (it == counts.end()) {
+            counts.emplace_back(labels[w], 1);
+        } else {
+            ++it->second;
+        }
+    }
+    int best = 0;
+    int chosen = -1;
+    int ties = 0;
+    for (const auto& [label, c] : counts) {
+        if (c > best) {
+            best = c;
+            chosen = label;
+            ties = 1;
+        } else if (c == best && drawBelow(random, ++ties) == 0) {
+            chosen = label;
+        }
+    }
+    return chosen;
+}
+
 // Reference for the mutation with only community moves: replays the draws
 // on the decoded labels and returns the connected parts of the final labels.
 std::vector<int> majorityMovesReference(const Network& network, const std::vector<int>& genes,
-                                        int count, RandomSource& random) {
+                                        int count, int attempts, RandomSource& random) {
     std::vector<int> labels = decodedLabels(genes);
     const int n = network.nodeCount();
     for (int t = 0; t < count; ++t) {
-        const int p = drawBelow(random, n);
+        int p = drawBelow(random, n);
         random.randomUnit();
-        if (network.degree(p) == 0) {
-            continue;
-        }
-        // Labels in order of first appearance with their counts.
-        std::vector<std::pair<int, int>> counts;
-        for (const int w : network.neighbours(p)) {
-            auto it = std::find_if(counts.begin(), counts.end(),
-                                   [&](const auto& c) { return c.first == labels[w]; });
-            if (it == counts.end()) {
-                counts.emplace_back(labels[w], 1);
-            } else {
-                ++it->second;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            if (attempt > 0) {
+                p = drawBelow(random, n);
+            }
+            if (network.degree(p) == 0) {
+                continue;
+            }
+            const int chosen = majorityOf(network, labels, p, random);
+            if (chosen != labels[p]) {
+                labels[p] = chosen;
+                break;
             }
         }
-        int best = 0;
-        int chosen = -1;
-        int ties = 0;
-        for (const auto& [label, c] : counts) {
-            if (c > best) {
-                best = c;
-                chosen = label;
-                ties = 1;
-            } else if (c == best && drawBelow(random, ++ties) == 0) {
-                chosen = label;
-            }
-        }
-        labels[p] = chosen;
     }
     return connectedParts(network, labels);
 }
@@ -241,13 +256,14 @@ TEST(CommunityMutation, MajorityMovesGiveTheConnectedPartsOfTheMovedLabels) {
             std::vector<int> encoded;
             encodePartition(network, randomLabels(n, 4, source), encoded, workspace);
             for (const std::vector<int>& genes : {encoded, randomGenes(network, source)}) {
-                for (const int count : {1, 3, 2 * n}) {
+                for (const auto [count, attempts] :
+                     {std::pair{1, 1}, {3, 1}, {2 * n, 1}, {3, 4}, {2 * n, 3}}) {
                     Individual individual = individualOf(genes);
                     RandomSource random(seed);
-                    communityMutation(individual, network, count, 0.0, random, workspace);
+                    communityMutation(individual, network, count, 0.0, attempts, random, workspace);
                     RandomSource replay(seed);
                     EXPECT_EQ(decodedLabels(individual.genes()),
-                              majorityMovesReference(network, genes, count, replay));
+                              majorityMovesReference(network, genes, count, attempts, replay));
                     EXPECT_EQ(random.state(), replay.state());
                     expectGenesAreLinks(network, individual.genes());
                 }
@@ -265,7 +281,7 @@ TEST(CommunityMutation, RandomLinksAloneAreThePlainNeighbourMutation) {
             const std::vector<int> genes = randomGenes(network, source);
             Individual individual = individualOf(genes);
             RandomSource random(seed);
-            communityMutation(individual, network, 5, 1.0, random, workspace);
+            communityMutation(individual, network, 5, 1.0, 3, random, workspace);
 
             std::vector<int> expected = genes;
             RandomSource replay(seed);
@@ -292,8 +308,8 @@ TEST(CommunityMutation, MixedMovesKeepEveryGeneALinkAndRepeatForASeed) {
             RandomSource a(seed);
             RandomSource b(seed);
             for (int round = 0; round < 5; ++round) {
-                communityMutation(first, network, 4, 0.3, a, workspace);
-                communityMutation(second, network, 4, 0.3, b, workspace);
+                communityMutation(first, network, 4, 0.3, 2, a, workspace);
+                communityMutation(second, network, 4, 0.3, 2, b, workspace);
             }
             expectGenesAreLinks(network, first.genes());
             EXPECT_EQ(first.genes(), second.genes());
@@ -306,7 +322,7 @@ TEST(CommunityMutation, NoCountOrNoGenesChangesNothingAndDrawsNothing) {
     GuidedWorkspace workspace;
     Individual individual = individualOf({1, 0, 2});
     RandomSource random(5);
-    communityMutation(individual, network, 0, 0.5, random, workspace);
+    communityMutation(individual, network, 0, 0.5, 2, random, workspace);
     EXPECT_EQ(individual.genes(), (std::vector<int>{1, 0, 2}));
     EXPECT_EQ(random.state(), 5u);
 }
