@@ -221,6 +221,23 @@ int majorityLabel(const Network& network, std::span<const int> labels, int p, Ra
     return bestLabel;
 }
 
+// The communities of an Individual as labels 0 .. k - 1; returns k. Labels
+// left by its latest decoding are taken as they are (an evaluated candidate
+// carries them), which saves a walk over the genes.
+int currentLabels(const Individual& individual, std::vector<int>& labels, std::vector<int>& path) {
+    const std::vector<int>& known = individual.labels();
+    if (known.size() != individual.genes().size() || known.empty()) {
+        return decodeLabels(individual.genes(), labels, path);
+    }
+    labels.assign(known.begin(), known.end());
+    const int k = *std::max_element(labels.begin(), labels.end()) + 1;
+#ifndef NDEBUG
+    std::vector<int> decoded;
+    assert(decodeLabels(individual.genes(), decoded, path) == k && decoded == labels);
+#endif
+    return k;
+}
+
 void prepare(GuidedWorkspace& workspace, std::size_t n) {
     if (workspace.tally.size() < n + 1) {
         workspace.tally.assign(n + 1, 0);
@@ -277,9 +294,10 @@ void communityMutation(Individual& individual, const Network& network, int count
     }
     assert(n == network.nodeCount());
     prepare(workspace, static_cast<std::size_t>(n));
-    std::vector<int>& genes = individual.mutableGenes();
     std::vector<int>& labels = workspace.labels;
-    decodeLabels(genes, labels, workspace.path);
+    currentLabels(individual, labels, workspace.path);
+    individual.forgetLabels();
+    std::vector<int>& genes = individual.mutableGenes();
 
     // The genes always encode the current labels, except in communities
     // marked for relinking: a node that nothing links to can leave its
@@ -366,8 +384,10 @@ void communityCrossover(Individual& first, Individual& second, const Network& ne
     const int v = drawBelow(random, n);
     std::vector<int>& a = first.mutableGenes();
     std::vector<int>& b = second.mutableGenes();
-    const int ka = decodeLabels(a, workspace.labels, workspace.path);
-    const int kb = decodeLabels(b, workspace.otherLabels, workspace.path);
+    const int ka = currentLabels(first, workspace.labels, workspace.path);
+    const int kb = currentLabels(second, workspace.otherLabels, workspace.path);
+    first.forgetLabels();
+    second.forgetLabels();
     std::vector<int>& fromFirst = workspace.members;
     std::vector<int>& fromSecond = workspace.otherMembers;
     collect(workspace.labels, workspace.labels[v], fromFirst);

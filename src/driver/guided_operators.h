@@ -63,7 +63,9 @@ Network mutualLinks(const Network& network);
 
 // The operators below take a network whose links are listed both ways (such
 // as mutualLinks gives) and keep every gene a neighbour of its node or the
-// node itself.
+// node itself. They read a candidate's communities from its labels() when it
+// has them (they must be those of its current genes, as after evaluation),
+// otherwise they decode its genes; they leave its labels() empty.
 
 // Community-aware mutation, count times: draws a position p and a unit u.
 // When u < randomRate, node p links to a random neighbour (the plain

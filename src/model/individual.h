@@ -84,6 +84,8 @@ class Individual {
 
     // labels()[v] is the index of v's community in the most recent decoding.
     const std::vector<int>& labels() const { return labels_; }
+    // Empties labels(), for a writer of genes that leaves them out of date.
+    void forgetLabels() { labels_.clear(); }
 
   private:
     double distance_ = 0.0;

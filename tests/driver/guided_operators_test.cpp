@@ -317,6 +317,41 @@ TEST(CommunityMutation, MixedMovesKeepEveryGeneALinkAndRepeatForASeed) {
     }
 }
 
+// An evaluated candidate carries the labels of its genes; the operators read
+// them instead of decoding and must act exactly as on an undecoded one.
+TEST(GuidedOperators, DecodedLabelsGiveTheSameChildrenAndAreLeftEmpty) {
+    GuidedWorkspace workspace;
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+        for (const Network& network : randomGraphs(seed)) {
+            RandomSource source(seed);
+            const std::vector<int> x = randomGenes(network, source);
+            const std::vector<int> y = randomGenes(network, source);
+            Individual plain = individualOf(x);
+            Individual decoded = individualOf(x);
+            decoded.decode();
+            RandomSource a(seed);
+            RandomSource b(seed);
+            communityMutation(plain, network, 6, 0.2, 3, a, workspace);
+            communityMutation(decoded, network, 6, 0.2, 3, b, workspace);
+            EXPECT_EQ(plain.genes(), decoded.genes());
+            EXPECT_TRUE(decoded.labels().empty());
+
+            Individual plainFirst = individualOf(x);
+            Individual plainSecond = individualOf(y);
+            Individual first = individualOf(x);
+            Individual second = individualOf(y);
+            first.decode();
+            second.decode();
+            communityCrossover(plainFirst, plainSecond, network, a, workspace);
+            communityCrossover(first, second, network, b, workspace);
+            EXPECT_EQ(plainFirst.genes(), first.genes());
+            EXPECT_EQ(plainSecond.genes(), second.genes());
+            EXPECT_TRUE(first.labels().empty());
+            EXPECT_TRUE(second.labels().empty());
+        }
+    }
+}
+
 TEST(CommunityMutation, NoCountOrNoGenesChangesNothingAndDrawsNothing) {
     const Network network = networkOfEdges(3, {{0, 1}, {1, 2}});
     GuidedWorkspace workspace;
