@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <numeric>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "driver/label_propagation.h"
@@ -256,7 +256,7 @@ TEST(CommunityMutation, MajorityMovesGiveTheConnectedPartsOfTheMovedLabels) {
             std::vector<int> encoded;
             encodePartition(network, randomLabels(n, 4, source), encoded, workspace);
             for (const std::vector<int>& genes : {encoded, randomGenes(network, source)}) {
-                for (const auto [count, attempts] :
+                for (const auto& [count, attempts] :
                      {std::pair{1, 1}, {3, 1}, {2 * n, 1}, {3, 4}, {2 * n, 3}}) {
                     Individual individual = individualOf(genes);
                     RandomSource random(seed);
