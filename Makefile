@@ -3,7 +3,8 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev
+BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev \
+	pybind11-dev python3-dev
 TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph python3-yaml snakemake
 PYTHON := /usr/bin/python3
 
@@ -26,7 +27,8 @@ demo: build
 
 test: build test-deps
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j2
-	@if [ -d tests/python ]; then $(PYTHON) -m pytest -q tests/python; fi
+	@COMMPARE=$(abspath $(BUILD_DIR))/src/commpare COMMPARE_BUILD_DIR=$(abspath $(BUILD_DIR)) \
+		$(PYTHON) -m pytest -q tests/python
 
 bench: build
 	@cmake --build $(BUILD_DIR) --target benchmarks
