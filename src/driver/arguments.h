@@ -4,26 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "objectives/objective_id.h"
+#include "report/run_parameters.h"
 
 namespace commpare {
-
-// The thirteen positional arguments of the command line, converted.
-struct RunParameters {
-    int exitType = 0;
-    int archiveSize = 0;
-    int populationSize = 0;
-    int generationCount = 0;
-    double crossoverRate = 0.0;
-    double mutationRate = 0.0;
-    std::string networkFile;
-    std::string referenceFile;
-    int measureType = 0;
-    int selectionType = 0;
-    int networkCount = 0;
-    ObjectiveId firstObjective = 0;
-    ObjectiveId secondObjective = 0;
-};
 
 inline constexpr int kArgumentCount = 13;
 
