@@ -206,3 +206,211 @@ def evaluate(graph, partition, ids=(16, 17)):
     values = _core.evaluate(network.offsets, network.neighbours,
                             _membership(network, partition), ids)
     return dict(zip(ids, values))
+
+
+SELECTIONS = {"archive": 0, "max-modularity": 1, "max-distance": 2}
+SEARCHES = ("design", "guided")
+
+
+class Member:
+    """One member of the final archive, in the caller's node ids.
+
+    `raw` and `rescaled`: the two objective values as evaluated and after the archive's
+    rescaling to [0, 1]; `Q`: its modularity; `communities`: lists of nodes, in decoding
+    order; `membership`: node -> community index; `NMI`: against the ground truth, or None
+    without one; `distance`: from the nearest reference point (maximum-distance selection).
+    """
+
+    def __init__(self, index, values, nodes):
+        self.index = index
+        self.raw = values["raw"]
+        self.rescaled = values["rescaled"]
+        self.Q = values["Q"]
+        self.NMI = values["NMI"]
+        self.distance = values["distance"]
+        self.membership = dict(zip(nodes, values["membership"]))
+        self.communities = [[] for _ in range(values["community_count"])]
+        for node, community in zip(nodes, values["membership"]):
+            self.communities[community].append(node)
+
+    def __repr__(self):
+        return (f"Member(index={self.index}, raw={self.raw}, Q={self.Q!r}, "
+                f"communities={len(self.communities)})")
+
+
+class RunResult:
+    """What a run yields: `front` (the archive's members), `selected` (the members the
+    selection picked, best first), `reported` (the member the full report names, under
+    maximum-distance selection, else None) with its figures in `report`, `pearson`, `seed`,
+    `parameters`, `threads`, `generations_run`, `elapsed_ms`; `to_json()` gives the document
+    the command line writes."""
+
+    def __init__(self, values, nodes, parameters):
+        self.front = [Member(i, member, nodes) for i, member in enumerate(values["front"])]
+        self.selected = [self.front[i] for i in values["selected"]]
+        self.report = values["reported"]
+        self.reported = self.front[self.report["index"]] if self.report else None
+        self.pearson = values["pearson"]
+        self.seed = values["seed"]
+        self.threads = values["threads"]
+        self.generations_run = values["generations_run"]
+        self.elapsed_ms = values["elapsed_ms"]
+        self.parameters = parameters
+        self._json = values["json"]
+
+    def to_json(self):
+        return self._json
+
+    def __repr__(self):
+        return (f"RunResult(seed={self.seed}, front={len(self.front)} members, "
+                f"selected={[m.index for m in self.selected]})")
+
+
+def _whole(name, value, least):
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"{name} must be an integer, not {type(value).__name__}")
+    if not least <= value <= 2**31 - 1:
+        raise ValueError(f"{name} {value} is outside {least} .. {2**31 - 1}")
+    return value
+
+
+def _rate(name, value):
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        raise TypeError(f"{name} must be a number, not {type(value).__name__}")
+    if not 0.0 <= value <= 1.0:
+        raise ValueError(f"{name} {value} is outside 0 .. 1")
+    return float(value)
+
+
+def _reference(reference):
+    """(points, file) of the reference argument."""
+    if reference is None:
+        return [], None
+    if isinstance(reference, (str, os.PathLike)):
+        return [], os.fspath(reference)
+    points = []
+    for point in reference:
+        try:
+            first, second = (float(x) for x in point)
+        except (TypeError, ValueError):
+            raise TypeError(f"reference point {point!r} is not a pair of numbers") from None
+        points.append((first, second))
+    return points, None
+
+
+def _truth_labels(network, truth):
+    """(node index, label) pairs of a ground truth, in file order for a file, node order
+    otherwise."""
+    if isinstance(truth, collections.abc.Mapping):
+        return [(network.index.get(node), node, label) for node, label in truth.items()]
+    if isinstance(truth, str) and any(truth in data for data in network.attributes.values()):
+        return [(i, node, network.attributes.get(node, {}).get(truth))
+                for i, node in enumerate(network.nodes)]
+    if isinstance(truth, (str, os.PathLike)):
+        path = os.fspath(truth)
+        if not os.path.isfile(path):
+            raise ValueError(f"ground truth '{path}' is neither a node attribute nor a file")
+        try:
+            records = formats.read_label_pairs(path)
+        except formats.FormatError as error:
+            raise ValueError(str(error)) from None
+        by_text = {str(node): node for node in network.nodes}
+        return [(network.index.get(by_text.get(label)), by_text.get(label, label), community)
+                for _, label, community in records]
+    raise TypeError("ground_truth must be a mapping node -> label, a node attribute name or "
+                    f"a file, not {type(truth).__name__}")
+
+
+def _truth_name(truth):
+    """What the JSON records as the ground truth's source: a file's path, an attribute's
+    name, "" for a mapping, None without a ground truth."""
+    if truth is None:
+        return None
+    return os.fspath(truth) if isinstance(truth, (str, os.PathLike)) else ""
+
+
+def ground_truth_communities(network, truth):
+    """The ground truth as communities of node indexes: one per distinct label, in ascending
+    order of label (labels that are not integers numbered by first appearance)."""
+    rows = _truth_labels(network, truth)
+    rows = [row for row in rows if not (row[0] is None and row[1] in network.dropped)]
+    unknown = [node for i, node, _ in rows if i is None]
+    if unknown:
+        raise ValueError(f"the ground truth names {len(unknown)} nodes that are not in the "
+                         f"graph (first: {unknown[0]!r})")
+    missing = [node for i, node, label in rows if label is None]
+    seen = [i for i, _, label in rows if label is not None]
+    if missing or len(set(seen)) != len(network.nodes) or len(seen) != len(network.nodes):
+        given = set(seen)
+        absent = [n for i, n in enumerate(network.nodes) if i not in given]
+        raise ValueError(f"the ground truth must give exactly one label to each node: "
+                         f"{len(absent)} nodes have none, {len(seen) - len(given)} have more "
+                         f"than one" + (f" (first without: {absent[0]!r})" if absent else ""))
+    labels = formats.integer_labels([label for _, _, label in rows])
+    groups = {}
+    for (i, _, _), label in zip(rows, labels):
+        groups.setdefault(label, []).append(i)
+    return [groups[label] for label in sorted(groups)]
+
+
+def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generations=100,
+        crossover=0.8, mutation=0.2, selection="max-distance", reference=None,
+        ground_truth=None, seed=None, threads=None, search="design", verbose=False,
+        progress=None):
+    """One run of the search on a graph; returns a RunResult in the caller's node ids.
+
+    graph: a networkx graph, an igraph graph (nodes named by the "name" attribute when it is
+    unique, by index otherwise), an iterable of edge pairs of any hashable ids, or the path of
+    a network file (edge list, GML, GraphML or Pajek, by extension). Self-loops and repeated
+    edges are dropped, edges count both ways, nodes without an edge are left out.
+    objectives: two ids of the table (see objectives()).
+    reference: points as (first, second) pairs, or a reference-file path.
+    ground_truth: a mapping node -> label, a node attribute name, or a file of "node label"
+    lines; with it every member gets an NMI.
+    seed: 0 .. 4294967295; None takes $COMMPARE_SEED or a fresh seed.
+    threads: worker threads, None for the machine's hardware threads.
+    verbose: print the run's console lines on standard output. progress: called as
+    progress(generations_done, generations) after each generation. Ctrl-C raises
+    KeyboardInterrupt within one generation.
+    """
+    try:
+        first, second = objectives
+    except (TypeError, ValueError):
+        raise TypeError("objectives must be a pair of objective ids") from None
+    first, second = _objective_ids([first, second])
+    if first == second:
+        raise ValueError(f"objectives {first} and {second} are the same function; the two "
+                         "objectives must differ")
+    archive_size = _whole("archive_size", archive_size, -2**31)  # negative: no limit
+    population = _whole("population", population, 1)
+    generations = _whole("generations", generations, 1)
+    crossover = _rate("crossover", crossover)
+    mutation = _rate("mutation", mutation)
+    if selection not in SELECTIONS:
+        raise ValueError(f"selection {selection!r} is not one of "
+                         f"{', '.join(map(repr, SELECTIONS))}")
+    if search not in SEARCHES:
+        raise ValueError(f"search {search!r} is not one of design, guided")
+    if seed is not None:
+        if isinstance(seed, bool) or not isinstance(seed, int):
+            raise TypeError(f"seed must be an integer, not {type(seed).__name__}")
+        if not 0 <= seed <= 2**32 - 1:
+            raise ValueError(f"seed {seed} is outside 0 .. 4294967295")
+    threads = 0 if threads is None else _whole("threads", threads, 1)
+    if progress is not None and not callable(progress):
+        raise TypeError("progress must be callable")
+    points, reference_file = _reference(reference)
+
+    network = graph if isinstance(graph, Network) else as_network(graph)
+    truth = [] if ground_truth is None else ground_truth_communities(network, ground_truth)
+    name = os.fspath(graph) if isinstance(graph, (str, os.PathLike)) else ""
+    parameters = {
+        "objectives": (first, second), "archive_size": archive_size, "population": population,
+        "generations": generations, "crossover": crossover, "mutation": mutation,
+        "selection": selection, "search": search, "threads": threads,
+    }
+    values = _core.run(network.offsets, network.neighbours, (first, second), archive_size,
+                       population, generations, crossover, mutation, SELECTIONS[selection],
+                       name, points, reference_file, truth, _truth_name(ground_truth), seed,
+                       threads, search, bool(verbose), progress)
+    return RunResult(values, network.nodes, parameters)

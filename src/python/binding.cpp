@@ -4,14 +4,27 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "driver/arguments.h"
+#include "driver/evolution_run.h"
 #include "model/individual.h"
+#include "model/input_error.h"
 #include "model/network.h"
+#include "model/reference_file.h"
 #include "objectives/objectives.h"
+#include "report/run_json.h"
+#include "report/run_result.h"
 
 namespace py = pybind11;
 
@@ -129,6 +142,157 @@ std::vector<double> evaluatePartition(std::vector<int> offsets, std::vector<int>
     return values;
 }
 
+// Everything of a run that Python sets, besides the network.
+struct RunRequest {
+    RunParameters parameters;
+    RunOptions options;
+    std::vector<std::pair<double, double>> referencePoints;
+    std::optional<std::string> referenceFile;
+    std::vector<std::vector<int>> groundTruth;
+    std::optional<std::uint32_t> seed;
+    bool verbose = false;
+};
+
+std::vector<ReferencePoint> referencesOf(const RunRequest& request) {
+    std::vector<ReferencePoint> points;
+    if (request.referenceFile) {
+        // Opened for reading and update, as the command line opens it.
+        const std::string& name = *request.referenceFile;
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(name.c_str(), "r+"),
+                                                               &std::fclose);
+        if (!stream) {
+            throw py::value_error(name + ": cannot open the reference file (" +
+                                  std::strerror(errno) +
+                                  "); it must exist and be writable whatever the selection");
+        }
+        points = readReferenceFile(stream.get());
+    }
+    for (const auto& [first, second] : request.referencePoints) {
+        points.push_back(ReferencePoint{0, 0, first, second, 0});
+    }
+    return points;
+}
+
+py::object optionalNumber(const std::optional<double>& value) {
+    return value ? py::object(py::float_(*value)) : py::object(py::none());
+}
+
+py::dict resultAsDict(const RunResult& result) {
+    py::list front;
+    for (const FrontMember& member : result.front) {
+        py::dict entry;
+        entry["raw"] = py::make_tuple(member.raw.first, member.raw.second);
+        entry["rescaled"] = py::make_tuple(member.rescaled.first, member.rescaled.second);
+        entry["Q"] = member.q;
+        entry["distance"] = member.distance;
+        entry["membership"] = member.membership;
+        entry["community_count"] = member.communityCount;
+        entry["NMI"] = optionalNumber(member.nmi);
+        front.append(entry);
+    }
+    py::dict out;
+    out["front"] = front;
+    out["selected"] = result.selected;
+    if (result.reported) {
+        const ReportedSolution& r = *result.reported;
+        py::dict reported;
+        reported["index"] = r.index;
+        reported["NMI"] = optionalNumber(r.NMI);
+        reported["CommNum"] = r.CommNum;
+        reported["cnAve"] = r.cnAve;
+        reported["cnDiff"] = r.cnDiff;
+        out["reported"] = reported;
+    } else {
+        out["reported"] = py::none();
+    }
+    out["pearson"] = result.pearsonAverage;
+    out["seed"] = result.seed;
+    out["threads"] = result.threads;
+    out["generations_run"] = result.generationsRun;
+    out["elapsed_ms"] = result.elapsedTicks;
+    out["json"] = runJson(result);
+    return out;
+}
+
+// Runs the search with the GIL released. After each generation the observer
+// takes the GIL back to call `progress` and to let Python handle a pending
+// signal; an exception from either stops the run and is raised from here.
+py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours,
+                   const RunRequest& request, const py::object& progress) {
+    if (auto reason = endlessLoopReason(request.parameters)) {
+        throw py::value_error(*reason);
+    }
+    RunInputs inputs;
+    inputs.parameters = request.parameters;
+    inputs.options = request.options;
+    inputs.network = networkFrom(std::move(offsets), std::move(neighbours));
+    inputs.referenceData = referencesOf(request);
+    for (const std::vector<int>& members : request.groundTruth) {
+        inputs.groundTruth.push_back(Community{members});
+    }
+    try {
+        inputs.seed = request.seed ? *request.seed : chooseSeed(std::getenv("COMMPARE_SEED"));
+    } catch (const InputError& error) {
+        throw py::value_error(error.what());
+    }
+
+    std::optional<py::error_already_set> stop;
+    RunObserver observer;
+    observer.console = request.verbose ? stdout : nullptr;
+    const int generations = request.parameters.generationCount;
+    observer.onGeneration = [&](int done) {
+        py::gil_scoped_acquire locked;
+        try {
+            if (!progress.is_none()) {
+                progress(done, generations);
+            }
+            if (PyErr_CheckSignals() != 0) {
+                throw py::error_already_set();
+            }
+        } catch (py::error_already_set& error) {
+            stop.emplace(std::move(error));
+            return false;
+        }
+        return true;
+    };
+
+    std::optional<RunResult> result;
+    {
+        py::gil_scoped_release unlocked;
+        try {
+            result = runEvolution(inputs, observer);
+        } catch (const RunCancelled&) {
+        } catch (const FatalStop& fatal) {
+            std::string message = fatal.consoleMessage;
+            while (!message.empty() && message.back() == '\n') {
+                message.pop_back();
+            }
+            py::gil_scoped_acquire locked;
+            throw py::value_error(message);
+        }
+        if (request.verbose) {
+            std::fflush(stdout);
+        }
+    }
+    if (stop) {
+        throw std::move(*stop);
+    }
+    if (!result) {
+        throw std::runtime_error("the run stopped without a result");
+    }
+    return resultAsDict(*result);
+}
+
+SearchKind searchKindOf(const std::string& name) {
+    if (name == "design") {
+        return SearchKind::Design;
+    }
+    if (name == "guided") {
+        return SearchKind::Guided;
+    }
+    throw py::value_error("search '" + name + "' is not one of design, guided");
+}
+
 }  // namespace
 
 }  // namespace commpare
@@ -143,4 +307,47 @@ PYBIND11_MODULE(_core, module) {
                py::arg("membership"), py::arg("ids"),
                "The values of the objectives `ids` for the partition `membership` (community "
                "label per node), computed as a run computes its candidates'.");
+    module.def(
+        "run",
+        [](std::vector<int> offsets, std::vector<int> neighbours, std::pair<int, int> objectives,
+           int archiveSize, int population, int generations, double crossover, double mutation,
+           int selection, std::string networkName,
+           std::vector<std::pair<double, double>> referencePoints,
+           std::optional<std::string> referenceFile, std::vector<std::vector<int>> groundTruth,
+           std::optional<std::string> truthName, std::optional<std::uint32_t> seed, int threads,
+           const std::string& search, bool verbose, py::object progress) {
+            RunRequest request;
+            RunParameters& p = request.parameters;
+            p.exitType = 1;
+            p.archiveSize = archiveSize;
+            p.populationSize = population;
+            p.generationCount = generations;
+            p.crossoverRate = crossover;
+            p.mutationRate = mutation;
+            p.networkFile = std::move(networkName);
+            p.referenceFile = referenceFile.value_or("");
+            p.measureType = static_cast<int>(truthName ? MeasureType::GroundTruth
+                                                       : MeasureType::None);
+            p.selectionType = selection;
+            p.networkCount = 1;
+            p.firstObjective = objectives.first;
+            p.secondObjective = objectives.second;
+            request.options.threads = threads;
+            request.options.truthFile = truthName.value_or("");
+            request.options.search = searchKindOf(search);
+            request.referencePoints = std::move(referencePoints);
+            request.referenceFile = std::move(referenceFile);
+            request.groundTruth = std::move(groundTruth);
+            request.seed = seed;
+            request.verbose = verbose;
+            return runSearch(std::move(offsets), std::move(neighbours), request, progress);
+        },
+        py::arg("offsets"), py::arg("neighbours"), py::arg("objectives"),
+        py::arg("archive_size"), py::arg("population"), py::arg("generations"),
+        py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
+        py::arg("network_name"), py::arg("reference_points"), py::arg("reference_file"),
+        py::arg("ground_truth"), py::arg("truth_name"), py::arg("seed"), py::arg("threads"),
+        py::arg("search"), py::arg("verbose"), py::arg("progress"),
+        "One run of the search; the result as plain Python values, its JSON document under "
+        "'json'.");
 }
