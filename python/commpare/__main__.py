@@ -5,6 +5,7 @@ import sys
 
 # subcommand -> (module, one-line description)
 SUBCOMMANDS = {
+    "run": ("run_command", "search a network of any format; JSON and communities out"),
     "convert": ("convert", "a network of any format into commpare's input files"),
     "benchmark": ("benchmark", "benchmark networks with known communities"),
     "plot": ("plot", "draw a run's front and communities from its JSON"),

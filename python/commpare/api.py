@@ -38,7 +38,8 @@ class Network:
     """A caller's graph as commpare sees it: the nodes (caller's ids) in node-index order and
     the compressed adjacency, every edge both ways, neighbours ascending."""
 
-    def __init__(self, nodes, adjacency, attributes, dropped):
+    def __init__(self, nodes, adjacency, attributes, dropped, name=""):
+        self.name = name  # the file it was read from, "" for a graph in memory
         self.nodes = nodes
         self.index = {node: i for i, node in enumerate(nodes)}
         self.offsets = [0]
@@ -82,12 +83,8 @@ def _edge_pairs(graph):
     return edges
 
 
-def _file_graph(path):
-    path = os.fspath(path)
-    try:
-        source = formats.read_graph(path, formats.choose_format(path))
-    except formats.FormatError as error:
-        raise ValueError(str(error)) from None
+def _file_graph(path, file_format):
+    source = formats.read_graph(path, formats.choose_format(path, file_format))
     # Integer labels become int ids, so that a file in commpare's format names nodes 1..n.
     if all(formats.is_integer(label) for label in source.labels):
         name = int
@@ -107,11 +104,13 @@ def _ordered(nodes):
         return list(nodes)
 
 
-def as_network(graph):
+def as_network(graph, file_format=None):
     """The commpare network of a graph input (see `run`). Self-loops and repeated edges are
     dropped; an edge may be listed once or both ways; nodes without an edge to another node
-    are dropped with a warning."""
+    are dropped with a warning. `file_format` names the format of a file (edgelist, gml,
+    graphml, pajek); by default its extension does."""
     kind = _kind(graph)
+    name = os.fspath(graph) if kind == "file" else ""
     attributes = {}
     if kind == "networkx":
         labels = list(graph.nodes)
@@ -127,7 +126,10 @@ def as_network(graph):
         order = labels
         attributes = {names[v.index]: v.attributes() for v in graph.vs}
     elif kind == "file":
-        labels, edges, order, attributes = _file_graph(graph)
+        try:
+            labels, edges, order, attributes = _file_graph(name, file_format)
+        except formats.FormatError as error:
+            raise ValueError(str(error)) from None
     else:
         edges = _edge_pairs(graph)
         labels = list(dict.fromkeys(node for edge in edges for node in edge))
@@ -142,7 +144,7 @@ def as_network(graph):
                       f"left out ({shown}{', ...' if len(numbered.isolated) > 5 else ''})",
                       stacklevel=3)
     nodes = sorted(numbered.numbers, key=numbered.numbers.get)
-    return Network(nodes, numbered.adjacency, attributes, set(numbered.isolated))
+    return Network(nodes, numbered.adjacency, attributes, set(numbered.isolated), name)
 
 
 def objectives():
@@ -403,7 +405,6 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
 
     network = graph if isinstance(graph, Network) else as_network(graph)
     truth = [] if ground_truth is None else ground_truth_communities(network, ground_truth)
-    name = os.fspath(graph) if isinstance(graph, (str, os.PathLike)) else ""
     parameters = {
         "objectives": (first, second), "archive_size": archive_size, "population": population,
         "generations": generations, "crossover": crossover, "mutation": mutation,
@@ -411,6 +412,6 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     }
     values = _core.run(network.offsets, network.neighbours, (first, second), archive_size,
                        population, generations, crossover, mutation, SELECTIONS[selection],
-                       name, points, reference_file, truth, _truth_name(ground_truth), seed,
+                       network.name, points, reference_file, truth, _truth_name(ground_truth), seed,
                        threads, search, bool(verbose), progress)
     return RunResult(values, network.nodes, parameters)

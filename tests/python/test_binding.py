@@ -301,3 +301,32 @@ def test_the_run_releases_the_gil():
     assert finished.is_set()
     # Were the GIL held for the whole run, this loop would barely have turned.
     assert spins > 1000
+
+
+def test_run_subcommand_writes_json_and_communities_in_the_original_labels(tmp_path):
+    names = {node: f"m{node}" for node in karate()}
+    graph = nx.relabel_nodes(karate(), names)
+    nx.write_graphml(graph, tmp_path / "club.graphml")
+    command = ["/usr/bin/python3", "-m", "commpare", "run", str(tmp_path / "club.graphml"),
+               "--objectives", "8", "1", "--truth", "club", "--out", str(tmp_path / "out"),
+               "--seed", "6", "--population", "20", "--generations", "10",
+               "--selection", "max-modularity"]
+    environment = dict(os.environ, PYTHONPATH=str(ROOT / "python"))
+    done = subprocess.run(command, capture_output=True, text=True, env=environment)
+    assert done.returncode == 0, done.stderr
+    document = json.loads((tmp_path / "out" / "club.graphml_8_1_result.json").read_text())
+    rows = (tmp_path / "out" / "communities.tsv").read_text().splitlines()
+    assert rows[0] == "node\tcommunity"
+    written = dict(row.split("\t") for row in rows[1:])
+    assert set(written) == set(names.values())
+    # The answer is the first selected member; its communities come back in node labels.
+    first = document["selection"]["indices"][0]
+    expected = commpare.run(str(tmp_path / "club.graphml"), (8, 1), seed=6, population=20, generations=10,
+                            selection="max-modularity", ground_truth="club")
+    assert {n: int(c) for n, c in written.items()} == expected.front[first].membership
+    assert document["archive"][first]["NMI"] == expected.front[first].NMI
+    bad = subprocess.run(command[:-2] + ["--truth", "team"], capture_output=True, text=True,
+                         env=environment)
+    assert bad.returncode == 1
+    assert bad.stderr == ("python3 -m commpare run: error: ground truth 'team' is neither a "
+                          "node attribute nor a file\n")
