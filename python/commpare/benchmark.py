@@ -29,7 +29,7 @@ import signal
 import sys
 
 from .atomic import write_files
-from .cli import positive_int
+from .cli import positive_int, run_tool
 from .formats import network_text
 
 GN_GROUPS = 4
@@ -297,18 +297,12 @@ def parse_arguments(argv, prog="benchmark_graphs.py"):
 
 
 def main(argv=None, prog="benchmark_graphs.py"):
-    args = parse_arguments(argv, prog)
-    try:
-        graph, membership, seed = build(args)
-        write_files(args.out, [(args.name, network_text(graph.adj, shift=1)),
-                             ("community.txt", community_text(membership))])
-    except BenchmarkError as error:
-        print(f"{prog}: error: {error}", file=sys.stderr)
-        return 1
-    except OSError as error:
-        print(f"{prog}: error: {args.out}: cannot write: {error.strerror or error}",
-              file=sys.stderr)
-        return 1
+    return run_tool(prog, produce, parse_arguments(argv, prog), faults=(BenchmarkError,))
+
+
+def produce(args):
+    graph, membership, seed = build(args)
+    write_files(args.out, [(args.name, network_text(graph.adj, shift=1)),
+                           ("community.txt", community_text(membership))])
     report(args, seed, realised(graph, membership), sys.stdout)
-    return 0
 

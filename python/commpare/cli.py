@@ -17,11 +17,16 @@ def positive_int(text):
     return value
 
 
-def run_tool(prog, action, args, label="error: "):
-    """Calls action(args); an input fault becomes one line on standard error and status 1."""
+def run_tool(prog, action, args, label="error: ", faults=(FormatError,)):
+    """Calls action(args); a fault of the kinds `faults` names, or a failure to write the
+    output folder args.out, becomes one line on standard error and status 1."""
     try:
         action(args)
-    except FormatError as error:
+    except faults as error:
         print(f"{prog}: {label}{error}", file=sys.stderr)
+        return 1
+    except OSError as error:
+        print(f"{prog}: {label}{getattr(args, 'out', '')}: cannot write: "
+              f"{error.strerror or error}", file=sys.stderr)
         return 1
     return 0

@@ -161,10 +161,7 @@ def convert(args):
         shown = ", ".join(cleaned.isolated[:5]) + (", ..." if len(cleaned.isolated) > 5 else "")
         warn(f"dropped {len(cleaned.isolated)} isolated nodes ({shown}); "
              "the network format cannot hold a node without edges")
-    try:
-        write_files(args.out, files)
-    except OSError as error:
-        raise ConversionError(f"{args.out}: cannot write: {error.strerror or error}")
+    write_files(args.out, files)
     edges = cleaned.edge_count()
     written = ", ".join(name for name, _ in files)
     print(f"{args.input} ({file_format}): {len(cleaned.numbers)} nodes, {edges} edges; "

@@ -18,7 +18,7 @@ import sys
 import warnings
 
 from .atomic import write_files
-from .cli import positive_int
+from .cli import positive_int, run_tool
 from .formats import FORMATS
 
 
@@ -65,6 +65,13 @@ def answer(result):
 
 
 def execute(args):
+    with warnings.catch_warnings():
+        warnings.simplefilter("always")
+        warnings.showwarning = show_warning
+        search(args)
+
+
+def search(args):
     from . import api
 
     network = api.as_network(args.graph, args.format)
@@ -94,20 +101,8 @@ def execute(args):
 
 
 def main(argv=None, prog="python3 -m commpare run"):
-    args = parse_arguments(argv, prog)
-    try:
-        with warnings.catch_warnings():
-            warnings.simplefilter("always")
-            warnings.showwarning = show_warning
-            execute(args)
-    except (ValueError, TypeError, ImportError) as error:
-        print(f"{prog}: error: {error}", file=sys.stderr)
-        return 1
-    except OSError as error:
-        print(f"{prog}: error: {args.out}: cannot write: {error.strerror or error}",
-              file=sys.stderr)
-        return 1
-    return 0
+    return run_tool(prog, execute, parse_arguments(argv, prog),
+                    faults=(ValueError, TypeError, ImportError))
 
 
 def show_warning(message, category, filename, lineno, file=None, line=None):
