@@ -15,6 +15,16 @@ inline constexpr int kArgumentCount = 13;
 // other character, 0 without digits, and 4294967295 for anything beyond the
 // unsigned 32-bit range. The 32-bit result is taken as a signed int.
 int convertInteger(const char* text);
+
+// The same conversion, with what a careful reader wants to know of the text:
+// whether it is wholly a number (white space and a sign before the digits,
+// nothing after them) and whether that number fits a 32-bit int as written.
+struct IntegerArgument {
+    int value = 0;
+    bool whole = false;
+    bool inRange = false;
+};
+IntegerArgument readIntegerArgument(const char* text);
 // Real text as strtod reads it, 0.0 without a number.
 double convertReal(const char* text);
 
