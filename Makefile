@@ -5,8 +5,7 @@ CMAKE_FLAGS ?=
 
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev \
 	pybind11-dev python3-dev
-TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph python3-yaml snakemake \
-	python3-pip python3-setuptools python3-wheel python3-venv
+TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph python3-yaml snakemake
 PYTHON := /usr/bin/python3
 
 .PHONY: all build demo test bench fuzz clean deps test-deps
