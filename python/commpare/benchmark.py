@@ -30,7 +30,7 @@ import sys
 
 from .atomic import write_files
 from .cli import positive_int, run_tool
-from .formats import network_text
+from .formats import network_text, two_columns
 
 GN_GROUPS = 4
 GN_GROUP_SIZE = 32
@@ -171,7 +171,7 @@ def build(args):
 
 
 def community_text(membership):
-    return "".join(f"{node + 1}\t{label}\n" for node, label in enumerate(membership))
+    return two_columns(enumerate(membership, start=1))
 
 
 def realised(graph, membership):

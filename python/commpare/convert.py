@@ -40,7 +40,7 @@ import sys
 from .atomic import write_files
 from .cli import run_tool
 from .formats import (FormatError, choose_format, integer_labels, network_text, number_nodes,
-                      read_graph, read_label_pairs)
+                      read_graph, read_label_pairs, two_columns)
 
 ConversionError = FormatError
 
@@ -96,7 +96,7 @@ def map_text(cleaned):
         if any(c in label for c in "\t\r\n"):
             raise ConversionError(f"node label {label!r} holds a tab or a line break")
     rows = sorted(cleaned.numbers.items(), key=lambda item: item[1])
-    return "label\tnode\n" + "".join(f"{label}\t{number}\n" for label, number in rows)
+    return two_columns(rows, header=("label", "node"))
 
 
 def parse_arguments(argv, prog="convert_network.py"):
@@ -151,7 +151,7 @@ def convert(args):
     else:
         pairs = None
     if pairs is not None:
-        files.append(("community.txt", "".join(f"{node}\t{label}\n" for node, label in pairs)))
+        files.append(("community.txt", two_columns(pairs)))
 
     if cleaned.self_loops:
         print(f"dropped {cleaned.self_loops} self-loops", file=sys.stderr)

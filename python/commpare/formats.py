@@ -229,6 +229,13 @@ def network_text(adjacency, shift=0):
     )
 
 
+def two_columns(rows, header=None):
+    """Tab-separated "first<TAB>second" lines (community.txt, nodes.tsv, communities.tsv),
+    after an optional header line."""
+    lines = "".join(f"{first}\t{second}\n" for first, second in rows)
+    return lines if header is None else f"{header[0]}\t{header[1]}\n" + lines
+
+
 def integer_labels(values):
     """The values as community labels: integers kept, anything else numbered by first
     appearance."""

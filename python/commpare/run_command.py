@@ -19,7 +19,7 @@ import warnings
 
 from .atomic import write_files
 from .cli import positive_int, run_tool
-from .formats import FORMATS
+from .formats import FORMATS, two_columns
 
 
 def parse_arguments(argv, prog):
@@ -90,8 +90,8 @@ def search(args):
         for node in member.membership:
             if any(c in str(node) for c in "\t\r\n"):
                 raise ValueError(f"node label {str(node)!r} holds a tab or a line break")
-        rows = "".join(f"{node}\t{community}\n" for node, community in member.membership.items())
-        files.append(("communities.tsv", "node\tcommunity\n" + rows))
+        files.append(("communities.tsv", two_columns(member.membership.items(),
+                                                     header=("node", "community"))))
     write_files(args.out, files)
     print(f"seed {result.seed}: {len(result.front)} archive members; wrote {json_name}"
           + (f" and communities.tsv ({which}, index {member.index}, "
