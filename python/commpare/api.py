@@ -50,12 +50,6 @@ class Network:
         self.attributes = attributes  # node -> attribute dictionary, where the input has them
         self.dropped = dropped  # isolated nodes, left out
 
-    def text(self):
-        """The network in commpare's file format."""
-        return formats.network_text(
-            {i + 1: [w + 1 for w in self.neighbours[self.offsets[i]:self.offsets[i + 1]]]
-             for i in range(len(self.nodes))})
-
 
 def _kind(graph):
     module = type(graph).__module__.split(".")[0]
@@ -138,6 +132,10 @@ def as_network(graph, file_format=None):
         numbered = formats.number_nodes(labels, edges, order=order)
     except formats.FormatError as error:
         raise ValueError(str(error)) from None
+    for count, what in ((numbered.self_loops, "self-loops"),
+                        (numbered.repeats, "repeated edges")):
+        if count:
+            warnings.warn(f"{count} {what} dropped", stacklevel=3)
     if numbered.isolated:
         shown = ", ".join(repr(node) for node in numbered.isolated[:5])
         warnings.warn(f"{len(numbered.isolated)} nodes without an edge to another node are "

@@ -85,6 +85,7 @@ def write(path, text):
     return path
 
 
+@pytest.mark.filterwarnings("ignore:1 (self-loops|repeated edges) dropped")
 @pytest.mark.parametrize("make, nodes", [c[1:] for c in SAME_NUMBERING],
                          ids=[c[0] for c in SAME_NUMBERING])
 def test_each_input_kind_gives_the_networkx_front(tmp_path, make, nodes):
@@ -244,12 +245,18 @@ def test_evaluate_refuses_what_it_cannot_score(graph, partition, kind, message):
     assert message in str(error.value)
 
 
-def test_isolated_nodes_are_left_out_with_a_warning():
-    graph = karate()
+def test_self_loops_repeats_and_isolated_nodes_are_dropped_with_a_warning():
+    graph = nx.MultiGraph(karate())
+    graph.add_edges_from([(0, 1), (0, 1), (5, 5)])
     graph.add_node("alone")
-    with pytest.warns(UserWarning, match="1 nodes without an edge"):
+    with pytest.warns(UserWarning) as said:
         result = commpare.run(graph, seed=2, selection="archive", **SMALL)
+    assert [str(w.message) for w in said] == [
+        "1 self-loops dropped", "2 repeated edges dropped",
+        "1 nodes without an edge to another node are left out ('alone')"]
     assert "alone" not in result.front[0].membership
+    plain = commpare.run(karate(), seed=2, selection="archive", **SMALL)
+    assert [m.raw for m in result.front] == [m.raw for m in plain.front]
 
 
 def test_run_prints_nothing_and_reports_progress_once_per_generation(capfd):
