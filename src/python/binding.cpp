@@ -87,12 +87,11 @@ Individual encodePartition(const Network& network, const std::vector<int>& membe
             firstNode.resize(label + 1, -1);
         }
         if (firstNode[label] >= 0) {
-            throw py::value_error("community " + std::to_string(label) +
-                                  " is not connected in the network (nodes " +
-                                  std::to_string(firstNode[label]) + " and " +
-                                  std::to_string(root) +
-                                  " have no path inside it); a candidate's communities are "
-                                  "always connected");
+            throw py::value_error(
+                "community " + std::to_string(label) + " is not connected in the network (nodes " +
+                std::to_string(firstNode[label]) + " and " + std::to_string(root) +
+                " have no path inside it); a candidate's communities are "
+                "always connected");
         }
         firstNode[label] = root;
         genes[root] = root;
@@ -217,8 +216,8 @@ py::dict resultAsDict(const RunResult& result) {
 // Runs the search with the GIL released. After each generation the observer
 // takes the GIL back to call `progress` and to let Python handle a pending
 // signal; an exception from either stops the run and is raised from here.
-py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours,
-                   const RunRequest& request, const py::object& progress) {
+py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const RunRequest& request,
+                   const py::object& progress) {
     if (auto reason = endlessLoopReason(request.parameters)) {
         throw py::value_error(*reason);
     }
@@ -326,8 +325,8 @@ PYBIND11_MODULE(_core, module) {
             p.mutationRate = mutation;
             p.networkFile = std::move(networkName);
             p.referenceFile = referenceFile.value_or("");
-            p.measureType = static_cast<int>(truthName ? MeasureType::GroundTruth
-                                                       : MeasureType::None);
+            p.measureType =
+                static_cast<int>(truthName ? MeasureType::GroundTruth : MeasureType::None);
             p.selectionType = selection;
             p.networkCount = 1;
             p.firstObjective = objectives.first;
@@ -342,12 +341,11 @@ PYBIND11_MODULE(_core, module) {
             request.verbose = verbose;
             return runSearch(std::move(offsets), std::move(neighbours), request, progress);
         },
-        py::arg("offsets"), py::arg("neighbours"), py::arg("objectives"),
-        py::arg("archive_size"), py::arg("population"), py::arg("generations"),
-        py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
-        py::arg("network_name"), py::arg("reference_points"), py::arg("reference_file"),
-        py::arg("ground_truth"), py::arg("truth_name"), py::arg("seed"), py::arg("threads"),
-        py::arg("search"), py::arg("verbose"), py::arg("progress"),
+        py::arg("offsets"), py::arg("neighbours"), py::arg("objectives"), py::arg("archive_size"),
+        py::arg("population"), py::arg("generations"), py::arg("crossover"), py::arg("mutation"),
+        py::arg("selection"), py::arg("network_name"), py::arg("reference_points"),
+        py::arg("reference_file"), py::arg("ground_truth"), py::arg("truth_name"), py::arg("seed"),
+        py::arg("threads"), py::arg("search"), py::arg("verbose"), py::arg("progress"),
         "One run of the search; the result as plain Python values, its JSON document under "
         "'json'.");
 }
