@@ -22,7 +22,7 @@ import os
 import sys
 
 from .cli import run_tool
-from .formats import FormatError, read_network_file
+from .formats import FormatError, choose_format, number_nodes, read_graph, read_network_file
 from .formats import read_reference_points as read_reference
 
 LAYOUT_SEED = 7
@@ -47,8 +47,18 @@ def load_run(path):
 
 
 def read_network(path):
-    """The adjacency entries of a network file as (node, neighbour) pairs, 1-based."""
-    return [(u, v) for _, u, v in read_network_file(path)]
+    """The adjacency entries of a network file as (node, neighbour) pairs, 1-based. A file
+    that is not in commpare's format (the input of `python3 -m commpare run`) is read as
+    that command reads it, its nodes numbered the same way."""
+    file_format = choose_format(path)
+    if file_format == "edgelist":
+        try:
+            return [(u, v) for _, u, v in read_network_file(path)]
+        except FormatError:
+            pass
+    source = read_graph(path, file_format)
+    numbered = number_nodes(source.labels, source.edges)
+    return [(u, v) for u, neighbours in numbered.adjacency.items() for v in neighbours]
 
 
 def shown(value):

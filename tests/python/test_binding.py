@@ -317,7 +317,7 @@ def test_run_subcommand_writes_json_and_communities_in_the_original_labels(tmp_p
     command = ["/usr/bin/python3", "-m", "commpare", "run", str(tmp_path / "club.graphml"),
                "--objectives", "8", "1", "--truth", "club", "--out", str(tmp_path / "out"),
                "--seed", "6", "--population", "20", "--generations", "10",
-               "--selection", "max-modularity"]
+               "--selection", "max-distance"]
     environment = dict(os.environ, PYTHONPATH=str(ROOT / "python"))
     done = subprocess.run(command, capture_output=True, text=True, env=environment)
     assert done.returncode == 0, done.stderr
@@ -326,12 +326,20 @@ def test_run_subcommand_writes_json_and_communities_in_the_original_labels(tmp_p
     assert rows[0] == "node\tcommunity"
     written = dict(row.split("\t") for row in rows[1:])
     assert set(written) == set(names.values())
-    # The answer is the first selected member; its communities come back in node labels.
-    first = document["selection"]["indices"][0]
+    # The answer is the reported member; its communities come back in node labels.
+    first = document["reported"]["index"]
     expected = commpare.run(str(tmp_path / "club.graphml"), (8, 1), seed=6, population=20, generations=10,
-                            selection="max-modularity", ground_truth="club")
+                            ground_truth="club")
     assert {n: int(c) for n, c in written.items()} == expected.front[first].membership
     assert document["archive"][first]["NMI"] == expected.front[first].NMI
+    # The JSON names the GraphML file, which plot reads to draw the communities.
+    drawn = subprocess.run(["/usr/bin/python3", "-m", "commpare", "plot",
+                            str(tmp_path / "out" / "club.graphml_8_1_result.json"), "--network",
+                            str(tmp_path / "club.graphml")], capture_output=True, text=True,
+                           env=environment)
+    assert drawn.returncode == 0 and drawn.stderr == ""
+    for picture in ("front", "network"):
+        assert (tmp_path / "out" / f"club.graphml_8_1_result_{picture}.png").stat().st_size > 0
     bad = subprocess.run(command[:-2] + ["--truth", "team"], capture_output=True, text=True,
                          env=environment)
     assert bad.returncode == 1
