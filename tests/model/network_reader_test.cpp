@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "order 1, 2, 3, ..."},
         RejectedCase{"NodeSkipped", "1\t3\n3\t1\n",
                      "net.txt:2: node 3 follows node 1; lines must be grouped by node in the "
-                     "order 1, 2, 3, ..."},
+                     "order 1, 2, 3, ... (node 2 has no line: a file that lists each edge in "
+                     "one direction only must list both)"},
         RejectedCase{"NeighbourBeyondNodes", "1\t2\n",
                      "net.txt:1: neighbour 2 is outside the nodes 1 .. 1"},
         RejectedCase{"NeighbourZero", "1\t2\n2\t0\n",
