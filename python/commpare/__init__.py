@@ -14,7 +14,7 @@ plot, reference-front). Those need only Python; `run`, `evaluate` and
 
 __version__ = "0.1.0"
 
-_BINDING_NAMES = ("run", "evaluate", "objectives", "RunResult", "Member")
+_BINDING_NAMES = ("run", "evaluate", "objectives", "Objective", "RunResult", "Member")
 
 
 def __getattr__(name):

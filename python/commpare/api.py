@@ -145,22 +145,27 @@ def as_network(graph, file_format=None):
     return Network(nodes, numbered.adjacency, attributes, set(numbered.isolated), name)
 
 
+Objective = collections.namedtuple("Objective", "id name measures better")
+
+
 def objectives():
-    """The objective table: a list of (id, name) in ascending order of id."""
-    return [tuple(row) for row in _core.objective_table()]
+    """The objective table, as `commpare --objectives` prints it: Objective(id, name,
+    measures, better) rows in ascending order of id."""
+    rows = [line.split("\t") for line in _core.objective_table().splitlines()[1:]]
+    return [Objective(int(row[0]), *row[1:]) for row in rows]
 
 
 def _objective_ids(ids):
     if isinstance(ids, int):
         ids = [ids]
-    known = {row[0] for row in _core.objective_table()}
+    known = [row.id for row in objectives()]
     checked = []
     for value in ids:
         if isinstance(value, bool) or not isinstance(value, int):
-            raise TypeError(f"objective ids are integers, not {type(value).__name__}")
+            raise TypeError(f"objective {value!r} is not a whole number")
         if value not in known:
-            raise ValueError(f"objective {value} is not in the table (valid ids: "
-                             f"{', '.join(map(str, sorted(known)))})")
+            raise ValueError(f"objective {value} names no objective; the ids are "
+                             f"{_id_list(known)} (commpare.objectives())")
         checked.append(value)
     return checked
 
@@ -266,20 +271,40 @@ class RunResult:
                 f"selected={[m.index for m in self.selected]})")
 
 
-def _whole(name, value, least):
+# Messages below use the command line's words for the same faults.
+
+def _whole(name, value, least, most=2**31 - 1):
     if isinstance(value, bool) or not isinstance(value, int):
-        raise TypeError(f"{name} must be an integer, not {type(value).__name__}")
-    if not least <= value <= 2**31 - 1:
-        raise ValueError(f"{name} {value} is outside {least} .. {2**31 - 1}")
+        raise TypeError(f"{name} {value!r} is not a whole number")
+    if not least <= value <= most:
+        raise ValueError(f"{name} {value} lies outside {least} to {most}")
     return value
 
 
 def _rate(name, value):
     if isinstance(value, bool) or not isinstance(value, (int, float)):
-        raise TypeError(f"{name} must be a number, not {type(value).__name__}")
+        raise TypeError(f"{name} {value!r} is not a number")
     if not 0.0 <= value <= 1.0:
-        raise ValueError(f"{name} {value} is outside 0 .. 1")
+        raise ValueError(f"{name} {value} lies outside 0 to 1; a rate is a probability from 0 "
+                         "to 1")
     return float(value)
+
+
+def _id_list(ids):
+    """Ids as the command line lists them: "1 to 11, 16 and 17"."""
+    runs = []
+    for value in sorted(ids):
+        if runs and value == runs[-1][1] + 1:
+            runs[-1][1] = value
+        else:
+            runs.append([value, value])
+    parts = []
+    for low, high in runs:
+        if high - low >= 2:
+            parts.append(f"{low} to {high}")
+        else:
+            parts.extend(str(v) for v in range(low, high + 1))
+    return ", ".join(parts[:-1]) + " and " + parts[-1] if len(parts) > 1 else parts[0]
 
 
 def _reference(reference):
@@ -343,9 +368,10 @@ def ground_truth_communities(network, truth):
     if missing or len(set(seen)) != len(network.nodes) or len(seen) != len(network.nodes):
         given = set(seen)
         absent = [n for i, n in enumerate(network.nodes) if i not in given]
-        raise ValueError(f"the ground truth must give exactly one label to each node: "
-                         f"{len(absent)} nodes have none, {len(seen) - len(given)} have more "
-                         f"than one" + (f" (first without: {absent[0]!r})" if absent else ""))
+        raise ValueError(f"the ground truth should give one label to each node, but "
+                         f"{len(absent)} are missing"
+                         + (f" (for example node {absent[0]!r})" if absent else "")
+                         + f" and {len(seen) - len(given)} are listed more than once")
     labels = formats.integer_labels([label for _, _, label in rows])
     groups = {}
     for (i, _, _), label in zip(rows, labels):
@@ -379,24 +405,26 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         raise TypeError("objectives must be a pair of objective ids") from None
     first, second = _objective_ids([first, second])
     if first == second:
-        raise ValueError(f"objectives {first} and {second} are the same function; the two "
-                         "objectives must differ")
+        raise ValueError(f"both objectives are {first}: the two values of every candidate are "
+                         "equal, so the front is a single point; give two different ids")
     archive_size = _whole("archive_size", archive_size, -2**31)  # negative: no limit
     population = _whole("population", population, 1)
     generations = _whole("generations", generations, 1)
     crossover = _rate("crossover", crossover)
     mutation = _rate("mutation", mutation)
     if selection not in SELECTIONS:
-        raise ValueError(f"selection {selection!r} is not one of "
-                         f"{', '.join(map(repr, SELECTIONS))}")
+        raise ValueError(f"selection {selection!r} selects nothing; use 'archive' (list the "
+                         "archive), 'max-modularity' (maximum modularity) or 'max-distance' "
+                         "(maximum distance)")
     if search not in SEARCHES:
-        raise ValueError(f"search {search!r} is not one of design, guided")
-    if seed is not None:
-        if isinstance(seed, bool) or not isinstance(seed, int):
-            raise TypeError(f"seed must be an integer, not {type(seed).__name__}")
-        if not 0 <= seed <= 2**32 - 1:
-            raise ValueError(f"seed {seed} is outside 0 .. 4294967295")
-    threads = 0 if threads is None else _whole("threads", threads, 1)
+        raise ValueError(f"search: expected design or guided, got '{search}'")
+    if seed is not None and (isinstance(seed, bool) or not isinstance(seed, int)
+                             or not 0 <= seed <= 2**32 - 1):
+        raise ValueError(f"seed: expected a decimal number from 0 to 4294967295, got '{seed}'")
+    if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int)
+                                or not 1 <= threads <= 1024):
+        raise ValueError(f"threads: expected a whole number of threads from 1 to 1024, got "
+                         f"'{threads}'")
     if progress is not None and not callable(progress):
         raise TypeError("progress must be callable")
     points, reference_file = _reference(reference)
@@ -410,6 +438,9 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     }
     values = _core.run(network.offsets, network.neighbours, (first, second), archive_size,
                        population, generations, crossover, mutation, SELECTIONS[selection],
-                       network.name, points, reference_file, truth, _truth_name(ground_truth), seed,
-                       threads, search, bool(verbose), progress)
+                       network.name, points, reference_file, truth,
+                       _truth_name(ground_truth), seed, threads, search, bool(verbose),
+                       progress)
+    for warning in values["warnings"]:
+        warnings.warn(warning, stacklevel=2)
     return RunResult(values, network.nodes, parameters)

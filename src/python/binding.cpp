@@ -16,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "driver/argument_warnings.h"
 #include "driver/arguments.h"
+#include "driver/command_line.h"
 #include "driver/evolution_run.h"
 #include "model/individual.h"
 #include "model/input_error.h"
@@ -31,9 +33,6 @@ namespace py = pybind11;
 namespace commpare {
 
 namespace {
-
-// Ids that may name an objective; the table has holes (12 to 15).
-constexpr int kLargestObjectiveId = 17;
 
 // Objective messages ("Out of Memory", ...) go nowhere: the module prints
 // nothing unless asked.
@@ -111,16 +110,6 @@ Individual encodePartition(const Network& network, const std::vector<int>& membe
     return individual;
 }
 
-py::list objectiveTable() {
-    py::list rows;
-    for (ObjectiveId id = 1; id <= kLargestObjectiveId; ++id) {
-        if (isKnownObjective(id)) {
-            rows.append(py::make_tuple(id, std::string(objectiveName(id))));
-        }
-    }
-    return rows;
-}
-
 std::vector<double> evaluatePartition(std::vector<int> offsets, std::vector<int> neighbours,
                                       const std::vector<int>& membership,
                                       const std::vector<int>& ids) {
@@ -149,6 +138,8 @@ struct RunRequest {
     std::optional<std::string> referenceFile;
     std::vector<std::vector<int>> groundTruth;
     std::optional<std::uint32_t> seed;
+    // Threads asked for; none: COMMPARE_THREADS, else the machine's.
+    std::optional<int> threads;
     bool verbose = false;
 };
 
@@ -176,7 +167,8 @@ py::object optionalNumber(const std::optional<double>& value) {
     return value ? py::object(py::float_(*value)) : py::object(py::none());
 }
 
-py::dict resultAsDict(const RunResult& result) {
+// The result as plain Python values; `warnings` are the input's, the result's are added.
+py::dict resultAsDict(const RunResult& result, std::vector<std::string> warnings) {
     py::list front;
     for (const FrontMember& member : result.front) {
         py::dict entry;
@@ -210,6 +202,10 @@ py::dict resultAsDict(const RunResult& result) {
     out["generations_run"] = result.generationsRun;
     out["elapsed_ms"] = result.elapsedTicks;
     out["json"] = runJson(result);
+    for (std::string& warning : resultWarnings(result)) {
+        warnings.push_back(std::move(warning));
+    }
+    out["warnings"] = warnings;
     return out;
 }
 
@@ -229,11 +225,29 @@ py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const 
     for (const std::vector<int>& members : request.groundTruth) {
         inputs.groundTruth.push_back(Community{members});
     }
+    // Seed and threads come from the environment as on the command line, when not given.
     try {
-        inputs.seed = request.seed ? *request.seed : chooseSeed(std::getenv("COMMPARE_SEED"));
+        const char* seedVariable = std::getenv("COMMPARE_SEED");
+        if (!request.seed && seedVariable != nullptr) {
+            inputs.options.environment["COMMPARE_SEED"] = seedVariable;
+        }
+        inputs.seed = request.seed ? *request.seed : chooseSeed(seedVariable);
+        CommandLine threads;
+        threads.options = inputs.options;
+        threads.threadsGiven = request.threads.has_value();
+        threads.options.threads = request.threads.value_or(0);
+        inputs.options.threads = resolveThreads(threads, std::getenv("COMMPARE_THREADS"));
+        inputs.options.environment = threads.options.environment;
     } catch (const InputError& error) {
         throw py::value_error(error.what());
     }
+    // Points given in memory are named "reference" in the warnings.
+    RunParameters named = inputs.parameters;
+    if (!request.referenceFile) {
+        named.referenceFile = "reference";
+    }
+    const std::vector<std::string> inputNotes =
+        inputWarnings(named, inputs.network, inputs.referenceData);
 
     std::optional<py::error_already_set> stop;
     RunObserver observer;
@@ -279,7 +293,7 @@ py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const 
     if (!result) {
         throw std::runtime_error("the run stopped without a result");
     }
-    return resultAsDict(*result);
+    return resultAsDict(*result, inputNotes);
 }
 
 SearchKind searchKindOf(const std::string& name) {
@@ -300,8 +314,9 @@ PYBIND11_MODULE(_core, module) {
     using namespace commpare;
     module.doc() = "The compiled half of commpare: node indexes 0 .. n-1, compressed adjacency.";
     module.attr("version") = COMMPARE_VERSION;
-    module.def("objective_table", &objectiveTable,
-               "(id, name) of every objective, in ascending order of id.");
+    module.def(
+        "objective_table", [] { return objectiveTable(); },
+        "The objective table as `commpare --objectives` prints it.");
     module.def("evaluate", &evaluatePartition, py::arg("offsets"), py::arg("neighbours"),
                py::arg("membership"), py::arg("ids"),
                "The values of the objectives `ids` for the partition `membership` (community "
@@ -313,8 +328,9 @@ PYBIND11_MODULE(_core, module) {
            int selection, std::string networkName,
            std::vector<std::pair<double, double>> referencePoints,
            std::optional<std::string> referenceFile, std::vector<std::vector<int>> groundTruth,
-           std::optional<std::string> truthName, std::optional<std::uint32_t> seed, int threads,
-           const std::string& search, bool verbose, py::object progress) {
+           std::optional<std::string> truthName, std::optional<std::uint32_t> seed,
+           std::optional<int> threads, const std::string& search, bool verbose,
+           py::object progress) {
             RunRequest request;
             RunParameters& p = request.parameters;
             p.exitType = 1;
@@ -331,7 +347,7 @@ PYBIND11_MODULE(_core, module) {
             p.networkCount = 1;
             p.firstObjective = objectives.first;
             p.secondObjective = objectives.second;
-            request.options.threads = threads;
+            request.threads = threads;
             request.options.truthFile = truthName.value_or("");
             request.options.search = searchKindOf(search);
             request.referencePoints = std::move(referencePoints);

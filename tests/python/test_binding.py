@@ -56,8 +56,12 @@ def check_speaks_in_caller_ids(result, nodes):
 
 def test_objective_table_lists_the_thirteen_ids():
     table = commpare.objectives()
-    assert [row[0] for row in table] == [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17]
-    assert dict(table)[8] == "modularityComplement"
+    assert [row.id for row in table] == [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17]
+    assert table[7].name == "modularityComplement" and table[7].better == "lower"
+    # The very table the command line prints.
+    printed = subprocess.run([str(commpare_binary()), "--objectives"], capture_output=True,
+                             text=True, check=True).stdout.splitlines()[1:]
+    assert ["\t".join(map(str, row)) for row in table] == printed
 
 
 def one_way_karate_lines():
@@ -189,30 +193,44 @@ def test_run_matches_the_command_line_bit_for_bit(tmp_path, monkeypatch):
     python = json.loads(result.to_json())
     assert python["archive"] == command_line["archive"]
     assert [m.raw for m in result.front] == [tuple(m["raw"]) for m in command_line["archive"]]
-    del python["elapsedMs"], command_line["elapsedMs"]
+    # The command line records the COMMPARE_SEED it read; here the seed came as an argument.
+    assert command_line.pop("environment") == {"COMMPARE_SEED": "7"}
+    del python["elapsedMs"], command_line["elapsedMs"], python["environment"]
     assert python == command_line
 
 
 # (case, arguments to run, exception, part of the message)
 BAD_ARGUMENTS = [
-    ("equal objectives", dict(objectives=(16, 16)), ValueError, "must differ"),
+    ("equal objectives", dict(objectives=(16, 16)), ValueError,
+     "both objectives are 16: the two values of every candidate are equal, so the front is a "
+     "single point; give two different ids"),
     ("objective outside the table", dict(objectives=(12, 17)), ValueError,
-     "objective 12 is not in the table"),
-    ("objective as text", dict(objectives=("16", 17)), TypeError, "integers"),
+     "objective 12 names no objective; the ids are 1 to 11, 16 and 17"),
+    ("objective as text", dict(objectives=("16", 17)), TypeError,
+     "objective '16' is not a whole number"),
     ("one objective", dict(objectives=16), TypeError, "pair of objective ids"),
-    ("population as text", dict(population="abc"), TypeError, "population must be an integer"),
-    ("no generations", dict(generations=0), ValueError, "generations 0 is outside"),
-    ("crossover above 1", dict(crossover=1.8), ValueError, "crossover 1.8 is outside 0 .. 1"),
-    ("unknown selection", dict(selection="best"), ValueError, "selection 'best' is not one"),
-    ("unknown search", dict(search="fast"), ValueError, "search 'fast' is not one"),
-    ("negative seed", dict(seed=-1), ValueError, "seed -1 is outside"),
-    ("seed beyond 32 bits", dict(seed=2**32), ValueError, "outside 0 .. 4294967295"),
+    ("population as text", dict(population="abc"), TypeError,
+     "population 'abc' is not a whole number"),
+    ("no generations", dict(generations=0), ValueError,
+     "generations 0 lies outside 1 to 2147483647"),
+    ("crossover above 1", dict(crossover=1.8), ValueError,
+     "crossover 1.8 lies outside 0 to 1; a rate is a probability from 0 to 1"),
+    ("unknown selection", dict(selection="best"), ValueError,
+     "selection 'best' selects nothing; use 'archive'"),
+    ("unknown search", dict(search="fast"), ValueError,
+     "search: expected design or guided, got 'fast'"),
+    ("negative seed", dict(seed=-1), ValueError,
+     "seed: expected a decimal number from 0 to 4294967295, got '-1'"),
+    ("seed beyond 32 bits", dict(seed=2**32), ValueError, "got '4294967296'"),
+    ("no threads", dict(threads=0), ValueError,
+     "threads: expected a whole number of threads from 1 to 1024, got '0'"),
     ("archive that holds nothing", dict(archive_size=0), ValueError, "archive"),
     ("missing reference file", dict(reference="/nonexistent/reference.txt"), ValueError,
      "/nonexistent/reference.txt: cannot open the reference file"),
     ("reference point not a pair", dict(reference=[(0.1,)]), TypeError, "not a pair"),
     ("truth missing a node", dict(ground_truth={0: 1, 1: 2}), ValueError,
-     "exactly one label to each node: 32 nodes have none"),
+     "the ground truth should give one label to each node, but 32 are missing (for example "
+     "node 2)"),
     ("truth naming a stranger", dict(ground_truth={**factions(), "x": 1}), ValueError,
      "names 1 nodes that are not in the graph"),
     ("truth neither attribute nor file", dict(ground_truth="team"), ValueError,
@@ -259,13 +277,21 @@ def test_self_loops_repeats_and_isolated_nodes_are_dropped_with_a_warning():
     assert [m.raw for m in result.front] == [m.raw for m in plain.front]
 
 
-def test_run_prints_nothing_and_reports_progress_once_per_generation(capfd):
+def test_warnings_of_the_command_line_come_as_python_warnings():
+    with pytest.warns(UserWarning) as said:
+        commpare.run(karate(), seed=1, selection="max-distance", reference=[], **SMALL)
+    assert [str(w.message) for w in said] == [
+        "reference: no reference record; every distance is measured from the default 10000, "
+        "so the selection cannot tell members apart"]
+
+
+def test_run_prints_nothing_and_reports_progress_once_per_generation(capfd, recwarn):
     calls = []
     commpare.run(karate(), seed=1, progress=lambda done, total: calls.append((done, total)),
-                 **SMALL)
+                 selection="max-modularity", **SMALL)
     assert calls == [(g, 10) for g in range(1, 11)]
     captured = capfd.readouterr()
-    assert captured.out == "" and captured.err == ""
+    assert captured.out == "" and captured.err == "" and len(recwarn) == 0
 
 
 def test_an_exception_in_the_progress_callback_stops_the_run():
@@ -296,7 +322,8 @@ def test_the_run_releases_the_gil():
     finished = threading.Event()
 
     def search():
-        commpare.run(karate(), seed=1, archive_size=30, population=50, generations=400)
+        commpare.run(karate(), seed=1, archive_size=30, population=50, generations=400,
+                     selection="archive")
         finished.set()
 
     worker = threading.Thread(target=search)
@@ -328,8 +355,9 @@ def test_run_subcommand_writes_json_and_communities_in_the_original_labels(tmp_p
     assert set(written) == set(names.values())
     # The answer is the reported member; its communities come back in node labels.
     first = document["reported"]["index"]
-    expected = commpare.run(str(tmp_path / "club.graphml"), (8, 1), seed=6, population=20, generations=10,
-                            ground_truth="club")
+    with pytest.warns(UserWarning, match="no reference record"):
+        expected = commpare.run(str(tmp_path / "club.graphml"), (8, 1), seed=6, population=20,
+                                generations=10, ground_truth="club")
     assert {n: int(c) for n, c in written.items()} == expected.front[first].membership
     assert document["archive"][first]["NMI"] == expected.front[first].NMI
     # The JSON names the GraphML file, which plot reads to draw the communities.
