@@ -79,8 +79,10 @@ def _edge_pairs(graph):
 
 def _file_graph(path, file_format):
     source = formats.read_graph(path, formats.choose_format(path, file_format))
-    # Integer labels become int ids, so that a file in commpare's format names nodes 1..n.
-    if all(formats.is_integer(label) for label in source.labels):
+    # Integer labels become int ids, so that a file in commpare's format names nodes 1..n
+    # (unless two labels, such as 7 and 07, would become one).
+    integers = all(formats.is_integer(label) for label in source.labels)
+    if integers and len({int(label) for label in source.labels}) == len(source.labels):
         name = int
     else:
         name = str
