@@ -196,10 +196,10 @@ std::optional<std::string> asymmetryWarning(const Network& network, const std::s
     const int v = network.neighbourList()[firstEntry];
     // Blank lines are allowed only at the end, so entry k stands on line k + 1.
     return printableName(fileName) + ": " + std::to_string(unmatched) +
-           " adjacency entries have no reverse entry (first: line " +
-           std::to_string(firstEntry + 1) + ", node " + std::to_string(u + 1) + " lists " +
-           std::to_string(v + 1) + " but node " + std::to_string(v + 1) + " does not list " +
-           std::to_string(u + 1) +
+           (unmatched == 1 ? " adjacency entry has" : " adjacency entries have") +
+           " no reverse entry (first: line " + std::to_string(firstEntry + 1) + ", node " +
+           std::to_string(u + 1) + " lists " + std::to_string(v + 1) + " but node " +
+           std::to_string(v + 1) + " does not list " + std::to_string(u + 1) +
            " as often); every objective counts an edge from both ends, so list every edge in "
            "both directions";
 }

@@ -147,3 +147,36 @@ TEST(NetworkFile, MissingFileAndDirectoryAreNamed) {
 
 }  // namespace
 }  // namespace commpare
+
+namespace commpare {
+namespace {
+
+TEST(Symmetry, EveryEntryNeedsItsReverseAsOftenAsItStands) {
+    struct {
+        const char* what;
+        const char* text;
+        const char* warning;  // "" for none
+    } cases[] = {
+        {"both directions", "1\t2\n2\t1\n2\t3\n3\t2\n", ""},
+        {"self-loops and repeated pairs in both directions", "1\t1\n1\t2\n1\t2\n2\t1\n2\t1\n", ""},
+        {"one reverse line missing", "1\t2\n1\t3\n2\t1\n3\t3\n",
+         "n.txt: 1 adjacency entry has no reverse entry (first: line 2, node 1 lists 3 but node 3 "
+         "does not list 1 as often); every objective counts an edge from both ends, so list "
+         "every edge in both directions"},
+        {"a repeat on one side only", "1\t2\n2\t1\n2\t1\n",
+         "n.txt: 1 adjacency entry has no reverse entry (first: line 2, node 2 lists 1 but node 1 "
+         "does not list 2 as often); every objective counts an edge from both ends, so list "
+         "every edge in both directions"},
+        {"every edge one way", "1\t2\n1\t3\n2\t3\n3\t3\n",
+         "n.txt: 3 adjacency entries have no reverse entry (first: line 1, node 1 lists 2 but "
+         "node 2 does not list 1 as often); every objective counts an edge from both ends, so "
+         "list every edge in both directions"},
+    };
+    for (const auto& c : cases) {
+        const auto warning = asymmetryWarning(parseNetwork(c.text, "n.txt"), "n.txt");
+        EXPECT_EQ(warning.value_or(""), c.warning) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace commpare
