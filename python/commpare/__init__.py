@@ -12,9 +12,12 @@ plot, reference-front). Those need only Python; `run`, `evaluate` and
 `objectives` need the compiled module that CMake builds beside the binary.
 """
 
+from .binary import Objective
+
 __version__ = "0.1.0"
 
-_BINDING_NAMES = ("run", "evaluate", "objectives", "Objective", "RunResult", "Member")
+_BINDING_NAMES = ("run", "evaluate", "objectives", "RunResult", "Member")
+__all__ = ["Objective", *_BINDING_NAMES]
 
 
 def __getattr__(name):

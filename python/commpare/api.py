@@ -7,6 +7,7 @@ import os
 import warnings
 
 from . import formats
+from .binary import parse_objective_table
 
 _SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -147,14 +148,10 @@ def as_network(graph, file_format=None):
     return Network(nodes, numbered.adjacency, attributes, set(numbered.isolated), name)
 
 
-Objective = collections.namedtuple("Objective", "id name measures better")
-
-
 def objectives():
     """The objective table, as `commpare --objectives` prints it: Objective(id, name,
     measures, better) rows in ascending order of id."""
-    rows = [line.split("\t") for line in _core.objective_table().splitlines()[1:]]
-    return [Objective(int(row[0]), *row[1:]) for row in rows]
+    return parse_objective_table(_core.objective_table())
 
 
 def _objective_ids(ids):

@@ -34,12 +34,11 @@ import sys
 import tempfile
 
 from .atomic import write_text
-from .binary import find_binary
+from .binary import find_binary, objective_table
 from .cli import positive_int, run_tool
 from .formats import FormatError, network_text, read_network_file
 from .seeds import derived_seed
 
-OBJECTIVE_IDS = (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17)
 HEADER = "randomisation archive first second communities"
 NETWORK_NAME = "network.txt"
 REFERENCE_NAME = "reference.txt"
@@ -195,14 +194,21 @@ def build_reference(network, first, second, output, binary, randomisations, seed
 
 def objective(text):
     try:
-        value = int(text)
+        return int(text)
     except ValueError:
-        value = None
-    if value not in OBJECTIVE_IDS:
-        raise argparse.ArgumentTypeError(
-            f"'{text}' is not an objective id (one of {', '.join(map(str, OBJECTIVE_IDS))})"
-        )
-    return value
+        raise argparse.ArgumentTypeError(f"'{text}' is not an objective id") from None
+
+
+def check_objectives(parser, args):
+    """Refuses ids outside the table of the commpare executable, when it can be run."""
+    try:
+        ids = [row.id for row in objective_table(os.path.abspath(args.commpare))]
+    except OSError:
+        return  # the run itself reports the executable
+    for name in ("first", "second"):
+        if getattr(args, name) not in ids:
+            parser.error(f"argument {name}: '{getattr(args, name)}' is not an objective id "
+                         f"(one of {', '.join(map(str, ids))})")
 
 
 def parse_arguments(argv, prog="reference_front.py"):
@@ -234,7 +240,9 @@ def parse_arguments(argv, prog="reference_front.py"):
     parser.add_argument("--generation-count", type=positive_int, default=50)
     parser.add_argument("--crossover-rate", type=float, default=0.8)
     parser.add_argument("--mutation-rate", type=float, default=0.2)
-    return parser.parse_args(argv)
+    args = parser.parse_args(argv)
+    check_objectives(parser, args)
+    return args
 
 
 def main(argv=None, prog="reference_front.py"):
