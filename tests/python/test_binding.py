@@ -305,17 +305,23 @@ def test_an_exception_in_the_progress_callback_stops_the_run():
 
 def test_ctrl_c_raises_keyboard_interrupt_within_a_generation():
     done = []
-    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    timer = threading.Timer(0.2, os.kill, (os.getpid(), signal.SIGINT))
+
+    def progress(generation, total):
+        if not done:
+            timer.start()  # the signal comes while the run is under way
+        done.append(generation)
+
     start = time.monotonic()
-    timer.start()
     try:
         with pytest.raises(KeyboardInterrupt):
             commpare.run(karate(), seed=1, archive_size=30, population=20, generations=10**7,
-                         progress=lambda d, total: done.append(d))
+                         selection="archive", progress=progress)
     finally:
         timer.cancel()
     assert time.monotonic() - start < 30
-    assert 0 < len(done) < 10**7
+    # Stopped after the generation in which the signal came, not at the end.
+    assert 1 < len(done) < 10**7
 
 
 def test_the_run_releases_the_gil():
