@@ -28,7 +28,7 @@ demo: build
 test: build test-deps
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j2
 	@COMMPARE=$(abspath $(BUILD_DIR))/src/commpare COMMPARE_BUILD_DIR=$(abspath $(BUILD_DIR)) \
-		$(PYTHON) -m pytest -q tests/python
+		COMMPARE_BINARY=$(abspath $(BUILD_DIR))/src/commpare $(PYTHON) -m pytest -q tests/python
 
 bench: build
 	@cmake --build $(BUILD_DIR) --target benchmarks

@@ -212,8 +212,6 @@ def evaluate(graph, partition, ids=(16, 17)):
     return dict(zip(ids, values))
 
 
-SELECTIONS = {"archive": 0, "max-modularity": 1, "max-distance": 2}
-SEARCHES = ("design", "guided")
 
 
 class Member:
@@ -411,12 +409,9 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     generations = _whole("generations", generations, 1)
     crossover = _rate("crossover", crossover)
     mutation = _rate("mutation", mutation)
-    if selection not in SELECTIONS:
-        raise ValueError(f"selection {selection!r} selects nothing; use 'archive' (list the "
-                         "archive), 'max-modularity' (maximum modularity) or 'max-distance' "
-                         "(maximum distance)")
-    if search not in SEARCHES:
-        raise ValueError(f"search: expected design or guided, got '{search}'")
+    for name, value in (("selection", selection), ("search", search)):
+        if not isinstance(value, str):
+            raise TypeError(f"{name} must be a text, not {type(value).__name__}")
     if seed is not None and (isinstance(seed, bool) or not isinstance(seed, int)
                              or not 0 <= seed <= 2**32 - 1):
         raise ValueError(f"seed: expected a decimal number from 0 to 4294967295, got '{seed}'")
@@ -436,7 +431,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         "selection": selection, "search": search, "threads": threads,
     }
     values = _core.run(network.offsets, network.neighbours, (first, second), archive_size,
-                       population, generations, crossover, mutation, SELECTIONS[selection],
+                       population, generations, crossover, mutation, selection,
                        network.name, points, reference_file, truth,
                        _truth_name(ground_truth), seed, threads, search, bool(verbose),
                        progress)

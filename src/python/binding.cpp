@@ -296,6 +296,22 @@ py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const 
     return resultAsDict(*result, inputNotes);
 }
 
+SelectionType selectionTypeOf(const std::string& name) {
+    if (name == "archive") {
+        return SelectionType::Archive;
+    }
+    if (name == "max-modularity") {
+        return SelectionType::MaxModularity;
+    }
+    if (name == "max-distance") {
+        return SelectionType::MaxDistance;
+    }
+    throw py::value_error("selection '" + name +
+                          "' selects nothing; use 'archive' (list the archive), "
+                          "'max-modularity' (maximum modularity) or 'max-distance' (maximum "
+                          "distance)");
+}
+
 SearchKind searchKindOf(const std::string& name) {
     if (name == "design") {
         return SearchKind::Design;
@@ -303,7 +319,7 @@ SearchKind searchKindOf(const std::string& name) {
     if (name == "guided") {
         return SearchKind::Guided;
     }
-    throw py::value_error("search '" + name + "' is not one of design, guided");
+    throw py::value_error("search: expected design or guided, got '" + name + "'");
 }
 
 }  // namespace
@@ -325,7 +341,7 @@ PYBIND11_MODULE(_core, module) {
         "run",
         [](std::vector<int> offsets, std::vector<int> neighbours, std::pair<int, int> objectives,
            int archiveSize, int population, int generations, double crossover, double mutation,
-           int selection, std::string networkName,
+           const std::string& selection, std::string networkName,
            std::vector<std::pair<double, double>> referencePoints,
            std::optional<std::string> referenceFile, std::vector<std::vector<int>> groundTruth,
            std::optional<std::string> truthName, std::optional<std::uint32_t> seed,
@@ -343,7 +359,7 @@ PYBIND11_MODULE(_core, module) {
             p.referenceFile = referenceFile.value_or("");
             p.measureType =
                 static_cast<int>(truthName ? MeasureType::GroundTruth : MeasureType::None);
-            p.selectionType = selection;
+            p.selectionType = static_cast<int>(selectionTypeOf(selection));
             p.networkCount = 1;
             p.firstObjective = objectives.first;
             p.secondObjective = objectives.second;
