@@ -1,0 +1,334 @@
+"""The sweep on a real Slurm through workflow/profiles/slurm.
+
+The tests start a single-node Slurm of their own (tests/python/local_slurm.py)
+and run small sweeps through the profile: the tiny sweep, whose rows must be
+those of the same sweep run locally, then a bundle cancelled with scancel, a
+run that fails, and a run that outlives its time limit. They need root (to
+start munged, slurmctld and slurmd) and the Debian packages slurm-wlm and
+munge, and skip themselves otherwise.
+"""
+
+import csv
+import json
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import time
+
+import pytest
+
+import local_slurm
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+WORKFLOW = ROOT / "workflow"
+PROFILE = WORKFLOW / "profiles" / "slurm"
+ACCOUNT = "commpare-tests"
+TIMEOUT = 300
+
+
+def load_sweep():
+    import importlib.util
+
+    spec = importlib.util.spec_from_file_location("sweep", WORKFLOW / "scripts" / "sweep.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+sweep = load_sweep()
+
+
+def commpare_binary():
+    path = pathlib.Path(os.environ.get("COMMPARE_BINARY") or ROOT / "build" / "src" / "commpare")
+    if not os.access(path, os.X_OK):
+        pytest.skip(f"commpare is not built at {path} (build it, or set COMMPARE_BINARY)")
+    return path.resolve()
+
+
+def snakemake_command():
+    for candidate in ("/usr/bin/snakemake", shutil.which("snakemake")):
+        if candidate and os.access(candidate, os.X_OK):
+            return candidate
+    pytest.skip("snakemake is not installed (apt-get install snakemake)")
+
+
+def tiny_config(results, **changes):
+    """workflow/tiny.yaml with absolute paths, results in the given folder, and changes."""
+    yaml = pytest.importorskip("yaml", reason="python3-yaml (a dependency of snakemake) is missing")
+    config = yaml.safe_load((WORKFLOW / "tiny.yaml").read_text())
+    config["results"] = str(results)
+    for entry in config["networks"].values():
+        for key in ("network", "communities"):
+            if key in entry:
+                entry[key] = str(ROOT / entry[key])
+    config.update(changes)
+    return config
+
+
+def karate_config(results, repetitions, generations, **changes):
+    """The karate club alone, one pair; reference fronts quick whatever the run's generations."""
+    karate = tiny_config(results)["networks"]["karate"]
+    parameters = dict(tiny_config(results)["parameters"], generation_count=generations)
+    return tiny_config(results, networks={"karate": karate}, pairs=["8_9"],
+                       repetitions=repetitions, parameters=parameters,
+                       reference={"randomisations": 1, "parameters": {"generation_count": 10}},
+                       **changes)
+
+
+class Cluster:
+    """The started Slurm, and sweeps run through the profile on it."""
+
+    def __init__(self, slurm, binary, snakemake):
+        self.slurm = slurm
+        self.binary = binary
+        self.snakemake = snakemake
+
+    def environment(self):
+        env = self.slurm.environment()
+        # The site settings, from the environment only: the profile names none.
+        env.update(SBATCH_PARTITION=local_slurm.PARTITION, SBATCH_ACCOUNT=ACCOUNT,
+                   COMMPARE=str(self.binary))
+        return env
+
+    def command(self, folder, config, *extra, profile=True):
+        folder = pathlib.Path(folder)
+        folder.mkdir(parents=True, exist_ok=True)
+        config_path = folder / "config.yaml"
+        config_path.write_text(json.dumps(config, indent=1))  # JSON is YAML too
+        command = [self.snakemake, "--snakefile", str(WORKFLOW / "Snakefile"),
+                   "--configfile", str(config_path), "--directory", str(folder)]
+        command += ["--profile", str(PROFILE)] if profile else ["--cores", "2"]
+        return command + list(extra)
+
+    def run(self, folder, config, *extra, profile=True):
+        return subprocess.run(self.command(folder, config, *extra, profile=profile),
+                              capture_output=True, text=True, env=self.environment(),
+                              timeout=TIMEOUT)
+
+    def start(self, folder, config, *extra):
+        log = open(pathlib.Path(folder) / "snakemake.log", "w+")
+        process = subprocess.Popen(self.command(folder, config, *extra), stdout=log,
+                                   stderr=subprocess.STDOUT, text=True, env=self.environment())
+        return process, log
+
+    def jobs_of(self, folder):
+        """scontrol's fields of every job the sweep in this folder submitted."""
+        jobs = [self.slurm.job(job_id) for job_id in self.slurm.jobs()]
+        return [job for job in jobs if job.get("WorkDir") == str(folder)]
+
+
+def submitted_ids(output):
+    return [int(i) for i in re.findall(r"^Submitted (?:group )?job \S+ with external jobid '(\d+)'",
+                                      output, re.M)]
+
+
+def run_files(results, net, first, second, rep):
+    return [pathlib.Path(path) for path in (
+        sweep.run_json(str(results), net, first, second, rep),
+        sweep.run_json(str(results), net, first, second, rep)[:-len("json")] + "txt")]
+
+
+def rows(path, drop=()):
+    with open(path, newline="") as stream:
+        return [{k: v for k, v in row.items() if k not in drop} for row in csv.DictReader(stream)]
+
+
+def wait_until(condition, what, timeout=120, process=None):
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if process is not None and process.poll() is not None:
+            raise AssertionError(f"the sweep ended (status {process.returncode}) before {what}")
+        if time.monotonic() > deadline:
+            raise AssertionError(f"timed out waiting for {what}")
+        time.sleep(0.2)
+
+
+@pytest.fixture(scope="module")
+def cluster(tmp_path_factory):
+    reason = local_slurm.missing_reason()
+    if reason:
+        pytest.skip(f"no local Slurm: {reason}")
+    binary = commpare_binary()
+    snakemake = snakemake_command()
+    slurm = local_slurm.LocalSlurm(tmp_path_factory.mktemp("slurm"))
+    slurm.start()
+    try:
+        yield Cluster(slurm, binary, snakemake)
+    finally:
+        slurm.stop()
+
+
+@pytest.fixture(scope="module")
+def timed_sweep(cluster, tmp_path_factory):
+    """A run far longer than its one-minute limit, started early: it takes a minute or more.
+
+    Its reference front is built locally first, so the one Slurm job holds
+    the run alone and asks for exactly the run's minute.
+    """
+    folder = tmp_path_factory.mktemp("timed")
+    config = karate_config(folder / "results", repetitions=1, generations=5_000_000)
+    reference = sweep.reference_file(str(folder / "results"), "karate", 8, 9)
+    built = cluster.run(folder, config, reference, profile=False)
+    assert built.returncode == 0, built.stderr[-3000:]
+    process, log = cluster.start(folder, config, "--set-resources", "run:runtime=1")
+    yield folder, config, process, log
+    if process.poll() is None:
+        process.kill()
+    process.wait()
+    log.close()
+
+
+@pytest.fixture(scope="module")
+def tiny_sweeps(cluster, timed_sweep, tmp_path_factory):
+    """The tiny sweep through Slurm, and the same sweep run locally."""
+    through_slurm = tmp_path_factory.mktemp("through-slurm")
+    locally = tmp_path_factory.mktemp("locally")
+    slurm = cluster.run(through_slurm, tiny_config(through_slurm / "results"))
+    assert slurm.returncode == 0, slurm.stderr[-4000:]
+    local = cluster.run(locally, tiny_config(locally / "results"), profile=False)
+    assert local.returncode == 0, local.stderr[-4000:]
+    return through_slurm, slurm, locally
+
+
+def test_tiny_sweep_through_sbatch_writes_the_rows_of_the_local_sweep(tiny_sweeps):
+    through_slurm, _, locally = tiny_sweeps
+    # Seeds, NMI, Q, distances, front sizes: everything but the time taken.
+    slurm_rows = rows(through_slurm / "results" / "runs.csv", drop=("elapsed_ms",))
+    local_rows = rows(locally / "results" / "runs.csv", drop=("elapsed_ms",))
+    assert len(slurm_rows) == 12
+    assert slurm_rows == local_rows
+    assert (through_slurm / "results" / "pairs.csv").read_text() == (
+        locally / "results" / "pairs.csv").read_text()
+
+
+def test_every_job_went_through_sbatch_with_the_site_settings_and_fits_one_small_node(
+        cluster, tiny_sweeps):
+    through_slurm, result, _ = tiny_sweeps
+    ids = submitted_ids(result.stderr)
+    jobs = {int(job["JobId"]): job for job in cluster.jobs_of(through_slurm)}
+    assert ids and sorted(ids) == sorted(jobs)
+    plan = sweep.Plan(tiny_config(through_slurm / "results"), base=str(through_slurm),
+                      environ={"COMMPARE": str(cluster.binary)})
+    bundles = [job for job in jobs.values() if job["JobName"] == "commpare-sweep"]
+    # One bundle per network and pair: its reference front and its repetitions.
+    assert len(bundles) == len(plan.networks) * len(plan.pairs)
+    for job_id, job in jobs.items():
+        assert job["JobState"] == "COMPLETED", job
+        assert (job["Partition"], job["Account"]) == (local_slurm.PARTITION, ACCOUNT)
+        # The runs of a bundle go one after another: one CPU, one run's memory.
+        assert job["NumCPUs"] == "1", job
+        assert job["MinMemoryNode"] == "1000M", job
+        assert int(job["MinMemoryNode"][:-1]) <= cluster.slurm.memory_mb
+        log = through_slurm / "slurm-logs" / f"{job_id}.out"
+        assert job["StdOut"] == str(log) and log.is_file()
+    bundle_minutes = {job["TimeLimit"] for job in bundles}
+    assert bundle_minutes == {"01:30:00"}  # 30 minutes for each of its three jobs
+
+
+def test_runs_sharing_a_bundle_kept_their_own_folders_and_seeds(tiny_sweeps):
+    through_slurm, _, _ = tiny_sweeps
+    results = through_slurm / "results"
+    for row in rows(results / "runs.csv"):
+        folder = pathlib.Path(sweep.run_folder(str(results), row["network"], row["first"],
+                                               row["second"], row["repetition"]))
+        assert not list(folder.glob("attempt.*"))
+        assert sorted(p.name for p in folder.glob("network.txt_*")) == [
+            f"network.txt_{row['pair']}_result.{suffix}" for suffix in ("json", "txt")]
+        document = json.loads(folder.joinpath(f"network.txt_{row['pair']}_result.json").read_text())
+        assert str(document["seed"]) == row["seed"]
+        assert f"seed: {row['seed']}\n" in (folder / "stderr.txt").read_text()
+
+
+def test_cancelled_bundle_keeps_its_finished_runs_and_a_rerun_runs_only_the_missing_ones(
+        cluster, tmp_path):
+    repetitions = 4
+    config = karate_config(tmp_path / "results", repetitions=repetitions, generations=30_000)
+    results = tmp_path / "results"
+    done = lambda: [rep for rep in range(1, repetitions + 1)
+                    if run_files(results, "karate", 8, 9, rep)[0].exists()]
+    process, log = cluster.start(tmp_path, config)
+    try:
+        def running_bundle():
+            running = [job for job in cluster.jobs_of(tmp_path)
+                       if job["JobName"] == "commpare-sweep" and job["JobState"] == "RUNNING"]
+            return running and done() and running[0]["JobId"]
+
+        job_id = wait_until(running_bundle, "a bundle running with a finished run", 120, process)
+        assert cluster.slurm.run("scancel", job_id).returncode == 0
+        process.wait(timeout=TIMEOUT)
+    finally:
+        if process.poll() is None:
+            process.kill()
+        log.seek(0)
+        output = log.read()
+        log.close()
+
+    assert process.returncode != 0
+    assert f"Slurm job {job_id} (commpare-sweep) was cancelled [CANCELLED]" in output
+    finished = done()
+    missing = sorted(set(range(1, repetitions + 1)) - set(finished))
+    assert finished and missing, (finished, output[-3000:])
+    for rep in missing:
+        assert not any(path.exists() for path in run_files(results, "karate", 8, 9, rep))
+    stamps = {rep: run_files(results, "karate", 8, 9, rep)[0].stat().st_mtime_ns
+              for rep in finished}
+    # Results files cut short where a killed run was writing are not taken as done either.
+    for path in run_files(results, "karate", 8, 9, missing[0]):
+        path.write_text('{"seed": ')
+
+    rerun = cluster.run(tmp_path, config)
+    assert rerun.returncode == 0, rerun.stderr[-3000:]
+    rerun_reps = sorted(int(rep) for rep in re.findall(
+        r"^\s*wildcards: net=karate, first=8, second=9, rep=(\d+)$", rerun.stderr, re.M))
+    assert rerun_reps == missing
+    assert "rule reference_front" not in rerun.stderr
+    for rep, stamp in stamps.items():
+        assert run_files(results, "karate", 8, 9, rep)[0].stat().st_mtime_ns == stamp
+    plan = sweep.Plan(config, environ={"COMMPARE": str(cluster.binary)})
+    for rep in missing:
+        document = json.loads(run_files(results, "karate", 8, 9, rep)[0].read_text())
+        assert document["seed"] == plan.run_seed("karate", 8, 9, rep)
+    assert len(rows(results / "runs.csv")) == repetitions
+
+
+def test_failing_run_is_named_and_the_other_networks_runs_finish(cluster, tmp_path):
+    # Read as a network by the reference front's randomisations (node 35 is
+    # just a further node there), refused by commpare: node 35 is never listed.
+    broken = tmp_path / "broken.txt"
+    broken.write_text((ROOT / "examples" / "karate" / "karate.txt").read_text() + "34\t35\n")
+    config = karate_config(tmp_path / "results", repetitions=2, generations=10)
+    config["networks"]["broken"] = {"network": str(broken)}
+    result = cluster.run(tmp_path, config)
+
+    assert result.returncode != 0
+    assert re.search(r"^Slurm job \d+ \(commpare-sweep\) failed \[FAILED\]: exit code 1:0, log ",
+                     result.stderr, re.M), result.stderr[-3000:]
+    assert re.search(r"sweep run failed: network broken, pair 8_9, repetition [12]: "
+                     r"commpare exited with status 1: commpare: network.txt:\d+: "
+                     r"neighbour 35 is outside the nodes 1 \.\. 34", result.stderr)
+    results = tmp_path / "results"
+    for rep in (1, 2):
+        assert all(path.is_file() for path in run_files(results, "karate", 8, 9, rep))
+        assert not any(path.exists() for path in run_files(results, "broken", 8, 9, rep))
+    assert not (results / "runs.csv").exists()
+
+
+def test_run_beyond_its_time_limit_is_reported_as_such(cluster, timed_sweep):
+    folder, _, process, log = timed_sweep
+    process.wait(timeout=TIMEOUT)
+    log.seek(0)
+    output = log.read()
+    assert process.returncode != 0
+    match = re.search(r"^Slurm job (\d+) \(commpare-sweep\) reached its time limit of "
+                      r"00:01:00 \[TIMEOUT\]", output, re.M)
+    assert match, output[-3000:]
+    job_log = (folder / "slurm-logs" / f"{match.group(1)}.out").read_text()
+    assert "DUE TO TIME LIMIT" in job_log
+    results = folder / "results"
+    assert not any(path.exists() for path in run_files(results, "karate", 8, 9, 1))
+    assert not (results / "runs.csv").exists()
