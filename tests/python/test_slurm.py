@@ -107,16 +107,35 @@ class Cluster:
                               capture_output=True, text=True, env=self.environment(),
                               timeout=TIMEOUT)
 
-    def start(self, folder, config, *extra):
+    def start(self, folder, config, *extra, profile=True):
         log = open(pathlib.Path(folder) / "snakemake.log", "w+")
-        process = subprocess.Popen(self.command(folder, config, *extra), stdout=log,
-                                   stderr=subprocess.STDOUT, text=True, env=self.environment())
+        process = subprocess.Popen(self.command(folder, config, *extra, profile=profile),
+                                   stdout=log, stderr=subprocess.STDOUT, text=True,
+                                   env=self.environment())
         return process, log
 
     def jobs_of(self, folder):
         """scontrol's fields of every job the sweep in this folder submitted."""
         jobs = [self.slurm.job(job_id) for job_id in self.slurm.jobs()]
         return [job for job in jobs if job.get("WorkDir") == str(folder)]
+
+
+def tables(results):
+    """The sweep's targets short of the figures (drawn and tested in test_workflow.py)."""
+    return [str(pathlib.Path(results) / "runs.csv"), str(pathlib.Path(results) / "pairs.csv")]
+
+
+def finish(process, log):
+    try:
+        process.wait(timeout=TIMEOUT)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        log.seek(0)
+        output = log.read()
+        log.close()
+    return output
 
 
 def submitted_ids(output):
@@ -175,11 +194,12 @@ def timed_sweep(cluster, tmp_path_factory):
     reference = sweep.reference_file(str(folder / "results"), "karate", 8, 9)
     built = cluster.run(folder, config, reference, profile=False)
     assert built.returncode == 0, built.stderr[-3000:]
-    process, log = cluster.start(folder, config, "--set-resources", "run:runtime=1")
+    process, log = cluster.start(folder, config, *tables(folder / "results"),
+                                 "--set-resources", "run:runtime=1")
     yield folder, config, process, log
     if process.poll() is None:
         process.kill()
-    process.wait()
+        process.wait()
     log.close()
 
 
@@ -188,10 +208,14 @@ def tiny_sweeps(cluster, timed_sweep, tmp_path_factory):
     """The tiny sweep through Slurm, and the same sweep run locally."""
     through_slurm = tmp_path_factory.mktemp("through-slurm")
     locally = tmp_path_factory.mktemp("locally")
-    slurm = cluster.run(through_slurm, tiny_config(through_slurm / "results"))
+    # The local sweep runs while the Slurm one mostly waits for its jobs.
+    local, local_log = cluster.start(locally, tiny_config(locally / "results"),
+                                     *tables(locally / "results"), profile=False)
+    slurm = cluster.run(through_slurm, tiny_config(through_slurm / "results"),
+                        *tables(through_slurm / "results"))
+    local_output = finish(local, local_log)
     assert slurm.returncode == 0, slurm.stderr[-4000:]
-    local = cluster.run(locally, tiny_config(locally / "results"), profile=False)
-    assert local.returncode == 0, local.stderr[-4000:]
+    assert local.returncode == 0, local_output[-4000:]
     return through_slurm, slurm, locally
 
 
@@ -251,7 +275,7 @@ def test_cancelled_bundle_keeps_its_finished_runs_and_a_rerun_runs_only_the_miss
     results = tmp_path / "results"
     done = lambda: [rep for rep in range(1, repetitions + 1)
                     if run_files(results, "karate", 8, 9, rep)[0].exists()]
-    process, log = cluster.start(tmp_path, config)
+    process, log = cluster.start(tmp_path, config, *tables(results))
     try:
         def running_bundle():
             running = [job for job in cluster.jobs_of(tmp_path)
@@ -260,13 +284,8 @@ def test_cancelled_bundle_keeps_its_finished_runs_and_a_rerun_runs_only_the_miss
 
         job_id = wait_until(running_bundle, "a bundle running with a finished run", 120, process)
         assert cluster.slurm.run("scancel", job_id).returncode == 0
-        process.wait(timeout=TIMEOUT)
     finally:
-        if process.poll() is None:
-            process.kill()
-        log.seek(0)
-        output = log.read()
-        log.close()
+        output = finish(process, log)
 
     assert process.returncode != 0
     assert f"Slurm job {job_id} (commpare-sweep) was cancelled [CANCELLED]" in output
@@ -281,7 +300,7 @@ def test_cancelled_bundle_keeps_its_finished_runs_and_a_rerun_runs_only_the_miss
     for path in run_files(results, "karate", 8, 9, missing[0]):
         path.write_text('{"seed": ')
 
-    rerun = cluster.run(tmp_path, config)
+    rerun = cluster.run(tmp_path, config, *tables(results))
     assert rerun.returncode == 0, rerun.stderr[-3000:]
     rerun_reps = sorted(int(rep) for rep in re.findall(
         r"^\s*wildcards: net=karate, first=8, second=9, rep=(\d+)$", rerun.stderr, re.M))
@@ -303,7 +322,7 @@ def test_failing_run_is_named_and_the_other_networks_runs_finish(cluster, tmp_pa
     broken.write_text((ROOT / "examples" / "karate" / "karate.txt").read_text() + "34\t35\n")
     config = karate_config(tmp_path / "results", repetitions=2, generations=10)
     config["networks"]["broken"] = {"network": str(broken)}
-    result = cluster.run(tmp_path, config)
+    result = cluster.run(tmp_path, config, *tables(tmp_path / "results"))
 
     assert result.returncode != 0
     assert re.search(r"^Slurm job \d+ \(commpare-sweep\) failed \[FAILED\]: exit code 1:0, log ",
@@ -320,9 +339,7 @@ def test_failing_run_is_named_and_the_other_networks_runs_finish(cluster, tmp_pa
 
 def test_run_beyond_its_time_limit_is_reported_as_such(cluster, timed_sweep):
     folder, _, process, log = timed_sweep
-    process.wait(timeout=TIMEOUT)
-    log.seek(0)
-    output = log.read()
+    output = finish(process, log)
     assert process.returncode != 0
     match = re.search(r"^Slurm job (\d+) \(commpare-sweep\) reached its time limit of "
                       r"00:01:00 \[TIMEOUT\]", output, re.M)
