@@ -211,8 +211,9 @@ def tiny_sweeps(cluster, timed_sweep, tmp_path_factory):
     # The local sweep runs while the Slurm one mostly waits for its jobs.
     local, local_log = cluster.start(locally, tiny_config(locally / "results"),
                                      *tables(locally / "results"), profile=False)
+    # Three network-pair bundles to a job: runs of different pairs share a submission.
     slurm = cluster.run(through_slurm, tiny_config(through_slurm / "results"),
-                        *tables(through_slurm / "results"))
+                        *tables(through_slurm / "results"), "--group-components", "sweep=3")
     local_output = finish(local, local_log)
     assert slurm.returncode == 0, slurm.stderr[-4000:]
     assert local.returncode == 0, local_output[-4000:]
@@ -239,8 +240,9 @@ def test_every_job_went_through_sbatch_with_the_site_settings_and_fits_one_small
     plan = sweep.Plan(tiny_config(through_slurm / "results"), base=str(through_slurm),
                       environ={"COMMPARE": str(cluster.binary)})
     bundles = [job for job in jobs.values() if job["JobName"] == "commpare-sweep"]
-    # One bundle per network and pair: its reference front and its repetitions.
-    assert len(bundles) == len(plan.networks) * len(plan.pairs)
+    # Six network-pair bundles (a reference front and two repetitions each), three to a job.
+    assert len(plan.networks) * len(plan.pairs) == 6
+    assert len(bundles) == 2
     for job_id, job in jobs.items():
         assert job["JobState"] == "COMPLETED", job
         assert (job["Partition"], job["Account"]) == (local_slurm.PARTITION, ACCOUNT)
@@ -250,8 +252,8 @@ def test_every_job_went_through_sbatch_with_the_site_settings_and_fits_one_small
         assert int(job["MinMemoryNode"][:-1]) <= cluster.slurm.memory_mb
         log = through_slurm / "slurm-logs" / f"{job_id}.out"
         assert job["StdOut"] == str(log) and log.is_file()
-    bundle_minutes = {job["TimeLimit"] for job in bundles}
-    assert bundle_minutes == {"01:30:00"}  # 30 minutes for each of its three jobs
+    # 30 minutes for each of the nine steps it runs one after another.
+    assert {job["TimeLimit"] for job in bundles} == {"04:30:00"}
 
 
 def test_runs_sharing_a_bundle_kept_their_own_folders_and_seeds(tiny_sweeps):
@@ -330,6 +332,9 @@ def test_failing_run_is_named_and_the_other_networks_runs_finish(cluster, tmp_pa
     assert re.search(r"sweep run failed: network broken, pair 8_9, repetition [12]: "
                      r"commpare exited with status 1: commpare: network.txt:\d+: "
                      r"neighbour 35 is outside the nodes 1 \.\. 34", result.stderr)
+    # Each network and pair is a bundle of its own: the broken one stops only itself.
+    bundles = [job for job in cluster.jobs_of(tmp_path) if job["JobName"] == "commpare-sweep"]
+    assert sorted(job["JobState"] for job in bundles) == ["COMPLETED", "FAILED"]
     results = tmp_path / "results"
     for rep in (1, 2):
         assert all(path.is_file() for path in run_files(results, "karate", 8, 9, rep))
