@@ -354,3 +354,66 @@ def test_run_beyond_its_time_limit_is_reported_as_such(cluster, timed_sweep):
     results = folder / "results"
     assert not any(path.exists() for path in run_files(results, "karate", 8, 9, 1))
     assert not (results / "runs.csv").exists()
+
+
+# The profile's status command against a stand-in scontrol and sacct: these
+# run without Slurm (and without root).
+JOB_LINE = ("JobId=7 JobName=commpare-sweep JobState={state} Reason=None ExitCode={exit} "
+            "TimeLimit=00:01:00 StdOut={log}")
+
+
+@pytest.mark.parametrize("state, exit_code, answer, message", [
+    ("PENDING", "0:0", "running", None),
+    ("RUNNING", "0:0", "running", None),
+    ("COMPLETING", "0:0", "running", None),
+    ("COMPLETED", "0:0", "success", None),
+    ("TIMEOUT", "0:0", "failed",
+     "Slurm job 7 (commpare-sweep) reached its time limit of 00:01:00 [TIMEOUT]: log {log}"),
+    ("CANCELLED", "0:15", "failed",
+     "Slurm job 7 (commpare-sweep) was cancelled [CANCELLED]: exit code 0:15, log {log}"),
+    ("OUT_OF_MEMORY", "0:125", "failed",
+     "Slurm job 7 (commpare-sweep) ran out of memory [OUT_OF_MEMORY]: exit code 0:125, log {log}"),
+    ("FAILED", "1:0", "failed",
+     "Slurm job 7 (commpare-sweep) failed [FAILED]: exit code 1:0, log {log}"),
+])
+def test_status_command_maps_slurm_states_and_says_how_a_job_failed(
+        tmp_path, state, exit_code, answer, message):
+    log = tmp_path / "7.out"
+    failed_run = ("sweep run failed: network x, pair 8_9, repetition 2: commpare exited with "
+                  "status 1")
+    log.write_text(f"rule run:\n{failed_run}\nother text\n")
+    result = run_status(tmp_path, scontrol=f"echo '{JOB_LINE}'".format(
+        state=state, exit=exit_code, log=log))
+    assert (result.returncode, result.stdout) == (0, answer + "\n")
+    # A failed job's headline, then the lines of its log that name failed runs.
+    expected = "" if message is None else f"{message.format(log=log)}\n  {failed_run}\n"
+    assert result.stderr == expected
+
+
+@pytest.mark.parametrize("scontrol, sacct, answer, message", [
+    # A controller that does not answer: asked again later.
+    ("echo 'slurm_load_jobs error: Socket timed out' >&2; exit 1", "exit 1", "running", ""),
+    # Gone from the controller: the accounting database knows how it ended.
+    ("echo 'slurm_load_jobs error: Invalid job id specified' >&2; exit 1",
+     "echo 'CANCELLED by 0'", "failed", "Slurm job 7 was cancelled [CANCELLED]\n"),
+    ("echo 'slurm_load_jobs error: Invalid job id specified' >&2; exit 1",
+     "echo COMPLETED", "success", ""),
+    ("echo 'slurm_load_jobs error: Invalid job id specified' >&2; exit 1", "exit 1", "failed",
+     "Slurm job 7 is unknown to scontrol and sacct: taken as failed\n"),
+])
+def test_status_command_without_the_job_in_the_controller(tmp_path, scontrol, sacct, answer,
+                                                          message):
+    result = run_status(tmp_path, scontrol=scontrol, sacct=sacct)
+    assert (result.returncode, result.stdout, result.stderr) == (0, answer + "\n", message)
+
+
+def run_status(folder, scontrol, sacct="exit 1"):
+    bin_folder = folder / "bin"
+    bin_folder.mkdir()
+    for name, body in (("scontrol", scontrol), ("sacct", sacct)):
+        path = bin_folder / name
+        path.write_text(f"#!/bin/sh\n{body}\n")
+        path.chmod(0o755)
+    env = dict(os.environ, PATH=f"{bin_folder}{os.pathsep}{os.environ.get('PATH', '')}")
+    return subprocess.run(["/usr/bin/python3", str(PROFILE / "status.py"), "7;cluster"],
+                          capture_output=True, text=True, env=env, timeout=60)
