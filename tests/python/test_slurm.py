@@ -14,6 +14,7 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import subprocess
 import time
 
@@ -315,6 +316,23 @@ def test_cancelled_bundle_keeps_its_finished_runs_and_a_rerun_runs_only_the_miss
         document = json.loads(run_files(results, "karate", 8, 9, rep)[0].read_text())
         assert document["seed"] == plan.run_seed("karate", 8, 9, rep)
     assert len(rows(results / "runs.csv")) == repetitions
+
+
+def test_interrupted_snakemake_cancels_its_jobs(cluster, tmp_path):
+    config = karate_config(tmp_path / "results", repetitions=1, generations=5_000_000)
+    process, log = cluster.start(tmp_path, config, *tables(tmp_path / "results"))
+    try:
+        running = lambda: [job for job in cluster.jobs_of(tmp_path)
+                           if job["JobState"] == "RUNNING"]
+        job_id = wait_until(running, "a running job", 120, process)[0]["JobId"]
+        process.send_signal(signal.SIGINT)  # Ctrl-C
+    finally:
+        output = finish(process, log)
+    assert process.returncode != 0
+    ended = wait_until(lambda: cluster.slurm.job(job_id).get("JobState") == "CANCELLED"
+                       and cluster.slurm.job(job_id), "the job to be cancelled", 60)
+    assert ended["JobName"] == "commpare-sweep", output[-3000:]
+    assert not any(path.exists() for path in run_files(tmp_path / "results", "karate", 8, 9, 1))
 
 
 def test_failing_run_is_named_and_the_other_networks_runs_finish(cluster, tmp_path):
