@@ -19,6 +19,7 @@ import time
 DAEMONS = ("munged", "slurmctld", "slurmd")
 CLIENTS = ("sbatch", "squeue", "scontrol", "scancel")
 PARTITION = "sweeps"
+SHORT_PARTITION = "short"
 NODE = "sweepnode"
 
 
@@ -122,6 +123,8 @@ class LocalSlurm:
             f"NodeName={NODE} NodeHostname=localhost NodeAddr=127.0.0.1 {node} State=UNKNOWN",
             # Not the default partition: a job reaches it only when asked to.
             f"PartitionName={PARTITION} Nodes={NODE} Default=NO MaxTime=INFINITE State=UP",
+            # Jobs of at most five minutes, as on a cluster's debug partition.
+            f"PartitionName={SHORT_PARTITION} Nodes={NODE} Default=NO MaxTime=5 State=UP",
         ]
         with open(self.conf, "w") as stream:
             stream.write("\n".join(settings) + "\n")

@@ -86,10 +86,10 @@ class Cluster:
         self.binary = binary
         self.snakemake = snakemake
 
-    def environment(self):
+    def environment(self, partition=local_slurm.PARTITION):
         env = self.slurm.environment()
         # The site settings, from the environment only: the profile names none.
-        env.update(SBATCH_PARTITION=local_slurm.PARTITION, SBATCH_ACCOUNT=ACCOUNT,
+        env.update(SBATCH_PARTITION=partition, SBATCH_ACCOUNT=ACCOUNT,
                    COMMPARE=str(self.binary))
         return env
 
@@ -103,9 +103,9 @@ class Cluster:
         command += ["--profile", str(PROFILE)] if profile else ["--cores", "2"]
         return command + list(extra)
 
-    def run(self, folder, config, *extra, profile=True):
+    def run(self, folder, config, *extra, profile=True, partition=local_slurm.PARTITION):
         return subprocess.run(self.command(folder, config, *extra, profile=profile),
-                              capture_output=True, text=True, env=self.environment(),
+                              capture_output=True, text=True, env=self.environment(partition),
                               timeout=TIMEOUT)
 
     def start(self, folder, config, *extra, profile=True):
@@ -360,6 +360,22 @@ def test_failing_run_is_named_and_the_other_networks_runs_finish(cluster, tmp_pa
     assert not (results / "runs.csv").exists()
 
 
+def test_job_asking_more_time_than_its_partition_allows_is_cancelled_not_left_pending(
+        cluster, tmp_path):
+    config = karate_config(tmp_path / "results", repetitions=1, generations=10)
+    # A bundle of a reference front and a run asks for 2 x 30 minutes; the partition allows 5.
+    refused = cluster.run(tmp_path, config, *tables(tmp_path / "results"),
+                          partition=local_slurm.SHORT_PARTITION)
+    assert refused.returncode != 0
+    match = re.search(r"^Slurm job (\d+) \(commpare-sweep\) cannot start: it asks for more "
+                      r"time than its partition allows \(Partition=short, NumCPUs=1, "
+                      r"MinMemoryNode=1000M, TimeLimit=01:00:00\) \[PENDING, "
+                      r"PartitionTimeLimit\]; cancelled$", refused.stderr, re.M)
+    assert match, refused.stderr[-3000:]
+    assert cluster.slurm.job(match.group(1))["JobState"] == "CANCELLED"
+    assert not (tmp_path / "results" / "runs.csv").exists()
+
+
 def test_run_beyond_its_time_limit_is_reported_as_such(cluster, timed_sweep):
     folder, _, process, log = timed_sweep
     output = finish(process, log)
@@ -378,6 +394,8 @@ def test_run_beyond_its_time_limit_is_reported_as_such(cluster, timed_sweep):
 # run without Slurm (and without root).
 JOB_LINE = ("JobId=7 JobName=commpare-sweep JobState={state} Reason=None ExitCode={exit} "
             "TimeLimit=00:01:00 StdOut={log}")
+PENDING_LINE = ("JobId=7 JobName=commpare-sweep JobState=PENDING Reason={reason} "
+                "Partition=short NumCPUs=12 MinMemoryNode=12000M TimeLimit=06:00:00")
 
 
 @pytest.mark.parametrize("state, exit_code, answer, message", [
@@ -408,6 +426,27 @@ def test_status_command_maps_slurm_states_and_says_how_a_job_failed(
     assert result.stderr == expected
 
 
+@pytest.mark.parametrize("reason, answer, message", [
+    ("Resources", "running", ""),
+    ("Priority", "running", ""),
+    ("PartitionConfig", "failed",
+     "Slurm job 7 (commpare-sweep) cannot start: it asks for more CPUs or memory than a node "
+     "of its partition has (Partition=short, NumCPUs=12, MinMemoryNode=12000M, "
+     "TimeLimit=06:00:00) [PENDING, PartitionConfig]; cancelled\n"),
+    ("PartitionTimeLimit", "failed",
+     "Slurm job 7 (commpare-sweep) cannot start: it asks for more time than its partition "
+     "allows (Partition=short, NumCPUs=12, MinMemoryNode=12000M, TimeLimit=06:00:00) "
+     "[PENDING, PartitionTimeLimit]; cancelled\n"),
+])
+def test_status_command_cancels_a_job_that_can_never_start(tmp_path, reason, answer, message):
+    cancelled = tmp_path / "cancelled"
+    result = run_status(tmp_path, scontrol=f"echo '{PENDING_LINE.format(reason=reason)}'",
+                        scancel=f'echo "$@" >> {cancelled}')
+    assert (result.returncode, result.stdout, result.stderr) == (0, answer + "\n", message)
+    assert (cancelled.read_text() if cancelled.exists() else "") == (
+        "7\n" if answer == "failed" else "")
+
+
 @pytest.mark.parametrize("scontrol, sacct, answer, message", [
     # A controller that does not answer: asked again later.
     ("echo 'slurm_load_jobs error: Socket timed out' >&2; exit 1", "exit 1", "running", ""),
@@ -425,10 +464,10 @@ def test_status_command_without_the_job_in_the_controller(tmp_path, scontrol, sa
     assert (result.returncode, result.stdout, result.stderr) == (0, answer + "\n", message)
 
 
-def run_status(folder, scontrol, sacct="exit 1"):
+def run_status(folder, scontrol, sacct="exit 1", scancel="exit 1"):
     bin_folder = folder / "bin"
     bin_folder.mkdir()
-    for name, body in (("scontrol", scontrol), ("sacct", sacct)):
+    for name, body in (("scontrol", scontrol), ("sacct", sacct), ("scancel", scancel)):
         path = bin_folder / name
         path.write_text(f"#!/bin/sh\n{body}\n")
         path.chmod(0o755)

@@ -6,8 +6,11 @@ state comes from `scontrol show job` (slurmctld keeps ended jobs for
 MinJobAge seconds), else from `sacct` (where accounting is on). When a job
 has failed, one line on standard error says how (time limit reached,
 cancelled, out of memory, exit code), followed by the lines of its log that
-name the runs that failed. A controller that does not answer is reported as
-running, so that Snakemake asks again.
+name the runs that failed. A job pending for a reason that only an
+administrator can lift (it asks for more CPUs, memory or time than its
+partition allows) is cancelled and reported as failed, rather than left
+pending forever. A controller that does not answer is reported as running,
+so that Snakemake asks again.
 """
 
 import re
@@ -26,6 +29,17 @@ HOW = {
     "PREEMPTED": "was preempted",
     "DEADLINE": "missed its deadline",
     "FAILED": "failed",
+}
+# Pending reasons under which Slurm never starts the job as submitted.
+NEVER_STARTS = {
+    "PartitionConfig": "asks for more CPUs or memory than a node of its partition has",
+    "PartitionTimeLimit": "asks for more time than its partition allows",
+    "PartitionNodeLimit": "asks for more nodes than its partition allows",
+    "BadConstraints": "asks for node features that no node has",
+    "QOSMaxWallDurationPerJobLimit": "asks for more time than its QOS allows",
+    "AssocMaxWallDurationPerJobLimit": "asks for more time than its account allows",
+    "QOSMaxCpuPerJobLimit": "asks for more CPUs than its QOS allows",
+    "AssocMaxCpuPerJobLimit": "asks for more CPUs than its account allows",
 }
 # Lines of a job's log worth repeating: the runs that failed and Slurm's own notes.
 LOG_LINE = re.compile(r"sweep run failed: |slurmstepd: error: \*\*\*|Error in rule ")
@@ -92,7 +106,16 @@ def main(argv):
         print("failed")
         return 0
     fields.setdefault("JobState", state)
-    if state in RUNNING:
+    reason = fields.get("Reason")
+    if state == "PENDING" and reason in NEVER_STARTS:
+        command("scancel", job_id)
+        name = f" ({fields['JobName']})" if fields.get("JobName") else ""
+        asked = ", ".join(f"{key}={fields[key]}" for key in (
+            "Partition", "NumCPUs", "MinMemoryNode", "TimeLimit") if key in fields)
+        print(f"Slurm job {job_id}{name} cannot start: it {NEVER_STARTS[reason]} ({asked}) "
+              f"[PENDING, {reason}]; cancelled", file=sys.stderr)
+        print("failed")
+    elif state in RUNNING:
         print("running")
     elif state == "COMPLETED":
         print("success")
