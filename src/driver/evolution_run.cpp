@@ -121,7 +121,7 @@ RunResult EvolutionRun::runGenerations() {
     result.parameters = parameters_;
     result.options = inputs_.options;
     result.seed = inputs_.seed;
-    result.threads = 1;
+    result.threads = std::max(inputs_.options.threads, 1);
     result.nodeCount = network_.nodeCount();
     result.edgeCount = network_.edgeCount();
 
