@@ -288,3 +288,59 @@ def test_commpare_is_the_configured_one_then_COMMPARE_then_PATH_then_the_build_t
         assert str(build_tree) in str(error.value)
     else:
         assert sweep.find_commpare(*arguments) == expected.format(base=base, built=build_tree)
+
+
+# scripts/run_in_folder.sh with a stand-in commpare that writes its results
+# files (the JSON cut short unless the run succeeds), then ends as told.
+FAKE_COMMPARE = """#!/bin/sh
+echo "seed: $COMMPARE_SEED threads: $COMMPARE_THREADS" >&2
+test -e network.txt && test -e reference.txt || { echo "inputs missing" >&2; exit 3; }
+printf 'text' > network.txt_8_9_result.txt
+printf '{"seed": ' > network.txt_8_9_result.json
+case "$1" in
+  ok) printf '1}' >> network.txt_8_9_result.json ;;
+  fail) echo "commpare: network.txt:3: bad line" >&2; exit 1 ;;
+  killed) kill -9 $$ ;;
+  no-json) rm network.txt_8_9_result.json ;;
+esac
+"""
+
+
+@pytest.mark.parametrize("how, message", [
+    ("ok", None),
+    ("fail", "commpare exited with status 1: commpare: network.txt:3: bad line"),
+    ("killed", "commpare was ended by signal 9: seed: 5 threads: 1"),
+    ("no-json", "commpare wrote no results file: seed: 5 threads: 1"),
+])
+def test_a_run_moves_its_results_into_its_folder_only_when_it_succeeded(tmp_path, how, message):
+    fake = tmp_path / "commpare"
+    fake.write_text(FAKE_COMMPARE)
+    fake.chmod(0o755)
+    folder = tmp_path / "runs" / "x" / "8_9" / "rep1"
+    folder.mkdir(parents=True)
+    # What an interrupted earlier attempt left behind.
+    (folder / "attempt.old").mkdir()
+    (folder / "network.txt_8_9_result.json").write_text('{"se')
+    reference = tmp_path / "reference.txt"
+    reference.write_text("randomisation archive first second communities\n")
+    result = subprocess.run(
+        [str(WORKFLOW / "scripts" / "run_in_folder.sh"), "network x, pair 8_9, repetition 1",
+         str(folder), str(ROOT / "examples" / "karate" / "karate.txt"), "-", str(reference), "5",
+         str(fake), how],
+        capture_output=True, text=True, timeout=60, env=dict(os.environ, COMMPARE_THREADS="1"))
+    results = sorted(p.name for p in folder.glob("network.txt_*"))
+    assert not list(folder.glob("attempt.*"))
+    assert (folder / "stderr.txt").read_text().startswith("seed: 5 threads: 1\n")
+    if message is None:
+        assert (result.returncode, result.stderr) == (0, "")
+        assert results == ["network.txt_8_9_result.json", "network.txt_8_9_result.txt"]
+        assert (folder / "network.txt_8_9_result.json").read_text() == '{"seed": 1}'
+        assert (folder / "reference.txt").read_text() == reference.read_text()
+        assert os.readlink(folder / "network.txt") == str(ROOT / "examples/karate/karate.txt")
+    else:
+        assert result.returncode == 1
+        # The script's own line comes last (bash may first say that a child was killed).
+        assert result.stderr.splitlines()[-1] == (
+            f"sweep run failed: network x, pair 8_9, repetition 1: {message} "
+            f"(console output in {folder})")
+        assert results == []

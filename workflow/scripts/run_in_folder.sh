@@ -36,7 +36,9 @@ text=$(compgen -G 'network.txt_*_result.txt' || true)
 if [ "$status" -ne 0 ] || [ -z "$json" ] || [ -z "$text" ] || [ ! -s "$json" ]; then
   mv -f stdout.txt stderr.txt ..
   cd .. && rm -rf "$attempt"
-  if [ "$status" -ne 0 ]; then
+  if [ "$status" -gt 128 ]; then
+    why="commpare was ended by signal $((status - 128))"
+  elif [ "$status" -ne 0 ]; then
     why="commpare exited with status $status"
   else
     why="commpare wrote no results file"
