@@ -17,7 +17,7 @@ import subprocess
 import time
 
 DAEMONS = ("munged", "slurmctld", "slurmd")
-CLIENTS = ("sbatch", "squeue", "scontrol", "scancel")
+CLIENTS = ("sbatch", "squeue", "sinfo", "scontrol", "scancel")
 PARTITION = "sweeps"
 SHORT_PARTITION = "short"
 NODE = "sweepnode"
