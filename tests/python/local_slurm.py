@@ -103,7 +103,10 @@ class LocalSlurm:
             f"SlurmdPidFile={self.path('run', 'slurmd.pid')}",
             f"SlurmctldLogFile={self.path('log', 'slurmctld.log')}",
             f"SlurmdLogFile={self.path('log', 'slurmd.log')}",
-            "ProctrackType=proctrack/linuxproc",
+            # A job's processes are its batch script's process group: ending a
+            # job ends them all, also those whose parent died first (which
+            # proctrack/linuxproc loses). No cgroups needed.
+            "ProctrackType=proctrack/pgid",
             "TaskPlugin=task/none",
             "SwitchType=switch/none",
             "MpiDefault=none",

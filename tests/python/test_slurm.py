@@ -155,6 +155,20 @@ def rows(path, drop=()):
         return [{k: v for k, v in row.items() if k not in drop} for row in csv.DictReader(stream)]
 
 
+def processes_of(folder):
+    """Ids of the processes whose command line names the folder (a sweep's jobs and runs)."""
+    found = []
+    for entry in os.listdir("/proc"):
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as stream:
+                text = stream.read().replace(b"\0", b" ").decode(errors="replace")
+        except OSError:
+            continue
+        if str(folder) in text and entry.isdigit() and int(entry) != os.getpid():
+            found.append(int(entry))
+    return found
+
+
 def wait_until(condition, what, timeout=120, process=None):
     deadline = time.monotonic() + timeout
     while True:
@@ -191,7 +205,7 @@ def timed_sweep(cluster, tmp_path_factory):
     the run alone and asks for exactly the run's minute.
     """
     folder = tmp_path_factory.mktemp("timed")
-    config = karate_config(folder / "results", repetitions=1, generations=5_000_000)
+    config = karate_config(folder / "results", repetitions=1, generations=50_000_000)
     reference = sweep.reference_file(str(folder / "results"), "karate", 8, 9)
     built = cluster.run(folder, config, reference, profile=False)
     assert built.returncode == 0, built.stderr[-3000:]
@@ -292,6 +306,8 @@ def test_cancelled_bundle_keeps_its_finished_runs_and_a_rerun_runs_only_the_miss
 
     assert process.returncode != 0
     assert f"Slurm job {job_id} (commpare-sweep) was cancelled [CANCELLED]" in output
+    # Nothing of the cancelled job runs on to write results later.
+    wait_until(lambda: not processes_of(tmp_path), "the cancelled job's processes to end", 30)
     finished = done()
     missing = sorted(set(range(1, repetitions + 1)) - set(finished))
     assert finished and missing, (finished, output[-3000:])
@@ -332,6 +348,7 @@ def test_interrupted_snakemake_cancels_its_jobs(cluster, tmp_path):
     ended = wait_until(lambda: cluster.slurm.job(job_id).get("JobState") == "CANCELLED"
                        and cluster.slurm.job(job_id), "the job to be cancelled", 60)
     assert ended["JobName"] == "commpare-sweep", output[-3000:]
+    wait_until(lambda: not processes_of(tmp_path), "the cancelled job's processes to end", 30)
     assert not any(path.exists() for path in run_files(tmp_path / "results", "karate", 8, 9, 1))
 
 
