@@ -26,6 +26,13 @@ def read_runs(path):
         return list(csv.DictReader(stream))
 
 
+def save(figure, path):
+    """Writes the figure to a temporary file beside path, then renames it into place."""
+    temporary = path + ".partial"
+    figure.savefig(temporary, dpi=100, format="png")
+    os.replace(temporary, path)
+
+
 def value(text):
     return float(text) if text != "" else None
 
@@ -72,7 +79,7 @@ def heatmap(rows, path):
     axes.set_title("Mean Pearson correlation of the two objectives over the generations")
     figure.colorbar(image, ax=axes, shrink=0.8, label="Pearson correlation")
     figure.tight_layout()
-    figure.savefig(path, dpi=100)
+    save(figure, path)
     plt.close(figure)
 
 
@@ -103,7 +110,7 @@ def nmi_boxes(rows, network, path):
     axes.set_xlabel("objective pair (first-second)")
     axes.set_title(f"{network}: NMI per objective pair")
     figure.tight_layout()
-    figure.savefig(path, dpi=100)
+    save(figure, path)
     plt.close(figure)
 
 

@@ -14,6 +14,7 @@ import itertools
 import os
 import re
 import shlex
+import shutil
 
 OBJECTIVE_IDS = (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17)
 OBJECTIVE_NAMES = {
@@ -150,13 +151,35 @@ class Network:
                               "community.txt)")
 
 
+def find_commpare(configured, base, build_tree, environ=None, which=shutil.which):
+    """The commpare executable the runs use, as an absolute path.
+
+    In this order: the configuration's `commpare` (relative to base), the
+    COMMPARE environment variable, `commpare` on PATH, then build_tree (the
+    repository's build/src/commpare).
+    """
+    environ = os.environ if environ is None else environ
+    if configured:
+        return os.path.join(base, str(configured))
+    if environ.get("COMMPARE"):
+        return os.path.join(base, environ["COMMPARE"])
+    found = which("commpare")
+    if found:
+        return os.path.abspath(found)
+    if build_tree and os.access(build_tree, os.X_OK):
+        return os.path.abspath(build_tree)
+    raise ConfigError("commpare: not found; set the COMMPARE environment variable, put "
+                      "commpare on PATH, or build it (make build)"
+                      + (f" to {build_tree}" if build_tree else ""))
+
+
 class Plan:
     """Everything the configuration decides, checked once."""
 
-    def __init__(self, config, base=None):
+    def __init__(self, config, base=None, build_tree=None, environ=None):
         base = os.path.abspath(base or os.getcwd())
         self.results = os.path.join(base, str(config.get("results", "results")))
-        self.commpare = os.path.join(base, str(config.get("commpare", "build/src/commpare")))
+        self.commpare = find_commpare(config.get("commpare"), base, build_tree, environ)
         self.python = str(config.get("python", "/usr/bin/python3"))
         self.seed = config.get("seed", 1)
         if isinstance(self.seed, bool) or not isinstance(self.seed, int):
@@ -213,6 +236,11 @@ class Plan:
 
 def run_folder(results, net, first, second, rep):
     return os.path.join(results, "runs", net, pair_name(first, second), f"rep{rep}")
+
+
+def run_label(net, first, second, rep):
+    """How messages name one run: network, pair and repetition."""
+    return f"network {net}, pair {pair_name(first, second)}, repetition {rep}"
 
 
 def run_json(results, net, first, second, rep):
