@@ -105,7 +105,7 @@ def tiny(tmp_path_factory):
 
 
 def test_tiny_configuration_is_tiny_and_covers_two_networks():
-    plan = sweep.Plan(tiny_config("commpare", "results"))
+    plan = sweep.Plan(tiny_config(commpare_binary(), "results"))
     assert len(plan.networks) == 2 and len(plan.pairs) == 3 and plan.repetitions == 2
     assert {n.measure for n in plan.networks.values()} == {0, 4}
 
@@ -250,17 +250,17 @@ def test_second_invocation_runs_nothing(tiny):
     ({"parameters": {"population": 5}}, "parameters: unknown keys population"),
 ])
 def test_configuration_faults_name_their_key(change, message):
-    config = dict(tiny_config("commpare", "results"), **change)
+    config = dict(tiny_config(commpare_binary(), "results"), **change)
     with pytest.raises(sweep.ConfigError) as error:
         sweep.Plan(config)
     assert str(error.value).startswith(message)
 
 
 def test_all_pairs_are_the_78_unordered_pairs_smaller_id_first():
-    plan = sweep.Plan({"networks": {"k": {"network": "k.txt"}}, "commpare": "commpare"})
+    plan = sweep.Plan({"networks": {"k": {"network": "k.txt"}}, "commpare": str(commpare_binary())})
     assert len(plan.pairs) == len(set(plan.pairs)) == 78
     assert all(a < b for a, b in plan.pairs)
-    assert {x for pair in plan.pairs for x in pair} == set(sweep.OBJECTIVE_IDS)
+    assert {x for pair in plan.pairs for x in pair} == {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17}
 
 
 @pytest.mark.parametrize("configured, environ, on_path, built, expected", [
