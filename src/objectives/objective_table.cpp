@@ -17,12 +17,12 @@ constexpr ObjectiveEntry kObjectives[] = {
     {5, "averageOdf", averageOdfScore, RowNeeds::none},
     {6, "maxOdf", maxOdfScore, RowNeeds::none},
     {7, "flakeOdf", flakeOdfScore, RowNeeds::none},
-    {8, "modularityComplement", modularityComplementScore, RowNeeds::shares},
-    {9, "descriptionLength", descriptionLengthScore, RowNeeds::sharesAndEarlierPairs},
+    {8, "modularityComplement", modularityComplementScore, RowNeeds::none},
+    {9, "descriptionLength", descriptionLengthScore, RowNeeds::earlierPairs},
     {10, "communityScoreComplement", communityScoreComplementScore, RowNeeds::none},
     {11, "internalDensity", internalDensityScore, RowNeeds::none},
-    {16, "interEdgeFraction", interEdgeFractionScore, RowNeeds::shares},
-    {17, "degreeShareSquares", degreeShareSquaresScore, RowNeeds::shares},
+    {16, "interEdgeFraction", interEdgeFractionScore, RowNeeds::none},
+    {17, "degreeShareSquares", degreeShareSquaresScore, RowNeeds::none},
 };
 
 }  // namespace

@@ -35,12 +35,12 @@ double maxOdfScore(ScoreInputs& in);
 double flakeOdfScore(ScoreInputs& in);
 double communityScoreComplementScore(ScoreInputs& in);
 
-// Modularity and its two halves (ids 8, 16, 17); need ordered rows.
+// Modularity and its two halves (ids 8, 16, 17).
 double modularityComplementScore(ScoreInputs& in);
 double interEdgeFractionScore(ScoreInputs& in);
 double degreeShareSquaresScore(ScoreInputs& in);
 
-// Description length (id 9); needs ordered rows.
+// Description length (id 9); needs the earlier pairs of every row.
 double descriptionLengthScore(ScoreInputs& in);
 
 // Node pairs of a community of s nodes, s(s - 1) / 2, and the node pairs
