@@ -31,6 +31,7 @@
 
 #include "driver/arguments.h"
 #include "driver/evolution_run.h"
+#include "driver/run_inputs.h"
 #include "fuzz_support.h"
 #include "model/input_error.h"
 #include "model/network_reader.h"
@@ -242,17 +243,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 ? fuzz::plainReadNetwork(networkText)
                                                 : fuzz::PlainNetwork{};
     try {
-        commpare::EvolutionRun run(parameters, seed, nullConsole());
+        commpare::RunOptions options;
+        options.truthFile = "/dev/null";  // the ground truth is not under test here
+        const commpare::RunInputs inputs =
+            commpare::loadRunInputs(parameters, options, seed, nullConsole());
+        commpare::EvolutionRun run(inputs, commpare::RunObserver{nullConsole(), nullptr, {}});
         FUZZ_CHECK(plainNetwork.accepted);
         FUZZ_CHECK(reference.kind == FileKind::written);
-        fuzz::checkNetworkShape(run.network());
-        FUZZ_CHECK(fuzz::rowsOf(run.network()) == plainNetwork.rows);
-        FUZZ_CHECK(run.nodeCount() == run.network().nodeCount());
-        FUZZ_CHECK(run.mutationCount() >= 0 && run.mutationCount() <= run.nodeCount() / 2);
-        FUZZ_CHECK(run.mutationCount() == commpare::mutationCountFor(run.nodeCount()));
-        FUZZ_CHECK(run.resultFileName() == resultName);
-        FUZZ_CHECK(run.seed() == seed && run.random().state() == seed);
-        FUZZ_CHECK(fuzz::sameBits(run.referenceData(), readReferenceText(referenceText)));
+        fuzz::checkNetworkShape(inputs.network);
+        FUZZ_CHECK(fuzz::rowsOf(inputs.network) == plainNetwork.rows);
+        const int nodeCount = inputs.network.nodeCount();
+        FUZZ_CHECK(run.mutationCount() >= 0 && run.mutationCount() <= nodeCount / 2);
+        FUZZ_CHECK(run.mutationCount() == commpare::mutationCountFor(nodeCount));
+        FUZZ_CHECK(commpare::resultFileName(parameters.networkFile, parameters.firstObjective,
+                                            parameters.secondObjective) == resultName);
+        FUZZ_CHECK(inputs.seed == seed && run.random().state() == seed);
+        FUZZ_CHECK(fuzz::sameBits(inputs.referenceData, readReferenceText(referenceText)));
         FUZZ_CHECK(run.archive().size() == 0);
     } catch (const commpare::InputError& error) {
         FUZZ_CHECK(!plainNetwork.accepted);

@@ -2,39 +2,13 @@
 
 #include <cmath>
 
+#include "archive/objective_bounds.h"
+
 namespace commpare {
 
 namespace {
 
 constexpr double kStatisticsSeed = 1.0e10;
-
-struct ValueBounds {
-    double firstMin = kStatisticsSeed;
-    double firstMax = -kStatisticsSeed;
-    double secondMin = kStatisticsSeed;
-    double secondMax = -kStatisticsSeed;
-};
-
-ValueBounds boundsOf(std::span<const Individual> individuals) {
-    ValueBounds bounds;
-    for (const Individual& individual : individuals) {
-        const double x = individual.firstObjectiveValue();
-        const double y = individual.secondObjectiveValue();
-        if (x < bounds.firstMin) {
-            bounds.firstMin = x;
-        }
-        if (x > bounds.firstMax) {
-            bounds.firstMax = x;
-        }
-        if (y < bounds.secondMin) {
-            bounds.secondMin = y;
-        }
-        if (y > bounds.secondMax) {
-            bounds.secondMax = y;
-        }
-    }
-    return bounds;
-}
 
 }  // namespace
 
@@ -42,7 +16,7 @@ double pearsonCorrelation(std::span<const Individual> individuals) {
     if (individuals.empty()) {
         return 0.0;
     }
-    const ValueBounds bounds = boundsOf(individuals);
+    const ObjectiveBounds bounds = ObjectiveBounds::of(individuals, kStatisticsSeed);
     const double spanX = bounds.firstMax - bounds.firstMin;
     const double spanY = bounds.secondMax - bounds.secondMin;
 
@@ -67,7 +41,7 @@ double pearsonCorrelation(std::span<const Individual> individuals) {
 }
 
 void normaliseArchive(std::vector<Individual>& archive) {
-    const ValueBounds bounds = boundsOf(archive);
+    const ObjectiveBounds bounds = ObjectiveBounds::of(archive, kStatisticsSeed);
     const double range1 = bounds.firstMax - bounds.firstMin;
     const double range2 = bounds.secondMax - bounds.secondMin;
     if (!(range1 > 0.001) || !(range2 > 0.001)) {

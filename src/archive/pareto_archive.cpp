@@ -9,29 +9,12 @@ namespace commpare {
 
 ParetoArchive::ParetoArchive(std::FILE* messages) : messages_(messages) {}
 
-void ParetoArchive::extendBounds(const Individual& individual) {
-    const double a = individual.firstObjectiveValue();
-    const double b = individual.secondObjectiveValue();
-    if (a < firstMin_) {
-        firstMin_ = a;
-    }
-    if (a > firstMax_) {
-        firstMax_ = a;
-    }
-    if (b < secondMin_) {
-        secondMin_ = b;
-    }
-    if (b > secondMax_) {
-        secondMax_ = b;
-    }
-}
-
 std::pair<double, double> ParetoArchive::cellWidths() const {
-    double w1 = firstMax_ - firstMin_;
+    double w1 = bounds_.firstMax - bounds_.firstMin;
     if (w1 < kMinimumSpan) {
         w1 = 1.0;
     }
-    double w2 = secondMax_ - secondMin_;
+    double w2 = bounds_.secondMax - bounds_.secondMin;
     if (w2 < kMinimumSpan) {
         w2 = 1.0;
     }
@@ -42,7 +25,7 @@ int ParetoArchive::cellCoordinate(double x) {
     if (x > 1.0) {
         std::fputs("ERROR!\n", messages_);
     }
-    const double scaled = x * 10.0;
+    const double scaled = x * kCellsPerAxis;
     // Converting a double without an int truncation is undefined in C++; such
     // values get what the processor's truncating conversion gives them.
     if (!(scaled > static_cast<double>(INT_MIN) - 1.0 &&
@@ -75,13 +58,7 @@ int ParetoArchive::cellIndexOf(double a, double b, double lowA, double lowB, dou
 }
 
 void ParetoArchive::rebuildGrid() {
-    firstMin_ = kBoundSeed;
-    secondMin_ = kBoundSeed;
-    firstMax_ = -kBoundSeed;
-    secondMax_ = -kBoundSeed;
-    for (const Individual& member : members_) {
-        extendBounds(member);
-    }
+    bounds_ = ObjectiveBounds::of(members_, kBoundSeed);
     const auto [w1, w2] = cellWidths();
     for (GridCell& c : cells_) {
         c.clear();
@@ -89,7 +66,7 @@ void ParetoArchive::rebuildGrid() {
     for (int i = 0; i < size(); ++i) {
         const Individual& member = members_[i];
         const int index = cellIndexOf(member.firstObjectiveValue(), member.secondObjectiveValue(),
-                                      firstMin_, secondMin_, w1, w2, true);
+                                      bounds_.firstMin, bounds_.secondMin, w1, w2, true);
         cells_[index].add(i);
     }
 }
@@ -130,16 +107,13 @@ void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize) 
     // Full archive. The candidate is placed under the bounds widened by it,
     // each member under the bounds of the last rebuild, which are those of the
     // cell holding it.
-    const double savedFirstMin = firstMin_;
-    const double savedFirstMax = firstMax_;
-    const double savedSecondMin = secondMin_;
-    const double savedSecondMax = secondMax_;
+    const ObjectiveBounds saved = bounds_;
     const auto [w1old, w2old] = cellWidths();
     extendBounds(candidate);
     const auto [w1new, w2new] = cellWidths();
     const int candidateCount =
         cells_[cellIndexOf(candidate.firstObjectiveValue(), candidate.secondObjectiveValue(),
-                           firstMin_, secondMin_, w1new, w2new, false)]
+                           bounds_.firstMin, bounds_.secondMin, w1new, w2new, false)]
             .size();
 
     int victim = -1;
@@ -148,7 +122,7 @@ void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize) 
         const Individual& member = members_[i];
         const int memberCount =
             cells_[cellIndexOf(member.firstObjectiveValue(), member.secondObjectiveValue(),
-                               savedFirstMin, savedSecondMin, w1old, w2old, false)]
+                               saved.firstMin, saved.secondMin, w1old, w2old, false)]
                 .size();
         if (memberCount > candidateCount + 1 && (victim < 0 || memberCount > victimCount)) {
             victim = i;
@@ -165,10 +139,7 @@ void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize) 
         return;
     }
 
-    firstMin_ = savedFirstMin;
-    firstMax_ = savedFirstMax;
-    secondMin_ = savedSecondMin;
-    secondMax_ = savedSecondMax;
+    bounds_ = saved;
 }
 
 }  // namespace commpare

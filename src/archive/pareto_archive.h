@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/objective_bounds.h"
 #include "model/individual.h"
 
 namespace commpare {
@@ -74,14 +75,13 @@ class ParetoArchive {
         return members_[cells_[cellIndex].position(i)];
     }
 
-    double firstMin() const { return firstMin_; }
-    double firstMax() const { return firstMax_; }
-    double secondMin() const { return secondMin_; }
-    double secondMax() const { return secondMax_; }
+    double firstMin() const { return bounds_.firstMin; }
+    double firstMax() const { return bounds_.firstMax; }
+    double secondMin() const { return bounds_.secondMin; }
+    double secondMax() const { return bounds_.secondMax; }
 
-    // Widens the bounds to include both objective values of individual; each
-    // value is tested against its minimum and its maximum independently.
-    void extendBounds(const Individual& individual);
+    // Widens the bounds to include both objective values of individual.
+    void extendBounds(const Individual& individual) { bounds_.extend(individual); }
     // Spans of the first and second objective values; a span below 1e-12
     // (or negative, as for unset bounds) counts as 1.0.
     std::pair<double, double> cellWidths() const;
@@ -109,10 +109,7 @@ class ParetoArchive {
     std::FILE* messages_;
     std::vector<Individual> members_;
     std::array<GridCell, kCellCount> cells_{};
-    double firstMin_ = kBoundSeed;
-    double firstMax_ = -kBoundSeed;
-    double secondMin_ = kBoundSeed;
-    double secondMax_ = -kBoundSeed;
+    ObjectiveBounds bounds_ = ObjectiveBounds::seeded(kBoundSeed);
 };
 
 }  // namespace commpare

@@ -11,40 +11,25 @@
 
 namespace commpare {
 
-namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-}  // namespace
-
-int convertInteger(const char* text) {
-    const char* p = text;
-    while (isSpace(*p)) {
-        ++p;
-    }
-    bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
-    }
-    std::uint64_t value = 0;
-    bool overflow = false;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        value = value * 10 + static_cast<std::uint64_t>(*p - '0');
-        if (value > 0xFFFFFFFFull) {
-            overflow = true;
-            value = 0xFFFFFFFFull;
-        }
-    }
-    std::uint32_t result = static_cast<std::uint32_t>(value);
-    if (overflow) {
-        result = 0xFFFFFFFFu;
-    } else if (negative) {
+IntegerArgument readIntegerArgument(const char* text) {
+    const std::string_view view(text);
+    bool negative;
+    const std::size_t start = skipSpaceAndSign(view, negative);
+    const DigitRun digits = scanDigits(view.substr(start), 0xFFFFFFFFull);
+    std::uint32_t result = static_cast<std::uint32_t>(digits.value);
+    if (!digits.saturated && negative) {
         result = 0u - result;
     }
-    return static_cast<int>(result);
+    IntegerArgument argument;
+    argument.value = static_cast<int>(result);
+    argument.whole = digits.length > 0 && start + digits.length == view.size();
+    argument.inRange =
+        !digits.saturated && digits.value <= (negative ? 0x80000000ull : 0x7FFFFFFFull);
+    return argument;
+}
+
+int convertInteger(const char* text) {
+    return readIntegerArgument(text).value;
 }
 
 double convertReal(const char* text) {
@@ -113,20 +98,12 @@ std::optional<std::string> endlessLoopReason(const RunParameters& p) {
 }
 
 std::optional<std::uint32_t> parseSeed(const char* text) {
-    if (*text == '\0') {
+    const std::string_view view(text);
+    const DigitRun digits = scanDigits(view, 0xFFFFFFFFull);
+    if (digits.length == 0 || digits.length != view.size() || digits.saturated) {
         return std::nullopt;
     }
-    std::uint64_t value = 0;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9') {
-            return std::nullopt;
-        }
-        value = value * 10 + static_cast<std::uint64_t>(*p - '0');
-        if (value > 0xFFFFFFFFull) {
-            return std::nullopt;
-        }
-    }
-    return static_cast<std::uint32_t>(value);
+    return static_cast<std::uint32_t>(digits.value);
 }
 
 std::uint32_t chooseSeed(const char* seedVariable) {

@@ -4,26 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "objectives/objective_id.h"
+#include "report/run_parameters.h"
 
 namespace commpare {
-
-// The thirteen positional arguments of the command line, converted.
-struct RunParameters {
-    int exitType = 0;
-    int archiveSize = 0;
-    int populationSize = 0;
-    int generationCount = 0;
-    double crossoverRate = 0.0;
-    double mutationRate = 0.0;
-    std::string networkFile;
-    std::string referenceFile;
-    int measureType = 0;
-    int selectionType = 0;
-    int networkCount = 0;
-    ObjectiveId firstObjective = 0;
-    ObjectiveId secondObjective = 0;
-};
 
 inline constexpr int kArgumentCount = 13;
 
@@ -32,6 +15,16 @@ inline constexpr int kArgumentCount = 13;
 // other character, 0 without digits, and 4294967295 for anything beyond the
 // unsigned 32-bit range. The 32-bit result is taken as a signed int.
 int convertInteger(const char* text);
+
+// The same conversion, with what a careful reader wants to know of the text:
+// whether it is wholly a number (white space and a sign before the digits,
+// nothing after them) and whether that number fits a 32-bit int as written.
+struct IntegerArgument {
+    int value = 0;
+    bool whole = false;
+    bool inRange = false;
+};
+IntegerArgument readIntegerArgument(const char* text);
 // Real text as strtod reads it, 0.0 without a number.
 double convertReal(const char* text);
 

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
+#include <stdexcept>
 
 #include "archive/front_statistics.h"
+#include "driver/arguments.h"
 #include "driver/progress.h"
 #include "driver/variation.h"
-#include "model/network_reader.h"
-#include "report/results_report.h"
+#include "report/final_figures.h"
 
 namespace commpare {
 
@@ -17,30 +17,36 @@ std::int64_t millisecondTicks() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-EvolutionRun::EvolutionRun(const RunParameters& parameters, std::uint32_t seed, std::FILE* console)
-    : parameters_(parameters),
-      console_(console),
-      seed_(seed),
-      resultFileName_(commpare::resultFileName(parameters.networkFile, parameters.firstObjective,
-                                               parameters.secondObjective)),
-      evaluator_(console),
-      archive_(console) {
-    network_ = readNetwork(parameters_.networkFile);
-    printNetworkListing(network_, console_, consoleWantsGbk());
-    nodeCount_ = network_.nodeCount();
-    mutationCount_ = mutationCountFor(nodeCount_);
+namespace {
 
-    // Opened for reading and update, as the tool always has: a reference file
-    // that exists but cannot be written is refused like a missing one.
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> reference(
-        std::fopen(parameters_.referenceFile.c_str(), "r+"), &std::fclose);
-    if (!reference) {
-        throw FatalStop{"Warning: Can not open file1!\n"};
+std::FILE* openNullSink(const RunInputs& inputs, const RunObserver& observer) {
+    const bool needed = observer.console == nullptr || inputs.options.quiet;
+    return needed ? std::fopen("/dev/null", "w") : nullptr;
+}
+
+}  // namespace
+
+EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer)
+    : inputs_(inputs),
+      parameters_(inputs.parameters),
+      network_(inputs.network),
+      observer_(observer),
+      nullSink_(openNullSink(inputs, observer)),
+      console_(observer.console != nullptr ? observer.console : nullSink_),
+      generationLines_(inputs.options.quiet ? nullSink_ : console_),
+      mutationCount_(mutationCountFor(inputs.network.nodeCount())),
+      random_(inputs.seed),
+      evaluator_(console_),
+      archive_(console_) {
+    if (console_ == nullptr || generationLines_ == nullptr) {
+        throw std::runtime_error("cannot open /dev/null to silence the run");
     }
-    referenceData_ = readReferenceFile(reference.get());
-    reference.reset();
+}
 
-    random_.seedRandom(seed_);
+EvolutionRun::~EvolutionRun() {
+    if (nullSink_ != nullptr) {
+        std::fclose(nullSink_);
+    }
 }
 
 void EvolutionRun::evaluate(Individual& individual) {
@@ -50,17 +56,8 @@ void EvolutionRun::evaluate(Individual& individual) {
 
 Individual EvolutionRun::randomIndividual() {
     Individual individual;
-    for (int i = 0; i < nodeCount_; ++i) {
-        const int degree = network_.degree(i);
-        int value = i;
-        if (degree > 0) {
-            value = network_.neighbour(i, random_.randomInt(0, degree - 1));
-        }
-        if (value < 0 || value >= nodeCount_) {
-            std::fputs("Warning: err!\n", console_);
-            value = i;  // keeps decoding inside the node range
-        }
-        individual.appendGene(value);
+    for (int i = 0; i < network_.nodeCount(); ++i) {
+        individual.appendGene(randomNeighbourGene(network_, i, random_, console_));
     }
     return individual;
 }
@@ -78,6 +75,7 @@ void EvolutionRun::createInitialPopulation() {
 // Individuals from generation to generation so that their gene buffers are
 // reused; only the first populationSize entries are live.
 void EvolutionRun::selectParents() {
+    constexpr int axis = ParetoArchive::kCellsPerAxis;
     const auto count = static_cast<std::size_t>(std::max(parameters_.populationSize, 0));
     if (offspring_.size() < count) {
         offspring_.resize(count);
@@ -87,7 +85,7 @@ void EvolutionRun::selectParents() {
         do {
             const int r1 = random_.rand();
             const int r2 = random_.rand();
-            cell = 10 * (r1 % 10) + (r2 % 10);
+            cell = axis * (r1 % axis) + (r2 % axis);
         } while (archive_.cell(cell).size() == 0);
         const int member = random_.rand() % archive_.cell(cell).size();
         offspring_[i] = archive_.cellMember(cell, member);
@@ -118,35 +116,41 @@ void EvolutionRun::varyOffspring() {
     }
 }
 
-void EvolutionRun::runGenerations() {
-    pearsonSum_ = 0.0;
-    generationsRun_ = 0;
-    startTick_ = endTick_ = elapsedTicks_ = 0;
-    maxDistanceSolutions_.reset();
-    maxQSolutions_.reset();
+RunResult EvolutionRun::runGenerations() {
+    RunResult result;
+    result.parameters = parameters_;
+    result.options = inputs_.options;
+    result.seed = inputs_.seed;
+    result.threads = 1;
+    result.nodeCount = network_.nodeCount();
+    result.edgeCount = network_.edgeCount();
 
-    startTick_ = millisecondTicks();
+    const std::int64_t startTick = millisecondTicks();
     const auto live = static_cast<std::size_t>(std::max(parameters_.populationSize, 0));
-    ProgressDisplay progress(parameters_.generationCount, progressStream_, console_);
+    ProgressDisplay progress(parameters_.generationCount, observer_.progress, console_);
+    double pearsonSum = 0.0;
     do {
-        std::fprintf(console_, "there are %d generation.\n", generationsRun_);
+        std::fprintf(generationLines_, "there are %d generation.\n", result.generationsRun);
         selectParents();
         varyOffspring();
-        pearsonSum_ += pearsonCorrelation(std::span<const Individual>(offspring_.data(), live));
+        pearsonSum += pearsonCorrelation(std::span<const Individual>(offspring_.data(), live));
         for (std::size_t i = 0; i < live; ++i) {
             archive_.updateArchive(offspring_[i], parameters_.archiveSize);
         }
-        ++generationsRun_;
-        progress.update(generationsRun_);
-    } while (generationsRun_ < parameters_.generationCount);
+        ++result.generationsRun;
+        progress.update(result.generationsRun);
+        if (observer_.onGeneration && !observer_.onGeneration(result.generationsRun)) {
+            throw RunCancelled{};
+        }
+    } while (result.generationsRun < parameters_.generationCount);
     progress.finish();
-    pearsonSum_ /= static_cast<double>(parameters_.generationCount);
+    result.pearsonAverage = pearsonSum / static_cast<double>(parameters_.generationCount);
 
     std::vector<Individual>& members = archive_.members();
-    rawObjectiveValues_.clear();
+    std::vector<std::pair<double, double>> raw;
+    raw.reserve(members.size());
     for (const Individual& member : members) {
-        rawObjectiveValues_.emplace_back(member.firstObjectiveValue(),
-                                         member.secondObjectiveValue());
+        raw.emplace_back(member.firstObjectiveValue(), member.secondObjectiveValue());
     }
     normaliseArchive(members);
     std::fputs("\n normalized values:\n", console_);
@@ -155,34 +159,16 @@ void EvolutionRun::runGenerations() {
                      member.secondObjectiveValue());
     }
 
-    SolutionSelector selector(members, network_);
-    if (parameters_.selectionType == 1) {
-        maxQSolutions_ = selector.selectMaxQ(console_);
-    } else if (parameters_.selectionType == 2) {
-        maxDistanceSolutions_ = selector.selectMaxDistance(referenceData_);
-    }
+    computeFinalFigures(result, members, raw, network_, inputs_.referenceData, inputs_.groundTruth,
+                        console_);
+    result.elapsedTicks = millisecondTicks() - startTick;
+    return result;
+}
 
-    endTick_ = millisecondTicks();
-    elapsedTicks_ = endTick_ - startTick_;
-
-    ReportInput input;
-    input.exitType = parameters_.exitType;
-    input.populationSize = parameters_.populationSize;
-    input.generationCount = parameters_.generationCount;
-    input.crossoverRate = parameters_.crossoverRate;
-    input.mutationRate = parameters_.mutationRate;
-    input.measureType = parameters_.measureType;
-    input.selectionType = parameters_.selectionType;
-    input.network = &network_;
-    input.archive = &members;
-    input.generationsRun = generationsRun_;
-    input.elapsedTicks = elapsedTicks_;
-    input.pearsonAverage = pearsonSum_;
-    input.maxDistanceSolutions = maxDistanceSolutions_ ? &*maxDistanceSolutions_ : nullptr;
-    reportValues_ = writeReport(resultFileName_, input, console_);
-    if (!reportValues_) {
-        throw FatalStop{"Warning: Can not open the file!\n"};
-    }
+RunResult runEvolution(const RunInputs& inputs, const RunObserver& observer) {
+    EvolutionRun run(inputs, observer);
+    run.createInitialPopulation();
+    return run.runGenerations();
 }
 
 }  // namespace commpare

@@ -2,20 +2,18 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <optional>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "archive/pareto_archive.h"
-#include "driver/arguments.h"
 #include "driver/random.h"
 #include "model/individual.h"
 #include "model/network.h"
 #include "model/reference_file.h"
 #include "objectives/objectives.h"
-#include "report/results_report.h"
-#include "report/solution_selector.h"
+#include "report/run_result.h"
 
 namespace commpare {
 
@@ -26,47 +24,49 @@ struct FatalStop {
     std::string consoleMessage;
 };
 
-// Everything of one run: the parameters, the network, the reference points,
-// the generator, the archive with its grid, the statistics and the values the
-// report prints. Construction loads the inputs and seeds the generator.
+// Thrown out of a run whose observer asked it to stop.
+struct RunCancelled {};
+
+// What a run starts from, all in memory.
+struct RunInputs {
+    RunParameters parameters;
+    RunOptions options;
+    Network network;
+    std::vector<ReferencePoint> referenceData;
+    // The ground truth of measure type 0 (empty for other measures).
+    Partition groundTruth;
+    std::uint32_t seed = 0;
+};
+
+// Where a run speaks. A null console silences it.
+struct RunObserver {
+    std::FILE* console = nullptr;
+    // Where a progress line is drawn while generations run (only when that
+    // stream is a terminal).
+    std::FILE* progress = nullptr;
+    // Called after each generation with the number done; returning false
+    // stops the run with RunCancelled.
+    std::function<bool(int generationsDone)> onGeneration;
+};
+
+// One run of the search: the initial population, the generations, the final
+// rescaling, figures and selection. Owns the generator, the archive with its
+// grid and the offspring; reads its inputs, which must outlive it.
 class EvolutionRun {
   public:
-    // Prints the network reader's lines on `console`. Throws InputError for a
-    // bad network file and FatalStop when the reference file cannot be opened
-    // for reading and update.
-    EvolutionRun(const RunParameters& parameters, std::uint32_t seed, std::FILE* console = stdout);
+    EvolutionRun(const RunInputs& inputs, const RunObserver& observer);
+    ~EvolutionRun();
+    EvolutionRun(const EvolutionRun&) = delete;
+    EvolutionRun& operator=(const EvolutionRun&) = delete;
 
     void createInitialPopulation();
-    // The generations, the final normalisation and selection, the timing and
-    // the results file.
-    void runGenerations();
+    // The generations, then the final rescaling, figures and selection; the
+    // elapsed time runs from the first generation to the end of selection.
+    RunResult runGenerations();
 
-    const RunParameters& parameters() const { return parameters_; }
-    const Network& network() const { return network_; }
-    const std::vector<ReferencePoint>& referenceData() const { return referenceData_; }
-    const std::string& resultFileName() const { return resultFileName_; }
-    int nodeCount() const { return nodeCount_; }
-    int mutationCount() const { return mutationCount_; }
-    std::uint32_t seed() const { return seed_; }
-    RandomSource& random() { return random_; }
     const ParetoArchive& archive() const { return archive_; }
-    std::vector<Individual>& archiveMembers() { return archive_.members(); }
-    // The archive's objective values as they were before the final rescaling.
-    const std::vector<std::pair<double, double>>& rawObjectiveValues() const {
-        return rawObjectiveValues_;
-    }
-    // Where a progress line is drawn while generations run (only when that
-    // stream is a terminal); none by default.
-    void setProgressStream(std::FILE* stream) { progressStream_ = stream; }
-
-    int generationsRun() const { return generationsRun_; }
-    std::int64_t elapsedTicks() const { return elapsedTicks_; }
-    double pearsonSum() const { return pearsonSum_; }
-    const std::optional<SolutionList>& maxQSolutions() const { return maxQSolutions_; }
-    const std::optional<SolutionList>& maxDistanceSolutions() const {
-        return maxDistanceSolutions_;
-    }
-    const std::optional<ReportValues>& reportValues() const { return reportValues_; }
+    RandomSource& random() { return random_; }
+    int mutationCount() const { return mutationCount_; }
 
   private:
     void evaluate(Individual& individual);
@@ -74,30 +74,24 @@ class EvolutionRun {
     void selectParents();
     void varyOffspring();
 
-    RunParameters parameters_;
+    const RunInputs& inputs_;
+    const RunParameters& parameters_;
+    const Network& network_;
+    RunObserver observer_;
+    // Where silenced text goes; opened only when something is silenced.
+    std::FILE* nullSink_;
     std::FILE* console_;
-    std::FILE* progressStream_ = nullptr;
-    std::uint32_t seed_;
-    std::string resultFileName_;
-    Network network_;
-    int nodeCount_ = 0;
+    // The generation lines go here: the console, or nowhere when quiet.
+    std::FILE* generationLines_;
     int mutationCount_ = 0;
-    std::vector<ReferencePoint> referenceData_;
     RandomSource random_;
     ObjectiveEvaluator evaluator_;
     ParetoArchive archive_;
     std::vector<Individual> offspring_;
-
-    int generationsRun_ = 0;
-    std::int64_t startTick_ = 0;
-    std::int64_t endTick_ = 0;
-    std::int64_t elapsedTicks_ = 0;
-    double pearsonSum_ = 0.0;
-    std::optional<SolutionList> maxQSolutions_;
-    std::optional<SolutionList> maxDistanceSolutions_;
-    std::optional<ReportValues> reportValues_;
-    std::vector<std::pair<double, double>> rawObjectiveValues_;
 };
+
+// Builds and runs one search from its inputs.
+RunResult runEvolution(const RunInputs& inputs, const RunObserver& observer);
 
 // Milliseconds of a monotonic clock; stands in for the system tick counter.
 std::int64_t millisecondTicks();

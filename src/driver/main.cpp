@@ -5,9 +5,10 @@
 #include <exception>
 
 #include "driver/arguments.h"
-#include "driver/evolution_run.h"
-#include "driver/run_summary.h"
+#include "driver/run_inputs.h"
 #include "model/input_error.h"
+#include "report/results_report.h"
+#include "report/run_json.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         return 1;
     }
-    RunParameters parameters = convertArguments(argv);
+    const RunParameters parameters = convertArguments(argv);
+    const RunOptions options;
     if (parameters.networkCount != 1) {
         std::fputs("Error! wrong num of net.\n", stdout);
     }
@@ -42,12 +44,15 @@ int main(int argc, char** argv) {
     try {
         const std::uint32_t seed = chooseSeed(std::getenv("COMMPARE_SEED"));
         std::fprintf(stderr, "seed: %u\n", seed);
-        EvolutionRun run(parameters, seed, stdout);
-        run.setProgressStream(stderr);
-        run.createInitialPopulation();
-        run.runGenerations();
-        const std::string summary = jsonFileName(run.resultFileName());
-        if (!writeRunSummary(summary, run)) {
+        const RunInputs inputs = loadRunInputs(parameters, options, seed, stdout);
+        const RunResult result = runEvolution(inputs, RunObserver{stdout, stderr, {}});
+        const std::string resultFile = resultFileName(
+            parameters.networkFile, parameters.firstObjective, parameters.secondObjective);
+        if (!writeReport(resultFile, result, stdout)) {
+            throw FatalStop{"Warning: Can not open the file!\n"};
+        }
+        const std::string summary = jsonFileName(resultFile);
+        if (!writeRunJson(summary, result)) {
             return fail((summary + ": cannot write the JSON results").c_str());
         }
     } catch (const FatalStop& stop) {

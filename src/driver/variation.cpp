@@ -22,23 +22,26 @@ void uniformCrossover(Individual& first, Individual& second, RandomSource& rando
     }
 }
 
+int randomNeighbourGene(const Network& network, int p, RandomSource& random, std::FILE* messages) {
+    const int degree = network.degree(p);
+    int value = p;
+    if (degree >= 1) {
+        value = network.neighbour(p, random.randomInt(0, degree - 1));
+    }
+    if (value < 0 || value >= network.nodeCount()) {
+        std::fputs("Warning: err!\n", messages);
+        value = p;
+    }
+    return value;
+}
+
 void neighbourMutation(Individual& individual, const Network& network, int mutationCount,
                        RandomSource& random, std::FILE* messages) {
     const int geneCount = individual.geneCount();
-    const int nodeCount = network.nodeCount();
-    assert(mutationCount <= 0 || (geneCount > 0 && geneCount <= nodeCount));
+    assert(mutationCount <= 0 || (geneCount > 0 && geneCount <= network.nodeCount()));
     for (int t = 0; t < mutationCount; ++t) {
         const int p = random.rand() % geneCount;
-        const int degree = network.degree(p);
-        int value = p;
-        if (degree >= 1) {
-            value = network.neighbour(p, random.randomInt(0, degree - 1));
-        }
-        if (value < 0 || value >= nodeCount) {
-            std::fputs("Warning: err!\n", messages);
-            value = p;
-        }
-        individual.setGene(p, value);
+        individual.setGene(p, randomNeighbourGene(network, p, random, messages));
     }
 }
 

@@ -8,6 +8,12 @@
 
 namespace commpare {
 
+// A random link for node p: its k-th neighbour with k = randomInt(0,
+// degree - 1), or p itself when it has no neighbours (no draw then). A
+// neighbour outside the node range (only in a network that was never
+// validated) writes "Warning: err!\n" to messages and gives p instead.
+int randomNeighbourGene(const Network& network, int p, RandomSource& random, std::FILE* messages);
+
 // Uniform crossover: one draw of rand() per gene of first, in gene order; an
 // odd draw exchanges gene j between the two individuals, an even one leaves
 // it. Every position ends with the old pair or the old pair swapped, so both

@@ -10,14 +10,32 @@ namespace commpare {
 
 namespace {
 
-// H_B over the decoded communities in decoding order.
-double decodedEntropy(const FlatPartition& decoded, double n) {
+// -sum of p ln p over the shares p = size / n of the groups, in order.
+template <typename Sizes>
+double entropyOf(const Sizes& sizes, double n) {
     double entropy = 0.0;
-    for (int j = 0; j < decoded.communityCount(); ++j) {
-        const double share = decoded.communitySize(j) / n;
+    for (const auto size : sizes) {
+        const double share = size / n;
         entropy -= share * std::log(share);
     }
     return entropy;
+}
+
+std::vector<int> communitySizes(const FlatPartition& decoded) {
+    std::vector<int> sizes(static_cast<std::size_t>(decoded.communityCount()));
+    for (int j = 0; j < decoded.communityCount(); ++j) {
+        sizes[j] = decoded.communitySize(j);
+    }
+    return sizes;
+}
+
+std::vector<int> communitySizes(const Partition& partition) {
+    std::vector<int> sizes;
+    sizes.reserve(partition.size());
+    for (const Community& c : partition) {
+        sizes.push_back(c.size());
+    }
+    return sizes;
 }
 
 // I between `reference` and the decoding whose labels and communities are
@@ -63,7 +81,7 @@ double nmiWith(Individual& individual, const Network& network, const Partition& 
     const int nodeCount = network.nodeCount();
     const double information =
         mutualInformation(reference, individual.labels(), decoded, nodeCount);
-    const double decodedH = decodedEntropy(decoded, nodeCount);
+    const double decodedH = entropyOf(communitySizes(decoded), nodeCount);
     return 2.0 * information / (referenceEntropy + decodedH);
 }
 
@@ -80,40 +98,34 @@ Partition blocks(std::initializer_list<int> sizes) {
     return partition;
 }
 
-// -sum of p ln p over the given shares, in order.
-double layoutEntropy(std::initializer_list<double> shares) {
-    double entropy = 0.0;
-    for (double p : shares) {
-        entropy -= p * std::log(p);
-    }
-    return entropy;
+// H_A of a fixed layout, whose shares are of its 128 nodes.
+double layoutEntropy(const Partition& layout) {
+    return entropyOf(communitySizes(layout), 128.0);
 }
 
 }  // namespace
 
 double nmiAgainst(Individual& individual, const Network& network, const Partition& reference) {
-    const double n = network.nodeCount();
-    double referenceH = 0.0;
-    for (const Community& a : reference) {
-        const double share = a.size() / n;
-        referenceH -= share * std::log(share);
-    }
+    const double referenceH = entropyOf(communitySizes(reference), network.nodeCount());
     return nmiWith(individual, network, reference, referenceH);
 }
 
 double nmiTwoHalves(Individual& individual, const Network& network) {
     static const Partition layout = blocks({64, 64});
-    return nmiWith(individual, network, layout, layoutEntropy({0.5, 0.5}));
+    static const double entropy = layoutEntropy(layout);
+    return nmiWith(individual, network, layout, entropy);
 }
 
 double nmiSmallLarge(Individual& individual, const Network& network) {
     static const Partition layout = blocks({32, 96});
-    return nmiWith(individual, network, layout, layoutEntropy({32 / 128.0, 96 / 128.0}));
+    static const double entropy = layoutEntropy(layout);
+    return nmiWith(individual, network, layout, entropy);
 }
 
 double nmiFourQuarters(Individual& individual, const Network& network) {
     static const Partition layout = blocks({32, 32, 32, 32});
-    return nmiWith(individual, network, layout, layoutEntropy({0.25, 0.25, 0.25, 0.25}));
+    static const double entropy = layoutEntropy(layout);
+    return nmiWith(individual, network, layout, entropy);
 }
 
 std::optional<double> nmiForMeasure(int measureType, Individual& individual, const Network& network,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -18,17 +17,5 @@ Network parseNetwork(std::string_view text, const std::string& fileName);
 
 // Reads the file and parses it as above; an unreadable file throws InputError.
 Network readNetwork(const std::string& fileName);
-
-// The reader's console lines: the adjacency-entry count, the node count, one
-// "node pair" line per entry (0-based) and "this is the end!" without a line
-// end. The three Chinese labels are written as GBK bytes when `gbk` is set and
-// as UTF-8 otherwise.
-void printNetworkListing(const Network& network, std::FILE* out, bool gbk);
-
-// True when the locale the environment names (LC_ALL, else LC_CTYPE, else
-// LANG) has a GBK, GB2312, GB18030 or CP936 codeset. Reads the variables only;
-// the process locale is left alone.
-bool consoleWantsGbk();
-bool codesetIsGbk(std::string_view localeName);
 
 }  // namespace commpare

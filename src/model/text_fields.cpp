@@ -20,28 +20,40 @@ bool isSpace(char c) {
 
 }  // namespace
 
-std::optional<std::int64_t> parseLeadingInteger(std::string_view text) {
+DigitRun scanDigits(std::string_view text, std::uint64_t limit) {
+    DigitRun run;
+    for (; run.length < text.size() && text[run.length] >= '0' && text[run.length] <= '9';
+         ++run.length) {
+        run.value = run.value * 10 + static_cast<std::uint64_t>(text[run.length] - '0');
+        if (run.value > limit) {
+            run.value = limit;  // saturated; keep consuming digits
+            run.saturated = true;
+        }
+    }
+    return run;
+}
+
+std::size_t skipSpaceAndSign(std::string_view text, bool& negative) {
     std::size_t i = 0;
     while (i < text.size() && isSpace(text[i])) {
         ++i;
     }
-    bool negative = false;
+    negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
-    if (i >= text.size() || text[i] < '0' || text[i] > '9') {
+    return i;
+}
+
+std::optional<std::int64_t> parseLeadingInteger(std::string_view text) {
+    bool negative;
+    const std::size_t start = skipSpaceAndSign(text, negative);
+    const DigitRun digits = scanDigits(text.substr(start), static_cast<std::uint64_t>(INT64_MAX));
+    if (digits.length == 0) {
         return std::nullopt;
     }
-    std::uint64_t magnitude = 0;
-    constexpr std::uint64_t limit = static_cast<std::uint64_t>(INT64_MAX);
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        if (magnitude > limit) {
-            magnitude = limit;  // saturated; keep consuming digits
-        }
-    }
-    const auto value = static_cast<std::int64_t>(magnitude);
+    const auto value = static_cast<std::int64_t>(digits.value);
     return negative ? -value : value;
 }
 

@@ -8,6 +8,19 @@
 
 namespace commpare {
 
+// The decimal digits at the start of a text: their value, saturated at
+// `limit`, and how many characters they took.
+struct DigitRun {
+    std::uint64_t value = 0;
+    std::size_t length = 0;
+    bool saturated = false;
+};
+DigitRun scanDigits(std::string_view text, std::uint64_t limit);
+
+// Where the digits of a number begin: after leading white space and an
+// optional sign. `negative` tells which sign was given.
+std::size_t skipSpaceAndSign(std::string_view text, bool& negative);
+
 // Reads a decimal integer the way atoi does: leading white space, an optional
 // sign, then digits up to the first other character; what follows is ignored.
 // Returns nothing when there are no digits. Magnitudes beyond the 64-bit range

@@ -1,51 +1,23 @@
 #pragma once
 
-#include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <vector>
 
-#include "model/individual.h"
-#include "model/network.h"
-#include "report/solution_selector.h"
+#include "report/run_result.h"
 
 namespace commpare {
 
-// What the results file is written from.
-struct ReportInput {
-    int exitType = 0;
-    int populationSize = 0;
-    int generationCount = 0;
-    double crossoverRate = 0.0;
-    double mutationRate = 0.0;
-    int measureType = 0;
-    int selectionType = 0;
-    const Network* network = nullptr;
-    std::vector<Individual>* archive = nullptr;
-    int generationsRun = 0;
-    std::int64_t elapsedTicks = 0;
-    double pearsonAverage = 0.0;
-    const SolutionList* maxDistanceSolutions = nullptr;
-    // Where the ground truth of measure type 0 is read from.
-    std::string groundTruthFile = "community.txt";
-};
+// Writes the results file of a finished run, whole or not at all (a temporary
+// file renamed over the name): for selection type 2 the parameters, the
+// statistics and the reported solution with its measures and cluster listing
+// (its solution line also on `console`); for selection type 0 one line per
+// archive member; for any other type an empty file. Returns false when the
+// file cannot be written; then an earlier file of that name is left as it was.
+bool writeReport(const std::string& resultFileName, const RunResult& result,
+                 std::FILE* console = stdout);
 
-// The figures the report computed for the solution it reported.
-struct ReportValues {
-    int chosenIndex = -1;
-    int CommNum = 0;
-    std::optional<double> NMI;
-    double cnAve = 0.0;
-    double cnDiff = 0.0;
-};
-
-// Writes the results file (created or emptied): for selection type 2 the
-// parameters, the statistics and the maximum-distance solution of highest Q
-// with its measures and cluster listing (its solution line also on `console`);
-// for selection type 0 one line per archive member; otherwise nothing. Returns
-// nothing when the file cannot be opened; then nothing is written.
-std::optional<ReportValues> writeReport(const std::string& resultFileName, const ReportInput& input,
-                                        std::FILE* console = stdout);
+// Writes `text` to `fileName` through a temporary file beside it, so that the
+// file appears whole or not at all. Returns false when it cannot.
+bool replaceFile(const std::string& fileName, const std::string& text);
 
 }  // namespace commpare

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "objectives/objectives.h"
-
 namespace commpare {
 
 SolutionList listMaxQ(const std::vector<double>& qValues, std::FILE* console) {
@@ -25,11 +23,10 @@ SolutionList listMaxQ(const std::vector<double>& qValues, std::FILE* console) {
     return list;
 }
 
-SolutionList SolutionSelector::selectMaxQ(std::FILE* console) {
+SolutionList SolutionSelector::selectMaxQ(std::FILE* console) const {
     std::vector<double> qValues;
     qValues.reserve(archive_.size());
-    for (Individual& member : archive_) {
-        member.setQValue(1.0 - modularityComplement(member, network_));
+    for (const Individual& member : archive_) {
         qValues.push_back(member.qValue());
     }
     return listMaxQ(qValues, console);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "model/individual.h"
-#include "model/network.h"
 #include "model/reference_file.h"
 
 namespace commpare {
@@ -25,16 +24,16 @@ struct SolutionList {
 SolutionList listMaxQ(const std::vector<double>& qValues, std::FILE* console);
 
 // Picks the final solutions from the rescaled archive, by modularity or by
-// distance from reference points. Writes qValue or distance into the members.
+// distance from reference points. Reads the members' qValue (which the caller
+// has set); writes their distance.
 class SolutionSelector {
   public:
-    SolutionSelector(std::vector<Individual>& archive, const Network& network)
-        : archive_(archive), network_(network) {}
+    explicit SolutionSelector(std::vector<Individual>& archive) : archive_(archive) {}
 
     // Members whose Q is the highest, ties within 0.00001 below the best
     // included; "Error! There are so many solutions with maxQ\n" for each tie
     // beyond the ninth. An empty archive gives an empty list.
-    SolutionList selectMaxQ(std::FILE* console = stdout);
+    SolutionList selectMaxQ(std::FILE* console = stdout) const;
 
     // Members farthest from their nearest reference point, ties within 1e-6
     // below the best included, silently at most nine. An empty archive gives an
@@ -47,7 +46,6 @@ class SolutionSelector {
 
   private:
     std::vector<Individual>& archive_;
-    const Network& network_;
 };
 
 }  // namespace commpare

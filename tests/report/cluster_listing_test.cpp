@@ -7,14 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "model/individual.h"
+
 namespace commpare {
 namespace {
 
-std::string listingOf(Individual& individual) {
+std::string listingOf(const FrontMember& member) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&buffer, &size);
-    writeClusterListing(individual, out);
+    writeClusterListing(member, out);
     std::fclose(out);
     std::string text(buffer, size);
     std::free(buffer);
@@ -85,11 +87,13 @@ TEST(ClusterListing, WritesGenesSummaryAndSortedCommunities) {
         for (int g : c.genes) {
             individual.appendGene(g);
         }
-        individual.setQValue(c.q);
-        individual.setFirstObjectiveValue(c.first);
-        individual.setSecondObjectiveValue(c.second);
-        EXPECT_EQ(listingOf(individual), c.expected) << c.what;
-        EXPECT_EQ(individual.genes(), c.genes) << c.what;
+        FrontMember member;
+        member.genes = c.genes;
+        member.q = c.q;
+        member.rescaled = {c.first, c.second};
+        member.communityCount = individual.countCommunities();
+        member.membership = individual.labels();
+        EXPECT_EQ(listingOf(member), c.expected) << c.what;
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "report/final_figures.h"
 #include "support/captured_output.h"
 
 namespace commpare {
@@ -41,26 +43,34 @@ class ResultsReport : public testing::Test {
         fs::create_directories(folder_);
         archive_ = {member({1, 0, 1, 2, 3, 4}, 0.0, 1.0, 0.25),
                     member({1, 0, 1, 4, 3, 4}, 0.5, 0.25, 0.5)};
-        input_.exitType = 7;
-        input_.populationSize = 20;
-        input_.generationCount = 5;
-        input_.crossoverRate = 0.8;
-        input_.mutationRate = 0.2;
-        input_.network = &twoTriangles();
-        input_.archive = &archive_;
-        input_.generationsRun = 5;
-        input_.elapsedTicks = 42;
-        input_.pearsonAverage = -0.5;
-        input_.groundTruthFile = (folder_ / "community.txt").string();
+        RunParameters& p = result_.parameters;
+        p.exitType = 7;
+        p.populationSize = 20;
+        p.generationCount = 5;
+        p.crossoverRate = 0.8;
+        p.mutationRate = 0.2;
+        result_.nodeCount = twoTriangles().nodeCount();
+        result_.edgeCount = twoTriangles().edgeCount();
+        result_.generationsRun = 5;
+        result_.elapsedTicks = 42;
+        result_.pearsonAverage = -0.5;
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    std::string write(int selectionType, int measureType, const SolutionList* list) {
-        input_.selectionType = selectionType;
-        input_.measureType = measureType;
-        input_.maxDistanceSolutions = list;
+    // The figures of the archive under the given selection and measure, with
+    // no reference points: every member lies 10000 from them, so all tie.
+    std::string write(int selectionType, int measureType, const Partition& truth = {}) {
+        result_.parameters.selectionType = selectionType;
+        result_.parameters.measureType = measureType;
+        std::vector<std::pair<double, double>> raw;
+        for (const Individual& x : archive_) {
+            raw.emplace_back(x.firstObjectiveValue(), x.secondObjectiveValue());
+        }
+        CapturedOutput selectionMessages;
+        computeFinalFigures(result_, archive_, raw, twoTriangles(), {}, truth,
+                            selectionMessages.file());
         const std::string name = (folder_ / "net.txt_16_17_result.txt").string();
-        values_ = writeReport(name, input_, console_.file());
+        EXPECT_TRUE(writeReport(name, result_, console_.file()));
         std::ifstream in(name);
         std::stringstream text;
         text << in.rdbuf();
@@ -69,9 +79,8 @@ class ResultsReport : public testing::Test {
 
     fs::path folder_;
     std::vector<Individual> archive_;
-    ReportInput input_;
+    RunResult result_;
     CapturedOutput console_;
-    std::optional<ReportValues> values_;
 };
 
 const char* kHeader =
@@ -85,7 +94,7 @@ const char* kHeader =
 
 const char* kSolution =
     "the 1 individual , inter value 0.500000, intra value 0.250000, Q value 0.357143, the "
-    "distance 0.500000\n ";
+    "distance 10000.000000\n ";
 
 const char* kListing =
     "1 0 1 4 3 4 \n"
@@ -95,54 +104,51 @@ const char* kListing =
     "3-4-5-\n";
 
 TEST_F(ResultsReport, MaxDistanceLayoutPutsNmiLastForGroundTruth) {
-    std::ofstream(folder_ / "community.txt") << "1\t1\n2\t1\n3\t1\n4\t2\n5\t2\n6\t2\n";
-    const SolutionList list{{0, 1}};
-    EXPECT_EQ(write(2, 0, &list), std::string(kHeader) + kSolution +
+    const Partition truth{{{0, 1, 2}}, {{3, 4, 5}}};
+    EXPECT_EQ(write(2, 0, truth), std::string(kHeader) + kSolution +
                                       "CommNum is 2\ncnAve is 3.000000\ncnDiff is 0.000000\n" +
                                       kListing + "NMI is 1.000000\n");
     EXPECT_EQ(console_.text(), kSolution);
-    ASSERT_TRUE(values_);
-    EXPECT_EQ(values_->chosenIndex, 1);
-    EXPECT_EQ(values_->CommNum, 2);
-    EXPECT_DOUBLE_EQ(*values_->NMI, 1.0);
 }
 
 TEST_F(ResultsReport, OtherMeasuresPutNmiAfterTheCommunityCount) {
-    const SolutionList list{{1}};
     const std::string expectedTail =
         std::string(kSolution) +
         "CommNum is 2\nNMI is 0.000000\ncnAve is 3.000000\ncnDiff is 0.000000\n" + kListing;
     for (int measure : {1, 5, -1}) {
-        EXPECT_EQ(write(2, measure, &list), kHeader + expectedTail) << measure;
-        EXPECT_FALSE(values_->NMI.has_value());
+        EXPECT_EQ(write(2, measure), kHeader + expectedTail) << measure;
     }
 }
 
-TEST_F(ResultsReport, EqualModularityKeepsTheEarlierListedMember) {
-    archive_[0] = archive_[1];
-    archive_[0].setDistance(0.75);
-    const SolutionList list{{0, 1}};
-    write(2, 1, &list);
-    EXPECT_EQ(values_->chosenIndex, 0);
-}
-
 TEST_F(ResultsReport, EmptySelectionSaysSoInFileAndConsole) {
-    const SolutionList empty;
-    EXPECT_EQ(write(2, 0, &empty),
+    archive_.clear();
+    EXPECT_EQ(write(2, 0),
               std::string(kHeader) + "there are no individual with expected community number!\n");
     EXPECT_EQ(console_.text(), "Error. There are no individual with expected community number!\n");
 }
 
 TEST_F(ResultsReport, ArchiveListingAndEmptyFileForOtherSelections) {
-    EXPECT_EQ(write(0, 0, nullptr), "1 0 0.000000 1.000000 \n1 1 0.500000 0.250000 \n");
-    EXPECT_EQ(write(1, 0, nullptr), "");  // an existing file is emptied
-    EXPECT_EQ(write(3, 0, nullptr), "");
+    EXPECT_EQ(write(0, 0), "1 0 0.000000 1.000000 \n1 1 0.500000 0.250000 \n");
+    EXPECT_EQ(write(1, 0), "");  // an existing file is emptied
+    EXPECT_EQ(write(3, 0), "");
     EXPECT_EQ(console_.text(), "");
 }
 
-TEST_F(ResultsReport, UnopenableFileWritesNothing) {
-    input_.selectionType = 0;
-    EXPECT_FALSE(writeReport((folder_ / "missing" / "r.txt").string(), input_, console_.file()));
+TEST_F(ResultsReport, UnwritableFileWritesNothingAndKeepsAnEarlierFile) {
+    EXPECT_FALSE(writeReport((folder_ / "missing" / "r.txt").string(), result_, console_.file()));
+    const fs::path earlier = folder_ / "kept.txt";
+    std::ofstream(earlier) << "earlier results\n";
+    fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool written = writeReport(earlier.string(), result_, console_.file());
+    fs::permissions(folder_, fs::perms::owner_all);
+    if (::geteuid() != 0) {  // root writes anywhere
+        EXPECT_FALSE(written);
+        std::ifstream in(earlier);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), "earlier results\n");
+        EXPECT_FALSE(fs::exists(folder_ / "kept.txt.partial"));
+    }
     EXPECT_EQ(console_.text(), "");
 }
 

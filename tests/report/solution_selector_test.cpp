@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "objectives/objectives.h"
 #include "support/captured_output.h"
 
 namespace commpare {
@@ -52,7 +51,6 @@ Individual at(double first, double second) {
 }
 
 TEST(SelectMaxDistance, PicksTheFarthestFromItsNearestReference) {
-    const Network network;
     const std::vector<ReferencePoint> corners{{0, 0, 0.0, 0.0, 0}, {0, 0, 1.0, 1.0, 0}};
     struct {
         std::vector<Individual> archive;
@@ -71,7 +69,7 @@ TEST(SelectMaxDistance, PicksTheFarthestFromItsNearestReference) {
         {{}, corners, {}, {}},
     };
     for (auto& c : cases) {
-        SolutionSelector selector(c.archive, network);
+        SolutionSelector selector(c.archive);
         EXPECT_EQ(selector.selectMaxDistance(c.references).indices, c.indices);
         for (std::size_t i = 0; i < c.archive.size(); ++i) {
             EXPECT_EQ(c.archive[i].distance(), c.distances[i]) << i;
@@ -79,25 +77,15 @@ TEST(SelectMaxDistance, PicksTheFarthestFromItsNearestReference) {
     }
 }
 
-TEST(SelectMaxQ, StoresEveryMembersModularity) {
-    // Two triangles 0-1-2 and 3-4-5 joined by 2-3, each edge both ways.
-    const Network network({0, 2, 4, 7, 10, 12, 14}, {1, 2, 0, 2, 0, 1, 3, 2, 4, 5, 3, 5, 3, 4});
-    auto withGenes = [](std::vector<int> genes) {
-        Individual x;
-        for (int g : genes) {
-            x.appendGene(g);
-        }
-        return x;
-    };
-    std::vector<Individual> archive{withGenes({1, 0, 1, 4, 3, 4}), withGenes({1, 0, 1, 2, 3, 4}),
-                                    withGenes({1, 0, 1, 4, 3, 4})};
-    SolutionSelector selector(archive, network);
+TEST(SelectMaxQ, ListsTheMembersOfHighestStoredModularity) {
+    std::vector<Individual> archive(3);
+    const double q[] = {0.3, 0.1, 0.3};
+    for (int i = 0; i < 3; ++i) {
+        archive[i].setQValue(q[i]);
+    }
+    const SolutionSelector selector(archive);
     CapturedOutput console;
     EXPECT_EQ(selector.selectMaxQ(console.file()).indices, (std::vector<int>{0, 2}));
-    Individual planted = archive[0];
-    EXPECT_EQ(archive[0].qValue(), 1.0 - modularityComplement(planted, network));
-    EXPECT_NEAR(archive[0].qValue(), 5.0 / 14.0, 1e-12);
-    EXPECT_EQ(archive[1].qValue(), 0.0);
     EXPECT_EQ(console.text(), "");
 }
 

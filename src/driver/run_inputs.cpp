@@ -1,0 +1,38 @@
+#include "driver/run_inputs.h"
+
+#include <memory>
+
+#include "driver/network_listing.h"
+#include "measures/ground_truth.h"
+#include "model/network_reader.h"
+
+namespace commpare {
+
+RunInputs loadRunInputs(const RunParameters& parameters, const RunOptions& options,
+                        std::uint32_t seed, std::FILE* console) {
+    RunInputs inputs;
+    inputs.parameters = parameters;
+    inputs.options = options;
+    inputs.seed = seed;
+    inputs.network = readNetwork(parameters.networkFile);
+    if (!options.quiet) {
+        printNetworkListing(inputs.network, console, consoleWantsGbk());
+    }
+
+    // Opened for reading and update, as the tool always has: a reference file
+    // that exists but cannot be written is refused like a missing one.
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> reference(
+        std::fopen(parameters.referenceFile.c_str(), "r+"), &std::fclose);
+    if (!reference) {
+        throw FatalStop{"Warning: Can not open file1!\n"};
+    }
+    inputs.referenceData = readReferenceFile(reference.get());
+    reference.reset();
+
+    if (measureType(parameters) == MeasureType::GroundTruth) {
+        inputs.groundTruth = readGroundTruth(options.truthFile);
+    }
+    return inputs;
+}
+
+}  // namespace commpare

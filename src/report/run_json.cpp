@@ -1,0 +1,136 @@
+#include "report/run_json.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "objectives/objectives.h"
+#include "report/results_report.h"
+
+#ifndef COMMPARE_VERSION
+#define COMMPARE_VERSION "unknown"
+#endif
+
+namespace commpare {
+
+namespace {
+
+using nlohmann::json;
+
+json number(double value) {
+    return std::isfinite(value) ? json(value) : json(nullptr);
+}
+
+json number(const std::optional<double>& value) {
+    return value ? number(*value) : json(nullptr);
+}
+
+json objective(ObjectiveId id) {
+    return {{"id", id}, {"name", std::string(objectiveName(id))}};
+}
+
+json arguments(const RunParameters& p) {
+    return {{"exitType", p.exitType},
+            {"archiveSize", p.archiveSize},
+            {"populationSize", p.populationSize},
+            {"generationCount", p.generationCount},
+            {"crossoverRate", number(p.crossoverRate)},
+            {"mutationRate", number(p.mutationRate)},
+            {"networkFile", p.networkFile},
+            {"referenceFile", p.referenceFile},
+            {"measureType", p.measureType},
+            {"selectionType", p.selectionType},
+            {"networkCount", p.networkCount},
+            {"firstObjective", p.firstObjective},
+            {"secondObjective", p.secondObjective}};
+}
+
+json options(const RunResult& result) {
+    const RunOptions& o = result.options;
+    return {{"threads", result.threads},
+            {"search", searchName(o.search)},
+            {"quiet", o.quiet},
+            {"truth", o.truthFile}};
+}
+
+// Whether a member's membership is part of what the run answers: every
+// member of a listed archive, the members of highest Q, the reported one.
+bool answersWith(const RunResult& result, int index) {
+    switch (result.parameters.selectionType) {
+        case 0:
+            return true;
+        case 1:
+            return std::find(result.selected.begin(), result.selected.end(), index) !=
+                   result.selected.end();
+        case 2:
+            return result.reported && result.reported->index == index;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+std::string jsonFileName(const std::string& resultFileName) {
+    const std::string suffix = ".txt";
+    if (resultFileName.ends_with(suffix)) {
+        return resultFileName.substr(0, resultFileName.size() - suffix.size()) + ".json";
+    }
+    return resultFileName + ".json";
+}
+
+std::string runJson(const RunResult& result) {
+    const RunParameters& p = result.parameters;
+    json archive = json::array();
+    for (std::size_t i = 0; i < result.front.size(); ++i) {
+        const FrontMember& member = result.front[i];
+        json entry = {{"index", i},
+                      {"raw", {number(member.raw.first), number(member.raw.second)}},
+                      {"rescaled", {number(member.rescaled.first), number(member.rescaled.second)}},
+                      {"Q", number(member.q)},
+                      {"communities", member.communityCount}};
+        if (member.nmi) {
+            entry["NMI"] = number(*member.nmi);
+        }
+        if (answersWith(result, static_cast<int>(i))) {
+            entry["membership"] = member.membership;
+        }
+        archive.push_back(std::move(entry));
+    }
+
+    json reported = nullptr;
+    if (result.reported) {
+        const ReportedSolution& values = *result.reported;
+        const FrontMember& chosen = result.front[values.index];
+        reported = {{"index", values.index},
+                    {"Q", number(chosen.q)},
+                    {"distance", number(chosen.distance)},
+                    {"NMI", number(values.NMI)},
+                    {"CommNum", values.CommNum},
+                    {"cnAve", number(values.cnAve)},
+                    {"cnDiff", number(values.cnDiff)},
+                    {"membership", chosen.membership}};
+    }
+
+    const json document = {
+        {"version", COMMPARE_VERSION},
+        {"seed", result.seed},
+        {"arguments", arguments(p)},
+        {"options", options(result)},
+        {"environment", result.options.environment},
+        {"objectives",
+         {{"first", objective(p.firstObjective)}, {"second", objective(p.secondObjective)}}},
+        {"network", {{"nodeCount", result.nodeCount}, {"edgeCount", result.edgeCount}}},
+        {"generationsRun", result.generationsRun},
+        {"elapsedMs", result.elapsedTicks},
+        {"pearsonAverage", number(result.pearsonAverage)},
+        {"archive", std::move(archive)},
+        {"selection", {{"type", p.selectionType}, {"indices", result.selected}}},
+        {"reported", std::move(reported)}};
+    return document.dump(2) + '\n';
+}
+
+bool writeRunJson(const std::string& fileName, const RunResult& result) {
+    return replaceFile(fileName, runJson(result));
+}
+
+}  // namespace commpare
