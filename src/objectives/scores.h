@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "model/individual.h"
 #include "model/network.h"
@@ -10,13 +11,28 @@
 
 namespace commpare {
 
+// Where an evaluation's messages go: a stream, or the end of a text while
+// one is given to capture them.
+struct MessageSink {
+    std::FILE* stream;
+    std::string* capture = nullptr;
+
+    void put(const char* text) {
+        if (capture != nullptr) {
+            capture->append(text);
+        } else {
+            std::fputs(text, stream);
+        }
+    }
+};
+
 // Everything an objective reads and may write while it scores one candidate.
 struct ScoreInputs {
     const PartitionStatistics& statistics;
     const Network& network;
     Individual& individual;            // id 16 stores its Q here
     LogFactorialTable& logFactorials;  // id 9
-    std::FILE* messages;               // id 9's "error" and "Out of Memory"
+    MessageSink& messages;             // id 9's "error" and "Out of Memory"
 };
 
 // An objective computed from the statistics of a decoded candidate.
