@@ -23,6 +23,8 @@ namespace commpare {
 // then exits with status 1.
 struct FatalStop {
     std::string consoleMessage;
+    // What standard error adds: which file, and why.
+    std::string detail;
 };
 
 // Thrown out of a run whose observer asked it to stop.

@@ -1,10 +1,13 @@
 #include "driver/run_inputs.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "driver/network_listing.h"
 #include "measures/ground_truth.h"
 #include "model/network_reader.h"
+#include "model/text_fields.h"
 
 namespace commpare {
 
@@ -24,7 +27,12 @@ RunInputs loadRunInputs(const RunParameters& parameters, const RunOptions& optio
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> reference(
         std::fopen(parameters.referenceFile.c_str(), "r+"), &std::fclose);
     if (!reference) {
-        throw FatalStop{"Warning: Can not open file1!\n"};
+        const int error = errno;
+        throw FatalStop{
+            "Warning: Can not open file1!\n",
+            printableName(parameters.referenceFile) +
+                ": cannot open the reference file for reading and update: " + std::strerror(error) +
+                "; it must exist and be writable whatever the selection type"};
     }
     inputs.referenceData = readReferenceFile(reference.get());
     reference.reset();

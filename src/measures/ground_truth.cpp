@@ -1,7 +1,9 @@
 #include "measures/ground_truth.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -33,9 +35,16 @@ Partition readGroundTruth(const std::string& fileName, std::FILE* warnings, bool
         // Without the file the NMI is computed against no communities at all;
         // the warning keeps that 0 from passing for a result.
         if (warnMissing && warnings != nullptr) {
+            std::string where;
+            std::error_code ignored;
+            if (!fileName.empty() && fileName.front() != '/') {
+                where = " (looked for in " +
+                        printableName(std::filesystem::current_path(ignored).string()) + ")";
+            }
             std::fprintf(warnings,
-                         "warning: %s; the NMI is computed against an empty ground truth\n",
-                         error.what());
+                         "warning: %s%s; the NMI is computed against an empty ground truth; "
+                         "give the file with --truth or run where it lies\n",
+                         error.what(), where.c_str());
         }
         return {};
     }
@@ -69,6 +78,66 @@ Partition readGroundTruth(const std::string& fileName, std::FILE* warnings, bool
         partition.push_back(std::move(community));
     }
     return partition;
+}
+
+}  // namespace commpare
+
+namespace commpare {
+
+std::optional<std::string> groundTruthCoverage(const Partition& truth, int nodeCount,
+                                               const std::string& fileName) {
+    if (truth.empty()) {
+        return std::nullopt;
+    }
+    std::vector<int> times(static_cast<std::size_t>(std::max(nodeCount, 0)), 0);
+    std::int64_t outside = 0;
+    std::int64_t repeated = 0;
+    std::int64_t firstOutside = 0;
+    int firstRepeated = -1;
+    for (const Community& c : truth) {
+        for (int node : c.members) {
+            if (node < 0 || node >= nodeCount) {
+                if (outside++ == 0) {
+                    firstOutside = static_cast<std::int64_t>(node) + 1;
+                }
+            } else if (times[node]++ == 1) {
+                ++repeated;
+                if (firstRepeated < 0 || node < firstRepeated) {
+                    firstRepeated = node;
+                }
+            }
+        }
+    }
+    std::int64_t missing = 0;
+    int firstMissing = -1;
+    for (int v = 0; v < nodeCount; ++v) {
+        if (times[v] == 0 && missing++ == 0) {
+            firstMissing = v;
+        }
+    }
+    if (missing == 0 && repeated == 0 && outside == 0) {
+        return std::nullopt;
+    }
+    const std::string range = "1.." + std::to_string(nodeCount);
+    std::string message = printableName(fileName) +
+                          ": the ground truth should give one label to "
+                          "each of the nodes " +
+                          range + ", but " + std::to_string(missing) + " are missing";
+    if (missing > 0) {
+        message += " (for example node " + std::to_string(firstMissing + 1) + ")";
+    }
+    message += ", " + std::to_string(repeated) + " are listed more than once";
+    if (repeated > 0) {
+        message += " (for example node " + std::to_string(firstRepeated + 1) + ")";
+    }
+    message += " and " + std::to_string(outside) + " lie outside " + range;
+    if (outside > 0) {
+        message += " (for example node " + std::to_string(firstOutside) + ")";
+    }
+    if (outside > 0 && firstOutside == 0 && missing > 0) {
+        message += "; the file looks numbered from 0, but nodes are numbered from 1";
+    }
+    return message + "; the NMI compares against what is listed";
 }
 
 }  // namespace commpare

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "model/individual.h"
@@ -21,5 +22,16 @@ namespace commpare {
 // Partition, with a warning naming the file when `warnMissing` is set.
 Partition readGroundTruth(const std::string& fileName, std::FILE* warnings = stderr,
                           bool warnMissing = true);
+
+}  // namespace commpare
+
+namespace commpare {
+
+// A warning when the ground truth does not give exactly one label to each of
+// the nodes 1 .. nodeCount: the counts of nodes missing, listed more than
+// once and outside 1 .. nodeCount, each with its first example. Nothing for
+// an empty ground truth (the reader has warned about the file). O(n + listed).
+std::optional<std::string> groundTruthCoverage(const Partition& truth, int nodeCount,
+                                               const std::string& fileName);
 
 }  // namespace commpare

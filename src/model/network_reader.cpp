@@ -1,5 +1,6 @@
 #include "model/network_reader.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -86,10 +87,18 @@ Network parseNetwork(std::string_view text, const std::string& fileName) {
                          "the first node is " + numberAsWritten(*node, line.substr(0, tab)) +
                              "; lines must be grouped by node in the order 1, 2, 3, ...");
                 }
+                std::string hint;
+                if (*node > currentNode + 1) {
+                    // A node without lines is what a file listing each edge
+                    // one way only looks like.
+                    hint = " (node " + std::to_string(currentNode + 1) +
+                           " has no line: a file that lists each edge in one direction only "
+                           "must list both)";
+                }
                 fail(fileName, lineNumber,
                      "node " + numberAsWritten(*node, line.substr(0, tab)) + " follows node " +
                          std::to_string(currentNode) +
-                         "; lines must be grouped by node in the order 1, 2, 3, ...");
+                         "; lines must be grouped by node in the order 1, 2, 3, ..." + hint);
             }
             if (currentNode > 0) {
                 offsets.push_back(static_cast<int>(rawNeighbours.size()));
@@ -124,6 +133,75 @@ Network parseNetwork(std::string_view text, const std::string& fileName) {
 
 Network readNetwork(const std::string& fileName) {
     return parseNetwork(readWholeFile(fileName, "network file"), fileName);
+}
+
+}  // namespace commpare
+
+namespace commpare {
+
+std::optional<std::string> asymmetryWarning(const Network& network, const std::string& fileName) {
+    const int n = network.nodeCount();
+    // The reverse adjacency by counting sort: reverse[v] lists every u whose
+    // list holds v.
+    std::vector<int> start(static_cast<std::size_t>(n) + 1, 0);
+    for (int w : network.neighbourList()) {
+        ++start[w + 1];
+    }
+    for (int v = 0; v < n; ++v) {
+        start[v + 1] += start[v];
+    }
+    std::vector<int> reverse(network.neighbourList().size());
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (int u = 0; u < n; ++u) {
+        for (int w : network.neighbours(u)) {
+            reverse[next[w]++] = u;
+        }
+    }
+
+    // balance[w] = (times u lists w) - (times w lists u), per node u.
+    std::vector<int> balance(static_cast<std::size_t>(n), 0);
+    std::int64_t unmatched = 0;
+    std::int64_t firstEntry = -1;
+    for (int u = 0; u < n; ++u) {
+        for (int w : network.neighbours(u)) {
+            ++balance[w];
+        }
+        for (int k = start[u]; k < start[u + 1]; ++k) {
+            --balance[reverse[k]];
+        }
+        const auto row = network.neighbours(u);
+        for (std::size_t j = 0; j < row.size(); ++j) {
+            const int w = row[j];
+            if (balance[w] > 0) {
+                unmatched += balance[w];
+                if (firstEntry < 0) {
+                    firstEntry = network.offsets()[u] + static_cast<std::int64_t>(j);
+                }
+                balance[w] = 0;  // counted once per pair
+            }
+        }
+        for (int w : row) {
+            balance[w] = 0;
+        }
+        for (int k = start[u]; k < start[u + 1]; ++k) {
+            balance[reverse[k]] = 0;
+        }
+    }
+    if (unmatched == 0) {
+        return std::nullopt;
+    }
+    const int u = static_cast<int>(
+        std::upper_bound(network.offsets().begin(), network.offsets().end(), firstEntry) -
+        network.offsets().begin() - 1);
+    const int v = network.neighbourList()[firstEntry];
+    // Blank lines are allowed only at the end, so entry k stands on line k + 1.
+    return printableName(fileName) + ": " + std::to_string(unmatched) +
+           (unmatched == 1 ? " adjacency entry has" : " adjacency entries have") +
+           " no reverse entry (first: line " + std::to_string(firstEntry + 1) + ", node " +
+           std::to_string(u + 1) + " lists " + std::to_string(v + 1) + " but node " +
+           std::to_string(v + 1) + " does not list " + std::to_string(u + 1) +
+           " as often); every objective counts an edge from both ends, so list every edge in "
+           "both directions";
 }
 
 }  // namespace commpare

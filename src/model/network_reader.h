@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,15 @@ Network parseNetwork(std::string_view text, const std::string& fileName);
 
 // Reads the file and parses it as above; an unreadable file throws InputError.
 Network readNetwork(const std::string& fileName);
+
+}  // namespace commpare
+
+namespace commpare {
+
+// A warning when the adjacency is not symmetric: some node u lists v more
+// often than v lists u. Every objective counts an edge from both of its ends,
+// so a file that lists edges one way gives wrong values. Names the count of
+// entries without a reverse entry and the first of them with its line. O(T).
+std::optional<std::string> asymmetryWarning(const Network& network, const std::string& fileName);
 
 }  // namespace commpare

@@ -10,22 +10,31 @@ namespace {
 
 // Ids 12 to 15 are not assigned.
 constexpr ObjectiveEntry kObjectives[] = {
-    {1, "conductance", conductanceScore, RowNeeds::none},
-    {2, "edgeExpansion", edgeExpansionScore, RowNeeds::none},
-    {3, "cutRatio", cutRatioScore, RowNeeds::none},
-    {4, "normalizedCut", normalizedCutScore, RowNeeds::none},
-    {5, "averageOdf", averageOdfScore, RowNeeds::none},
-    {6, "maxOdf", maxOdfScore, RowNeeds::none},
-    {7, "flakeOdf", flakeOdfScore, RowNeeds::none},
-    {8, "modularityComplement", modularityComplementScore, RowNeeds::none},
-    {9, "descriptionLength", descriptionLengthScore, RowNeeds::earlierPairs},
-    {10, "communityScoreComplement", communityScoreComplementScore, RowNeeds::none},
-    {11, "internalDensity", internalDensityScore, RowNeeds::none},
-    {16, "interEdgeFraction", interEdgeFractionScore, RowNeeds::none},
-    {17, "degreeShareSquares", degreeShareSquaresScore, RowNeeds::none},
+    {1, "conductance", "sum of smoothed community conductances", conductanceScore, RowNeeds::none},
+    {2, "edgeExpansion", "sum of smoothed edge expansions", edgeExpansionScore, RowNeeds::none},
+    {3, "cutRatio", "sum of smoothed cut ratios", cutRatioScore, RowNeeds::none},
+    {4, "normalizedCut", "sum of normalized-cut terms", normalizedCutScore, RowNeeds::none},
+    {5, "averageOdf", "sum of average out-degree fractions", averageOdfScore, RowNeeds::none},
+    {6, "maxOdf", "sum of maximum out-degree fractions", maxOdfScore, RowNeeds::none},
+    {7, "flakeOdf", "sum of Flake out-degree fractions", flakeOdfScore, RowNeeds::none},
+    {8, "modularityComplement", "1 - modularity Q", modularityComplementScore, RowNeeds::none},
+    {9, "descriptionLength", "description length of the block structure, in bits",
+     descriptionLengthScore, RowNeeds::earlierPairs},
+    {10, "communityScoreComplement", "1 - community score (exponent 2)",
+     communityScoreComplementScore, RowNeeds::none},
+    {11, "internalDensity", "sum of (1 - internal link density)", internalDensityScore,
+     RowNeeds::none},
+    {16, "interEdgeFraction", "share of adjacency entries that join two communities",
+     interEdgeFractionScore, RowNeeds::none},
+    {17, "degreeShareSquares", "sum of squared degree shares of the communities",
+     degreeShareSquaresScore, RowNeeds::none},
 };
 
 }  // namespace
+
+std::span<const ObjectiveEntry> objectiveEntries() {
+    return kObjectives;
+}
 
 const ObjectiveEntry* findObjective(ObjectiveId id) {
     for (const ObjectiveEntry& entry : kObjectives) {

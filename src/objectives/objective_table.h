@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "objectives/objective_id.h"
@@ -11,10 +12,15 @@ namespace commpare {
 struct ObjectiveEntry {
     ObjectiveId id;
     std::string_view name;
+    // What the value measures; smaller is always better.
+    std::string_view measures;
     Score score;
     // What the score reads of the link matrix beyond the plain counts.
     RowNeeds rowNeeds;
 };
+
+// Every row, in ascending order of id.
+std::span<const ObjectiveEntry> objectiveEntries();
 
 // The row of an id, or nullptr for an id outside the table.
 const ObjectiveEntry* findObjective(ObjectiveId id);

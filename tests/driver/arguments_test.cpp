@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "model/input_error.h"
 
 namespace commpare {
@@ -136,6 +138,40 @@ TEST(Seed, RefusalStaysOnOneLine) {
 TEST(Seed, RunsStartedTogetherGetDifferentSeeds) {
     // The clock part changes between calls even within one second.
     EXPECT_NE(chooseSeed(nullptr), chooseSeed(nullptr));
+}
+
+}  // namespace
+}  // namespace commpare
+
+namespace commpare {
+namespace {
+
+TEST(IntegerArgument, TellsWholeNumbersAndTheir32BitRange) {
+    struct {
+        const char* text;
+        int value;
+        bool whole;
+        bool inRange;
+    } cases[] = {
+        {"42", 42, true, true},
+        {" +7", 7, true, true},
+        {"-2147483648", INT_MIN, true, true},
+        {"2147483647", INT_MAX, true, true},
+        {"2147483648", INT_MIN, true, false},  // wraps as the 32-bit reading does
+        {"99999999999", -1, true, false},
+        {"abc", 0, false, true},
+        {"", 0, false, true},
+        {"7x", 7, false, true},
+        {"1.5", 1, false, true},
+        {"-", 0, false, true},
+    };
+    for (const auto& c : cases) {
+        const IntegerArgument argument = readIntegerArgument(c.text);
+        EXPECT_EQ(argument.value, c.value) << c.text;
+        EXPECT_EQ(argument.value, convertInteger(c.text)) << c.text;
+        EXPECT_EQ(argument.whole, c.whole) << c.text;
+        EXPECT_EQ(argument.inRange, c.inRange) << c.text;
+    }
 }
 
 }  // namespace

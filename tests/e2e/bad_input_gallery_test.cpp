@@ -40,6 +40,9 @@ const std::string kPathListing =
     "this is the end!";
 
 const std::string kHeaderOnly = "objective values\n";
+// A reference file with one record, so that a maximum-distance selection has a
+// point to measure from.
+const std::string kOneRecord = kHeaderOnly + "1 0 0.5 0.5 1\n";
 const std::string kSeedLine = "seed: 1\n";
 
 // One entry of the working folder before a run: a file with its content, or
@@ -101,7 +104,7 @@ void PrintTo(const RefusedCase& c, std::ostream* os) {
 // line, after the seed, names net.txt and what it found.
 RefusedCase networkRefused(std::string name, std::string network, const std::string& problem) {
     return {std::move(name),
-            {{"net.txt", std::move(network)}, {"reference.txt", kHeaderOnly}},
+            {{"net.txt", std::move(network)}, {"reference.txt", kOneRecord}},
             tinyRun().list(),
             "1",
             "",
@@ -113,7 +116,7 @@ template <typename Change>
 RefusedCase pathRun(std::string name, Change change, std::string out, std::string err) {
     RunArguments args = tinyRun();
     change(args);
-    return {std::move(name), {{"net.txt", kPath}, {"reference.txt", kHeaderOnly}},
+    return {std::move(name), {{"net.txt", kPath}, {"reference.txt", kOneRecord}},
             args.list(),     "1",
             std::move(out),  std::move(err)};
 }
@@ -127,18 +130,35 @@ RefusedCase seedRefused(std::string name, std::string seed, const std::string& s
     return c;
 }
 
+const std::string kUsage =
+    "usage: commpare [options] exitType archiveSize populationSize generationCount\n"
+    "                crossoverRate mutationRate networkFile referenceFile measureType\n"
+    "                selectionType networkCount firstObjective secondObjective\n"
+    "see commpare --help\n";
+
+// What standard error adds after the console's "Warning: Can not open file1!".
+std::string referenceRefused(const std::string& name, const std::string& reason) {
+    return kSeedLine + "commpare: " + name +
+           ": cannot open the reference file for reading and update: " + reason +
+           "; it must exist and be writable whatever the selection type\n";
+}
+
 RefusedCase countRefused(std::string name, std::size_t count) {
     std::vector<std::string> arguments = tinyRun().list();
     arguments.resize(count, "1");
     return {std::move(name),
-            {{"net.txt", kPath}, {"reference.txt", kHeaderOnly}},
+            {{"net.txt", kPath}, {"reference.txt", kOneRecord}},
             arguments,
             "1",
             "Error parameters!\n",
-            ""};
+            kUsage};
 }
 
 const char* const kGrouping = "; lines must be grouped by node in the order 1, 2, 3, ...";
+std::string kNoLineFor(int node) {
+    return " (node " + std::to_string(node) +
+           " has no line: a file that lists each edge in one direction only must list both)";
+}
 const char* const kNoTab = "'; expected 'node<TAB>neighbour'";
 const std::string kArchiveZero =
     "commpare: archive size 0 keeps no candidate, so no parent can ever be drawn; give an "
@@ -174,7 +194,7 @@ std::vector<RefusedCase> refusedCases() {
         networkRefused("NetworkNodeComesBack", "1\t2\n2\t1\n1\t2\n",
                        ":3: node 1 follows node 2" + std::string(kGrouping)),
         networkRefused("NetworkNodeSkipped", "1\t3\n3\t1\n",
-                       ":2: node 3 follows node 1" + std::string(kGrouping)),
+                       ":2: node 3 follows node 1" + std::string(kGrouping) + kNoLineFor(2)),
         networkRefused("NetworkNeighbourAboveNodeCount", kPath + "4\t5\n",
                        ":7: neighbour 5 is outside the nodes 1 .. 4"),
         networkRefused("NetworkNeighbourZero", "1\t2\n2\t0\n",
@@ -185,8 +205,9 @@ std::vector<RefusedCase> refusedCases() {
                        ":7: neighbour 2147483648 is outside the nodes 1 .. 4"),
         networkRefused("NetworkNeighbourBeyond32Bits", "1\t4294967298\n",
                        ":1: neighbour 4294967298 is outside the nodes 1 .. 1"),
-        networkRefused("NetworkNodeBeyond32Bits", kPath + "4294967301\t1\n",
-                       ":7: node 4294967301 follows node 4" + std::string(kGrouping)),
+        networkRefused(
+            "NetworkNodeBeyond32Bits", kPath + "4294967301\t1\n",
+            ":7: node 4294967301 follows node 4" + std::string(kGrouping) + kNoLineFor(5)),
         networkRefused("NetworkFirstNodeBeyond32Bits", "4294967297\t1\n",
                        ":1: the first node is 4294967297" + std::string(kGrouping)),
         networkRefused("NetworkMillionCharacterLine", kPath + std::string(1000000, 'z') + "\n",
@@ -236,22 +257,26 @@ std::vector<RefusedCase> refusedCases() {
         // The reference file: the network is read and listed first.
         pathRun(
             "ReferenceMissing", [](RunArguments& a) { a.referenceFile = "absent.txt"; },
-            kPathListing + "Warning: Can not open file1!\n", kSeedLine),
+            kPathListing + "Warning: Can not open file1!\n",
+            referenceRefused("absent.txt", "No such file or directory")),
         {"ReferenceIsAFolder",
          {{"net.txt", kPath}, {"reference.txt", "", true}},
          tinyRun().list(),
          "1",
          kPathListing + "Warning: Can not open file1!\n",
-         kSeedLine},
+         referenceRefused("reference.txt", "Is a directory")},
         pathRun(
             "ReferenceNameEmpty", [](RunArguments& a) { a.referenceFile = ""; },
-            kPathListing + "Warning: Can not open file1!\n", kSeedLine),
+            kPathListing + "Warning: Can not open file1!\n",
+            referenceRefused("", "No such file or directory")),
         pathRun(
             "ReferenceNameHuge", [&](RunArguments& a) { a.referenceFile = longName; },
-            kPathListing + "Warning: Can not open file1!\n", kSeedLine),
+            kPathListing + "Warning: Can not open file1!\n",
+            referenceRefused(longName, "File name too long")),
         pathRun(
             "ReferenceNameNonAsciiMissing", [](RunArguments& a) { a.referenceFile = "参考.txt"; },
-            kPathListing + "Warning: Can not open file1!\n", kSeedLine),
+            kPathListing + "Warning: Can not open file1!\n",
+            referenceRefused("参考.txt", "No such file or directory")),
 
         // COMMPARE_SEED: decimal 0 .. 4294967295 and nothing else.
         seedRefused("SeedBeyond32Bits", "4294967296", "4294967296"),
@@ -270,7 +295,9 @@ std::vector<RefusedCase> refusedCases() {
             kArchiveZero),
         pathRun(
             "ArchiveEmptyTextWithPopulation", [](RunArguments& a) { a.archiveSize = ""; }, "",
-            kArchiveZero),
+            "commpare: warning: argument 2 (archiveSize) '' is not a whole number; the run uses "
+            "0\n" +
+                kArchiveZero),
         pathRun(
             "PopulationOneWithCrossover", [](RunArguments& a) { a.populationSize = "1"; }, "",
             kPopulationOne),
@@ -290,7 +317,12 @@ std::vector<RefusedCase> refusedCases() {
                 a.populationSize = "1";
                 a.networkCount = "";
             },
-            "Error! wrong num of net.\n", kPopulationOne),
+            "Error! wrong num of net.\n",
+            "commpare: warning: argument 11 (networkCount) '' is not a whole number; the run "
+            "uses 0\n"
+            "commpare: warning: argument 11 (networkCount) 0 is ignored: the run reads the one "
+            "network file given; give 1\n" +
+                kPopulationOne),
 
         // Anything but thirteen arguments.
         countRefused("NoArguments", 0),
@@ -348,7 +380,7 @@ TEST(RefusedInput, ResultsFileNameTakenByAFolder) {
     Sandbox box;
     const RunArguments args = tinyRun();
     box.write("net.txt", kPath);
-    box.write("reference.txt", kHeaderOnly);
+    box.write("reference.txt", kOneRecord);
     std::filesystem::create_directory(box.file(args.resultFileName()));
     const RunOutcome outcome = box.run(args.list(), seeded("1"));
     EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
@@ -356,7 +388,8 @@ TEST(RefusedInput, ResultsFileNameTakenByAFolder) {
     EXPECT_EQ(console.generationLines, 2);
     EXPECT_FALSE(console.normalized.empty());
     EXPECT_EQ(console.rest, "Warning: Can not open the file!\n");
-    EXPECT_EQ(outcome.err, kSeedLine);
+    EXPECT_EQ(outcome.err, kSeedLine + "commpare: " + args.resultFileName() +
+                               ": cannot write the results file\n");
     EXPECT_EQ(box.fileNames(),
               (std::vector<std::string>{"net.txt", args.resultFileName(), "reference.txt"}));
     EXPECT_TRUE(std::filesystem::is_empty(box.file(args.resultFileName())));
@@ -368,7 +401,7 @@ TEST(RefusedInput, JsonFileNameTakenByAFolder) {
     Sandbox box;
     const RunArguments args = tinyRun();
     box.write("net.txt", kPath);
-    box.write("reference.txt", kHeaderOnly);
+    box.write("reference.txt", kOneRecord);
     std::filesystem::create_directory(box.file(args.jsonFileName()));
     const RunOutcome outcome = box.run(args.list(), seeded("1"));
     EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
@@ -391,6 +424,9 @@ struct EquivalentCase {
     std::string name;
     RunSetup odd;
     RunSetup plain;
+    // Standard error lines of the odd run beyond the plain run's, each given
+    // by a part of its text.
+    std::vector<std::string> warnings = {};
 };
 
 void PrintTo(const EquivalentCase& c, std::ostream* os) {
@@ -437,7 +473,7 @@ std::vector<std::string> expectedFiles(const RunSetup& setup) {
 }
 
 RunSetup pathSetup(std::string network) {
-    return {{{"net.txt", std::move(network)}, {"reference.txt", kHeaderOnly}}, tinyRun()};
+    return {{{"net.txt", std::move(network)}, {"reference.txt", kOneRecord}}, tinyRun()};
 }
 
 template <typename Change>
@@ -543,23 +579,38 @@ std::vector<EquivalentCase> equivalentCases() {
 
         // Argument texts convert as 32-bit unsigned reads: no digits give 0,
         // too many give 4294967295, which is -1.
-        {"ExitTypeEmpty", pathSetupWith([](RunArguments& a) { a.exitType = ""; }),
-         pathSetupWith([](RunArguments& a) { a.exitType = "0"; })},
-        {"ExitTypeNonAscii", pathSetupWith([](RunArguments& a) { a.exitType = "七"; }),
-         pathSetupWith([](RunArguments& a) { a.exitType = "0"; })},
-        {"ExitTypeHuge", pathSetupWith([&](RunArguments& a) { a.exitType = huge; }),
-         pathSetupWith([](RunArguments& a) { a.exitType = "-1"; })},
-        {"ArchiveSizeHugeIsNoLimit", pathSetupWith([&](RunArguments& a) { a.archiveSize = huge; }),
-         pathSetupWith([](RunArguments& a) { a.archiveSize = "-1"; })},
+        {"ExitTypeEmpty",
+         pathSetupWith([](RunArguments& a) { a.exitType = ""; }),
+         pathSetupWith([](RunArguments& a) { a.exitType = "0"; }),
+         {"argument 1 (exitType) '' is not a whole number; the run uses 0"}},
+        {"ExitTypeNonAscii",
+         pathSetupWith([](RunArguments& a) { a.exitType = "七"; }),
+         pathSetupWith([](RunArguments& a) { a.exitType = "0"; }),
+         {"argument 1 (exitType) '???' is not a whole number; the run uses 0"}},
+        {"ExitTypeHuge",
+         pathSetupWith([&](RunArguments& a) { a.exitType = huge; }),
+         pathSetupWith([](RunArguments& a) { a.exitType = "-1"; }),
+         {"...' lies outside the 32-bit range; the run uses -1"}},
+        {"ArchiveSizeHugeIsNoLimit",
+         pathSetupWith([&](RunArguments& a) { a.archiveSize = huge; }),
+         pathSetupWith([](RunArguments& a) { a.archiveSize = "-1"; }),
+         {"...' lies outside the 32-bit range; the run uses -1"}},
         {"GenerationCountNonAscii",
          pathSetupWith([](RunArguments& a) { a.generationCount = "２"; }),
-         pathSetupWith([](RunArguments& a) { a.generationCount = "0"; })},
-        {"CrossoverRateEmpty", pathSetupWith([](RunArguments& a) { a.crossoverRate = ""; }),
-         pathSetupWith([](RunArguments& a) { a.crossoverRate = "0"; })},
-        {"MutationRateNonAscii", pathSetupWith([](RunArguments& a) { a.mutationRate = "½"; }),
-         pathSetupWith([](RunArguments& a) { a.mutationRate = "0"; })},
-        {"SelectionTypeHuge", pathSetupWith([&](RunArguments& a) { a.selectionType = huge; }),
-         pathSetupWith([](RunArguments& a) { a.selectionType = "-1"; })},
+         pathSetupWith([](RunArguments& a) { a.generationCount = "0"; }),
+         {"argument 4 (generationCount) '???' is not a whole number; the run uses 0"}},
+        {"CrossoverRateEmpty",
+         pathSetupWith([](RunArguments& a) { a.crossoverRate = ""; }),
+         pathSetupWith([](RunArguments& a) { a.crossoverRate = "0"; }),
+         {"argument 5 (crossoverRate) '' is not a number; the run uses 0"}},
+        {"MutationRateNonAscii",
+         pathSetupWith([](RunArguments& a) { a.mutationRate = "½"; }),
+         pathSetupWith([](RunArguments& a) { a.mutationRate = "0"; }),
+         {"argument 6 (mutationRate) '??' is not a number; the run uses 0"}},
+        {"SelectionTypeHuge",
+         pathSetupWith([&](RunArguments& a) { a.selectionType = huge; }),
+         pathSetupWith([](RunArguments& a) { a.selectionType = "-1"; }),
+         {"...' lies outside the 32-bit range; the run uses -1"}},
         // The network may be named in any bytes; its results files follow it.
         {"NetworkNameNonAscii",
          [] {
@@ -570,14 +621,16 @@ std::vector<EquivalentCase> equivalentCases() {
          }(),
          pathSetup(kPath)},
         // A population of 1 runs when no draw can reach the crossover.
-        {"PopulationOneWithoutCrossover", pathSetupWith([](RunArguments& a) {
+        {"PopulationOneWithoutCrossover",
+         pathSetupWith([](RunArguments& a) {
              a.populationSize = "1";
              a.crossoverRate = "";
          }),
          pathSetupWith([](RunArguments& a) {
              a.populationSize = "1";
              a.crossoverRate = "0";
-         })},
+         }),
+         {"argument 5 (crossoverRate) '' is not a number; the run uses 0"}},
     };
 }
 
@@ -595,7 +648,24 @@ TEST_P(EquivalentInputTest, RunsAsOnThePlainInput) {
     ASSERT_TRUE(plain.outcome.exitedWith(0)) << "plain input: " << plain.outcome.describe();
     ASSERT_TRUE(odd.outcome.exitedWith(0)) << odd.outcome.describe();
     EXPECT_EQ(odd.outcome.out, plain.outcome.out);
-    EXPECT_EQ(odd.outcome.err, plain.outcome.err);
+    // Standard error: the plain run's lines in order, with the odd run's
+    // warnings among them.
+    std::vector<std::string> extra;
+    const std::vector<std::string> plainLines = splitLines(plain.outcome.err);
+    std::size_t next = 0;
+    for (const std::string& line : splitLines(odd.outcome.err)) {
+        if (next < plainLines.size() && line == plainLines[next]) {
+            ++next;
+        } else {
+            extra.push_back(line);
+        }
+    }
+    EXPECT_EQ(next, plainLines.size()) << odd.outcome.err;
+    ASSERT_EQ(extra.size(), c.warnings.size()) << odd.outcome.err;
+    for (std::size_t i = 0; i < extra.size(); ++i) {
+        EXPECT_TRUE(extra[i].starts_with("commpare: warning: ")) << extra[i];
+        EXPECT_NE(extra[i].find(c.warnings[i]), std::string::npos) << extra[i];
+    }
     EXPECT_EQ(maskUsedTime(odd.results), maskUsedTime(plain.results));
     EXPECT_TRUE(odd.summary.is_object());
     EXPECT_EQ(odd.summary, plain.summary);
@@ -621,7 +691,14 @@ TEST(AcceptedInput, PopulationOneRunsWhenEveryDrawMutates) {
     });
     const CompletedRun run = runToCompletion(setup);
     EXPECT_TRUE(run.outcome.exitedWith(0)) << run.outcome.describe();
-    EXPECT_EQ(run.outcome.err, kSeedLine);
+    EXPECT_EQ(
+        run.outcome.err,
+        "commpare: warning: argument 6 (mutationRate) 1.5 lies outside 0 to 1; the run "
+        "compares draws in [0, 1] against it as given; a rate is a probability from 0 to 1\n" +
+            kSeedLine +
+            "commpare: warning: every archive member ended with the objective values (0, "
+            "1): objectives 16 and 17 did not conflict on this network, so the front is a "
+            "single point\n");
     EXPECT_EQ(run.files, expectedFiles(setup));
 }
 
@@ -689,7 +766,12 @@ TEST_P(OddGroundTruthTest, RunCompletesWithTheDefinedNmi) {
     }
     const RunOutcome outcome = box.run(setup.arguments.list(), seeded("1"));
     ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe();
-    EXPECT_EQ(outcome.err, kSeedLine);
+    // The odd lines do not give one label to each node 1..34: said once.
+    EXPECT_TRUE(outcome.err.starts_with(
+        kSeedLine + "commpare: warning: community.txt: the ground truth should give one label to "
+                    "each of the nodes 1..34, but "))
+        << outcome.err;
+    EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << outcome.err;
 
     const MaxDistanceReport report =
         readMaxDistanceReport(box.read(setup.arguments.resultFileName()), 0);
@@ -711,7 +793,10 @@ TEST(AcceptedInput, NegativePopulationRunsWithAnEmptyArchive) {
             pathSetupWith([&](RunArguments& a) { a.populationSize = population; });
         const CompletedRun run = runToCompletion(setup);
         ASSERT_TRUE(run.outcome.exitedWith(0)) << run.outcome.describe();
-        EXPECT_EQ(run.outcome.err, kSeedLine);
+        const std::string tooLarge = "commpare: warning: argument 3 (populationSize) '" +
+                                     std::string(40, '9') +
+                                     "...' lies outside the 32-bit range; the run uses -1\n";
+        EXPECT_EQ(run.outcome.err, (population == "-1" ? "" : tooLarge) + kSeedLine);
         EXPECT_EQ(readConsole(run.outcome.out).rest,
                   "Error. There are no individual with expected community number!\n");
         EXPECT_EQ(run.summary["archive"], json::array());

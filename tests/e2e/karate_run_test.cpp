@@ -49,7 +49,12 @@ INSTANTIATE_TEST_SUITE_P(SelectionAndMeasure, KarateRunTest,
 TEST_P(KarateRunTest, ExitsCleanlyAndWritesTheResultsAndJsonBesideTheNetwork) {
     const KarateRun& r = run();
     ASSERT_TRUE(r.outcome.exitedWith(0)) << r.outcome.describe();
-    EXPECT_EQ(r.outcome.err, "seed: 7\n");
+    // The 128-node layouts of measure type 2 do not fit the 34-node club.
+    const std::string layoutWarning =
+        "commpare: warning: measure type 2 compares with a fixed layout of the 128-node "
+        "four-group benchmark, but the network has 34 nodes; use 0 with a ground-truth file\n";
+    EXPECT_EQ(r.outcome.err,
+              "seed: 7\n" + (GetParam().measureType == 2 ? layoutWarning : std::string()));
     EXPECT_EQ(r.box->fileNames(), (std::vector<std::string>{
                                       "community.txt", "karate.txt", "karate.txt_16_17_result.json",
                                       "karate.txt_16_17_result.txt", "reference.txt"}));

@@ -140,7 +140,8 @@ TEST_F(GroundTruthFile, MissingFileGivesEmptyPartitionAndWarnsOnlyWhenAsked) {
         EXPECT_TRUE(readGroundTruth(path, warnings.file(), true).empty());
         EXPECT_EQ(warnings.text(), "warning: " + path + ": cannot open the ground-truth file: " +
                                        std::strerror(ENOENT) +
-                                       "; the NMI is computed against an empty ground truth\n");
+                                       "; the NMI is computed against an empty ground truth; "
+                                       "give the file with --truth or run where it lies\n");
     }
     {
         CapturedStream warnings;

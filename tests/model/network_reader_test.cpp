@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "order 1, 2, 3, ..."},
         RejectedCase{"NodeSkipped", "1\t3\n3\t1\n",
                      "net.txt:2: node 3 follows node 1; lines must be grouped by node in the "
-                     "order 1, 2, 3, ..."},
+                     "order 1, 2, 3, ... (node 2 has no line: a file that lists each edge in "
+                     "one direction only must list both)"},
         RejectedCase{"NeighbourBeyondNodes", "1\t2\n",
                      "net.txt:1: neighbour 2 is outside the nodes 1 .. 1"},
         RejectedCase{"NeighbourZero", "1\t2\n2\t0\n",
@@ -141,6 +142,39 @@ TEST(NetworkFile, MissingFileAndDirectoryAreNamed) {
         FAIL();
     } catch (const InputError& error) {
         EXPECT_EQ(std::string(error.what()), "/: cannot read the network file: it is a directory");
+    }
+}
+
+}  // namespace
+}  // namespace commpare
+
+namespace commpare {
+namespace {
+
+TEST(Symmetry, EveryEntryNeedsItsReverseAsOftenAsItStands) {
+    struct {
+        const char* what;
+        const char* text;
+        const char* warning;  // "" for none
+    } cases[] = {
+        {"both directions", "1\t2\n2\t1\n2\t3\n3\t2\n", ""},
+        {"self-loops and repeated pairs in both directions", "1\t1\n1\t2\n1\t2\n2\t1\n2\t1\n", ""},
+        {"one reverse line missing", "1\t2\n1\t3\n2\t1\n3\t3\n",
+         "n.txt: 1 adjacency entry has no reverse entry (first: line 2, node 1 lists 3 but node 3 "
+         "does not list 1 as often); every objective counts an edge from both ends, so list "
+         "every edge in both directions"},
+        {"a repeat on one side only", "1\t2\n2\t1\n2\t1\n",
+         "n.txt: 1 adjacency entry has no reverse entry (first: line 2, node 2 lists 1 but node 1 "
+         "does not list 2 as often); every objective counts an edge from both ends, so list "
+         "every edge in both directions"},
+        {"every edge one way", "1\t2\n1\t3\n2\t3\n3\t3\n",
+         "n.txt: 3 adjacency entries have no reverse entry (first: line 1, node 1 lists 2 but "
+         "node 2 does not list 1 as often); every objective counts an edge from both ends, so "
+         "list every edge in both directions"},
+    };
+    for (const auto& c : cases) {
+        const auto warning = asymmetryWarning(parseNetwork(c.text, "n.txt"), "n.txt");
+        EXPECT_EQ(warning.value_or(""), c.warning) << c.what;
     }
 }
 
