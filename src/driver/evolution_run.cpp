@@ -78,9 +78,8 @@ EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
       evaluator_(console_),
       batchEvaluator_(resolveThreadCount(inputs.options.threads), inputs.parameters.firstObjective,
                       inputs.parameters.secondObjective, inputs.network),
-      batched_(neighboursInRange(inputs.network)),
-      scoreOnce_(batched_ && schedule == EvaluationSchedule::automatic &&
-                 evaluationsSilent(inputs.parameters, inputs.network)),
+      batched_(schedule == EvaluationSchedule::automatic && neighboursInRange(inputs.network)),
+      scoreOnce_(batched_ && evaluationsSilent(inputs.parameters, inputs.network)),
       archive_(console_) {
     if (console_ == nullptr || generationLines_ == nullptr) {
         throw std::runtime_error("cannot open /dev/null to silence the run");

@@ -58,11 +58,13 @@ struct RunObserver {
 // scoring it after every change; only the messages an evaluation may print
 // tell the two apart.
 enum class EvaluationSchedule {
-    // Once per offspring whenever no evaluation can print; otherwise after
-    // every change.
+    // Waiting candidates scored together on the run's threads: each
+    // offspring once per generation whenever no evaluation can print,
+    // otherwise after every change.
     automatic,
-    // After every change, as the generation loop is written.
-    afterEveryChange,
+    // Each candidate alone, on the calling thread, right after each change,
+    // as the generation loop is written.
+    asWritten,
 };
 
 // One run of the search: the initial population, the generations, the final
