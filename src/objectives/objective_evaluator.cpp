@@ -20,7 +20,7 @@ void ObjectiveEvaluator::evaluateObjectives(ObjectiveId first, ObjectiveId secon
                                             Individual& individual, const Network& network) {
     const ObjectiveEntry* entries[] = {findObjective(first), findObjective(second)};
     bool anyKnown = false;
-    RowNeeds needs = RowNeeds::none;
+    RowNeeds needs = RowNeeds::communityCounts;
     for (const ObjectiveEntry* entry : entries) {
         if (entry != nullptr) {
             anyKnown = true;

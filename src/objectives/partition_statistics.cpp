@@ -11,11 +11,36 @@ void PartitionStatistics::compute(Individual& individual, const Network& network
     const int k = individual.decodeInto(partition_);
     volume_.assign(static_cast<std::size_t>(k), 0);
     inside_.assign(static_cast<std::size_t>(k), 0);
+    if (needs == RowNeeds::communityCounts && network.symmetric()) {
+        countByLaterNeighbours(network, individual.labels());
+        return;
+    }
     insideEntries_.resize(static_cast<std::size_t>(nodeCount_));
-    if (needs == RowNeeds::none) {
-        countByNode(network, individual.labels());
-    } else {
+    if (needs == RowNeeds::earlierPairs) {
         countByCommunity(network, individual.labels());
+    } else {
+        countByNode(network, individual.labels());
+    }
+}
+
+// Every link listed both ways: E[c][c] is twice the entries from members of c
+// to later members of c, plus the members' entries naming themselves. Half
+// the look-ups of countByNode.
+void PartitionStatistics::countByLaterNeighbours(const Network& network,
+                                                 const std::vector<int>& labels) {
+    const int* const offsets = network.laterOffsets().data();
+    const int* const entries = network.laterList().data();
+    const int* const label = labels.data();
+    int* const inside = inside_.data();
+    int* const volume = volume_.data();
+    for (int v = 0; v < nodeCount_; ++v) {
+        const int c = label[v];
+        int in = 0;
+        for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
+            in += label[entries[e]] == c ? 1 : 0;
+        }
+        inside[c] += 2 * in + network.selfEntries(v);
+        volume[c] += network.degree(v);
     }
 }
 

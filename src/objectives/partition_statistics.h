@@ -13,14 +13,17 @@ namespace commpare {
 // How much of the link matrix an objective reads beyond the per-community
 // and per-node counts.
 enum class RowNeeds {
-    none,
-    earlierPairs,  // the non-zero E[c][j], j < c, in ascending j (description length)
+    communityCounts,  // vol_c and E[c][c] only
+    nodeCounts,       // and in(v) of every node
+    earlierPairs,     // and the non-zero E[c][j], j < c, in ascending j (description length)
 };
 
 // What the objectives read of a decoded candidate, with the link matrix E
 // (E[c][d] = adjacency entries from members of community c to members of d)
 // kept sparse. O(n + T) time and memory, never O(k^2). The counts come from
-// one pass over the compressed adjacency in node order; the earlier pairs,
+// one pass over the compressed adjacency in node order (over the entries
+// naming later nodes alone when only community counts are needed and every
+// link is listed both ways, as a pass over undirected edges); the earlier pairs,
 // when asked for, from one pass community by community, each row put in
 // ascending column order as it comes (see LinkRow), the long rows spread over
 // many columns by one counting sort shared by all of them. Buffers are reused
@@ -45,7 +48,8 @@ class PartitionStatistics {
     int inside(int c) const { return inside_[c]; }
     // cut_c: entries from members of c to other communities.
     int cut(int c) const { return volume_[c] - inside_[c]; }
-    // in(v): entries of v's neighbour list that lie in v's own community.
+    // RowNeeds::nodeCounts and above. in(v): entries of v's neighbour list
+    // that lie in v's own community.
     int insideEntries(int v) const { return insideEntries_[v]; }
 
     // RowNeeds::earlierPairs only. The non-zero E[c][j], j < c, in ascending
@@ -57,6 +61,7 @@ class PartitionStatistics {
 
   private:
     void countByNode(const Network& network, const std::vector<int>& labels);
+    void countByLaterNeighbours(const Network& network, const std::vector<int>& labels);
     void countByCommunity(const Network& network, const std::vector<int>& labels);
     std::size_t gatherEarlierLabels(int c, const Network& network, const std::vector<int>& labels);
     void keepEarlierPairs(int c, std::span<const PairCount> row);

@@ -104,8 +104,13 @@ std::vector<LargeCase> largeCases() {
                     const int w = below(20) == 0 ? v : below(n);
                     lists[v].push_back(w);
                     lists[w].push_back(v);
+                    // Repeated entries: listed both ways in one network of
+                    // three, so that it stays symmetric.
                     if (below(30) == 0) {
                         lists[v].push_back(w);
+                        if (n == 1500) {
+                            lists[w].push_back(v);
+                        }
                     }
                 }
             }
@@ -167,8 +172,11 @@ std::vector<LargeCase> largeCases() {
 
 TEST(PartitionStatistics, MatchPlainPerCommunityMapsOnLargeNetworks) {
     PartitionStatistics statistics;
+    int symmetric = 0;
     for (const LargeCase& c : largeCases()) {
-        for (RowNeeds needs : {RowNeeds::none, RowNeeds::earlierPairs}) {
+        symmetric += c.network.symmetric() ? 1 : 0;
+        for (RowNeeds needs :
+             {RowNeeds::communityCounts, RowNeeds::nodeCounts, RowNeeds::earlierPairs}) {
             Individual individual = individualWithGenes(c.genes);
             statistics.compute(individual, c.network, needs);
             const std::vector<int>& label = individual.labels();
@@ -183,7 +191,9 @@ TEST(PartitionStatistics, MatchPlainPerCommunityMapsOnLargeNetworks) {
                     in += label[w] == label[v] ? 1 : 0;
                 }
                 volume[label[v]] += c.network.degree(v);
-                ASSERT_EQ(statistics.insideEntries(v), in) << c.description << ", node " << v;
+                if (needs != RowNeeds::communityCounts) {
+                    ASSERT_EQ(statistics.insideEntries(v), in) << c.description << ", node " << v;
+                }
             }
             const int total = c.network.edgeCount();
             ASSERT_EQ(statistics.entryTotal(), total);
@@ -191,7 +201,7 @@ TEST(PartitionStatistics, MatchPlainPerCommunityMapsOnLargeNetworks) {
                 const std::string where = c.description + ", community " + std::to_string(cc);
                 ASSERT_EQ(statistics.volume(cc), volume[cc]) << where;
                 ASSERT_EQ(statistics.inside(cc), rows[cc][cc]) << where;
-                if (needs == RowNeeds::none) {
+                if (needs != RowNeeds::earlierPairs) {
                     continue;
                 }
                 std::vector<std::pair<int, int>> earlier;
@@ -208,6 +218,8 @@ TEST(PartitionStatistics, MatchPlainPerCommunityMapsOnLargeNetworks) {
             }
         }
     }
+    // Both ways of counting community totals were taken.
+    EXPECT_EQ(symmetric, 5);
 }
 
 }  // namespace
