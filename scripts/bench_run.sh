@@ -49,9 +49,9 @@ echo "header" > "$reference"
 
 measure=$(mktemp)
 trap 'rm -f "$measure"' EXIT
-COMMPARE_SEED=1 /usr/bin/time -f "%e %M" -o "$measure" "$binary" --quiet 1 100 "$population" \
+COMMPARE_SEED=1 /usr/bin/time -f "%e %M %U %S" -o "$measure" "$binary" --quiet 1 100 "$population" \
   "$generations" 0.8 0.2 "$network" "$reference" 1 2 1 16 17 > /dev/null 2>&1
-read -r wall_seconds peak_kib < "$measure"
+read -r wall_seconds peak_kib user_seconds system_seconds < "$measure"
 threads=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["options"]["threads"])' \
   "${network}_16_17_result.json" 2>/dev/null || echo "?")
 
@@ -83,15 +83,17 @@ PY
 
 candidates=$(( population * (generations + 1) ))
 "$python" - "$nodes" "$population" "$generations" "$threads" "$wall_seconds" "$peak_kib" \
-  "$candidates" "$igraph_ms" "$igraph_cpu_ms" <<'PY'
+  "$candidates" "$igraph_ms" "$igraph_cpu_ms" "$user_seconds" "$system_seconds" <<'PY'
 import sys
 nodes, population, generations, threads = sys.argv[1:5]
-wall, peak_kib, candidates, igraph_ms, igraph_cpu_ms = map(float, sys.argv[5:10])
+wall, peak_kib, candidates, igraph_ms, igraph_cpu_ms, user, system = map(float, sys.argv[5:12])
 per_candidate_ms = wall * 1e3 / candidates
 print(f"run: {nodes} nodes, population {population}, archive 100, {generations} generations, "
       f"ids 16 and 17, {threads} threads")
-print(f"wall time: {wall:.2f} s; peak resident memory: {peak_kib / 1024:.1f} MiB")
+print(f"wall time: {wall:.2f} s (processor time {user + system:.2f} s); "
+      f"peak resident memory: {peak_kib / 1024:.1f} MiB")
 print(f"per evaluated candidate ({int(candidates)}): {per_candidate_ms:.3f} ms wall; "
       f"igraph modularity: {igraph_ms:.3f} ms wall ({igraph_cpu_ms:.3f} ms processor time); "
+      f"processor time per candidate {(user + system) * 1e3 / candidates:.3f} ms; "
       f"ratio {per_candidate_ms / igraph_ms:.2f}")
 PY
