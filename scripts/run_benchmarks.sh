@@ -5,7 +5,8 @@
 # igraph) and a 1,000,000-node run. Usage: scripts/run_benchmarks.sh [build-dir]
 # COMMPARE_BENCH_GENERATIONS scales the 100,000-node run down (default 100);
 # COMMPARE_BENCH_LARGE=0 leaves the 1,000,000-node run out. The graphs are
-# generated once (about a minute each) into <build-dir>/bench-graphs.
+# generated once into <build-dir>/bench-graphs (under a minute for the LFR
+# graph, several minutes for the 1,000,000-node planted one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
