@@ -3,11 +3,16 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
-BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev
+BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev \
+	pybind11-dev python3-dev
 TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph python3-yaml snakemake
+# A single-node Slurm that tests/python/test_slurm.py starts for itself. It
+# needs root, so these are installed only when the set-up runs as root (as in
+# CI); elsewhere that test skips itself.
+SLURM_PACKAGES := slurm-wlm slurm-client munge
 PYTHON := /usr/bin/python3
 
-.PHONY: all build demo test bench fuzz clean deps test-deps
+.PHONY: all build demo test bench fuzz clean deps test-deps slurm-deps
 
 all: build
 
@@ -16,6 +21,10 @@ deps:
 
 test-deps: deps
 	@scripts/ensure_packages.sh $(TEST_PACKAGES)
+	@if [ "$$(id -u)" -eq 0 ]; then scripts/ensure_packages.sh $(SLURM_PACKAGES); fi
+
+slurm-deps:
+	@scripts/ensure_packages.sh $(SLURM_PACKAGES)
 
 build: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
@@ -26,7 +35,8 @@ demo: build
 
 test: build test-deps
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j2
-	@if [ -d tests/python ]; then $(PYTHON) -m pytest -q tests/python; fi
+	@COMMPARE=$(abspath $(BUILD_DIR))/src/commpare COMMPARE_BUILD_DIR=$(abspath $(BUILD_DIR)) \
+		COMMPARE_BINARY=$(abspath $(BUILD_DIR))/src/commpare $(PYTHON) -m pytest -q tests/python
 
 bench: build
 	@cmake --build $(BUILD_DIR) --target benchmarks

@@ -4,8 +4,12 @@
 node of which a share --mixing leaves the group. Deterministic from --seed.
 Also writes the planted membership (0-based group per node, one per line)."""
 import argparse
+import os
 import random
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir, "python"))
+from commpare.formats import network_text  # noqa: E402
 
 
 def main():
@@ -42,7 +46,7 @@ def main():
             adjacency[v].add(w)
             adjacency[w].add(v)
     with open(args.network, "w") as out:
-        out.writelines(f"{v + 1}\t{w + 1}\n" for v in range(n) for w in sorted(adjacency[v]))
+        out.write(network_text(dict(enumerate(adjacency)), shift=1))
     with open(args.membership, "w") as out:
         out.writelines(f"{v // size}\n" for v in range(n))
     print(f"{n} nodes, {sum(map(len, adjacency)) // 2} edges", file=sys.stderr)

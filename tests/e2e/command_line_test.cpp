@@ -19,14 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-// A sandbox holding the karate example.
-std::unique_ptr<Sandbox> karateBox() {
-    auto box = std::make_unique<Sandbox>();
-    for (const char* name : {"karate.txt", "community.txt", "reference.txt"}) {
-        box->copyIn(karateFile(name));
-    }
-    return box;
-}
 
 RunOutcome runWith(const std::vector<std::string>& arguments, RunOptions options = seeded("1")) {
     Sandbox box;
@@ -119,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(BadOptionTest, OneLineOnStandardErrorAndNothingWritten) {
     const BadOptionCase& c = GetParam();
-    auto box = karateBox();
+    auto box = karateSandbox();
     std::vector<std::string> arguments = RunArguments{}.list();
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     RunOptions options = seeded("1");
@@ -148,7 +140,7 @@ TwoRuns withAndWithout(const std::vector<std::string>& changedArguments,
     TwoRuns runs;
     const RunArguments arguments;
     for (bool changed : {false, true}) {
-        auto box = karateBox();
+        auto box = karateSandbox();
         if (changed && prepare) {
             prepare(*box);
         }
@@ -324,7 +316,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_P(WarnedInputTest, RunsToCompletionWithTheWarningOnStandardError) {
     const WarnedCase& c = GetParam();
-    auto box = karateBox();
+    auto box = karateSandbox();
     RunArguments arguments;
     c.change(arguments, *box);
     const RunOutcome outcome = box->run(arguments.list(), seeded("1"));

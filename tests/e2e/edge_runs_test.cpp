@@ -19,14 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-// A sandbox holding the karate example's three files.
-std::unique_ptr<Sandbox> karateSandbox() {
-    auto box = std::make_unique<Sandbox>();
-    for (const char* name : {"karate.txt", "community.txt", "reference.txt"}) {
-        box->copyIn(karateFile(name));
-    }
-    return box;
-}
 
 json readJson(const Sandbox& box, const RunArguments& args) {
     json document = json::parse(box.read(args.jsonFileName()), nullptr, false);

@@ -22,6 +22,15 @@ inline std::filesystem::path karateFile(const char* name) {
     return std::filesystem::path(COMMPARE_EXAMPLES) / "karate" / name;
 }
 
+// A sandbox holding the karate example's three files.
+inline std::unique_ptr<Sandbox> karateSandbox() {
+    auto box = std::make_unique<Sandbox>();
+    for (const char* name : {"karate.txt", "community.txt", "reference.txt"}) {
+        box->copyIn(karateFile(name));
+    }
+    return box;
+}
+
 struct KarateRun {
     std::unique_ptr<Sandbox> box;
     RunArguments arguments;
@@ -33,10 +42,7 @@ struct KarateRun {
 inline std::unique_ptr<KarateRun> runKarate(int selectionType, int measureType,
                                             const std::string& seed) {
     auto run = std::make_unique<KarateRun>();
-    run->box = std::make_unique<Sandbox>();
-    for (const char* name : {"karate.txt", "community.txt", "reference.txt"}) {
-        run->box->copyIn(karateFile(name));
-    }
+    run->box = karateSandbox();
     run->arguments.selectionType = std::to_string(selectionType);
     run->arguments.measureType = std::to_string(measureType);
     run->outcome = run->box->run(run->arguments.list(), seeded(seed));

@@ -47,7 +47,8 @@ def tiny_config(binary, results):
     yaml = pytest.importorskip("yaml", reason="python3-yaml (a dependency of snakemake) is missing")
 
     config = yaml.safe_load((WORKFLOW / "tiny.yaml").read_text())
-    config["commpare"] = str(binary)
+    if binary is not None:
+        config["commpare"] = str(binary)
     config["results"] = str(results)
     for entry in config["networks"].values():
         for key in ("network", "communities"):
@@ -77,11 +78,12 @@ class Sweep:
             return list(csv.DictReader(stream))
 
 
-def invoke(command, folder, config_path):
+def invoke(command, folder, config_path, binary):
+    # The configuration names no commpare: the workflow takes $COMMPARE.
     return subprocess.run(
         [command, "--snakefile", str(WORKFLOW / "Snakefile"), "--configfile", str(config_path),
          "--directory", str(folder), "--cores", "2"],
-        capture_output=True, text=True, timeout=600)
+        capture_output=True, text=True, timeout=600, env=dict(os.environ, COMMPARE=str(binary)))
 
 
 @pytest.fixture(scope="module")
@@ -89,20 +91,21 @@ def tiny(tmp_path_factory):
     binary = commpare_binary()
     command = snakemake_command()
     folder = tmp_path_factory.mktemp("sweep")
-    config = tiny_config(binary, folder / "results")
+    config = tiny_config(None, folder / "results")
     config_path = folder / "config.yaml"
     config_path.write_text(json.dumps(config, indent=1))  # JSON is YAML too
-    first = invoke(command, folder, config_path)
+    first = invoke(command, folder, config_path, binary)
     assert first.returncode == 0, first.stderr[-3000:]
     stamps = {path: path.stat().st_mtime_ns for path in (folder / "results").rglob("*")}
-    second = invoke(command, folder, config_path)
+    second = invoke(command, folder, config_path, binary)
+    config["commpare"] = str(binary)
     result = Sweep(folder, config, first, second)
     result.stamps_before_second = stamps
     return result
 
 
 def test_tiny_configuration_is_tiny_and_covers_two_networks():
-    plan = sweep.Plan(tiny_config("commpare", "results"))
+    plan = sweep.Plan(tiny_config(commpare_binary(), "results"))
     assert len(plan.networks) == 2 and len(plan.pairs) == 3 and plan.repetitions == 2
     assert {n.measure for n in plan.networks.values()} == {0, 4}
 
@@ -114,6 +117,8 @@ def test_every_run_has_its_results_files_and_the_tables_and_figures_exist(tiny):
         folder = tiny.run_folder(net, first, second, rep)
         for suffix in ("json", "txt"):
             assert (folder / f"network.txt_{first}_{second}_result.{suffix}").is_file()
+        # The attempt folder the run worked in is gone once its files moved out.
+        assert not list(folder.glob("attempt.*")), folder
     assert (tiny.results / "runs.csv").is_file()
     assert (tiny.results / "pairs.csv").is_file()
     figures = ["pearson_heatmap.png"] + [f"nmi_{net}.png" for net in tiny.plan.networks]
@@ -245,14 +250,97 @@ def test_second_invocation_runs_nothing(tiny):
     ({"parameters": {"population": 5}}, "parameters: unknown keys population"),
 ])
 def test_configuration_faults_name_their_key(change, message):
-    config = dict(tiny_config("commpare", "results"), **change)
+    config = dict(tiny_config(commpare_binary(), "results"), **change)
     with pytest.raises(sweep.ConfigError) as error:
         sweep.Plan(config)
     assert str(error.value).startswith(message)
 
 
 def test_all_pairs_are_the_78_unordered_pairs_smaller_id_first():
-    plan = sweep.Plan({"networks": {"k": {"network": "k.txt"}}})
+    plan = sweep.Plan({"networks": {"k": {"network": "k.txt"}}, "commpare": str(commpare_binary())})
     assert len(plan.pairs) == len(set(plan.pairs)) == 78
     assert all(a < b for a, b in plan.pairs)
-    assert {x for pair in plan.pairs for x in pair} == set(sweep.OBJECTIVE_IDS)
+    assert {x for pair in plan.pairs for x in pair} == {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17}
+
+
+@pytest.mark.parametrize("configured, environ, on_path, built, expected", [
+    ("bin/configured", {"COMMPARE": "/opt/env"}, "/usr/local/bin/commpare", True,
+     "{base}/bin/configured"),
+    (None, {"COMMPARE": "/opt/env"}, "/usr/local/bin/commpare", True, "/opt/env"),
+    (None, {"COMMPARE": "relative/commpare"}, None, True, "{base}/relative/commpare"),
+    (None, {"COMMPARE": ""}, "/usr/local/bin/commpare", True, "/usr/local/bin/commpare"),
+    (None, {}, None, True, "{built}"),
+    (None, {}, None, False, None),
+])
+def test_commpare_is_the_configured_one_then_COMMPARE_then_PATH_then_the_build_tree(
+        tmp_path, configured, environ, on_path, built, expected):
+    build_tree = tmp_path / "build" / "src" / "commpare"
+    if built:
+        build_tree.parent.mkdir(parents=True)
+        build_tree.write_text("#!/bin/sh\n")
+        build_tree.chmod(0o755)
+    base = tmp_path / "work"
+    arguments = (configured, str(base), str(build_tree), environ, lambda name: on_path)
+    if expected is None:
+        with pytest.raises(sweep.ConfigError) as error:
+            sweep.find_commpare(*arguments)
+        assert str(error.value).startswith("commpare: not found; set the COMMPARE environment")
+        assert str(build_tree) in str(error.value)
+    else:
+        assert sweep.find_commpare(*arguments) == expected.format(base=base, built=build_tree)
+
+
+# scripts/run_in_folder.sh with a stand-in commpare that writes its results
+# files (the JSON cut short unless the run succeeds), then ends as told.
+FAKE_COMMPARE = """#!/bin/sh
+echo "seed: $COMMPARE_SEED threads: $COMMPARE_THREADS" >&2
+test -e network.txt && test -e reference.txt || { echo "inputs missing" >&2; exit 3; }
+printf 'text' > network.txt_8_9_result.txt
+printf '{"seed": ' > network.txt_8_9_result.json
+case "$1" in
+  ok) printf '1}' >> network.txt_8_9_result.json ;;
+  fail) echo "commpare: network.txt:3: bad line" >&2; exit 1 ;;
+  killed) kill -9 $$ ;;
+  no-json) rm network.txt_8_9_result.json ;;
+esac
+"""
+
+
+@pytest.mark.parametrize("how, message", [
+    ("ok", None),
+    ("fail", "commpare exited with status 1: commpare: network.txt:3: bad line"),
+    ("killed", "commpare was ended by signal 9: seed: 5 threads: 1"),
+    ("no-json", "commpare wrote no results file: seed: 5 threads: 1"),
+])
+def test_a_run_moves_its_results_into_its_folder_only_when_it_succeeded(tmp_path, how, message):
+    fake = tmp_path / "commpare"
+    fake.write_text(FAKE_COMMPARE)
+    fake.chmod(0o755)
+    folder = tmp_path / "runs" / "x" / "8_9" / "rep1"
+    folder.mkdir(parents=True)
+    # What an interrupted earlier attempt left behind.
+    (folder / "attempt.old").mkdir()
+    (folder / "network.txt_8_9_result.json").write_text('{"se')
+    reference = tmp_path / "reference.txt"
+    reference.write_text("randomisation archive first second communities\n")
+    result = subprocess.run(
+        [str(WORKFLOW / "scripts" / "run_in_folder.sh"), "network x, pair 8_9, repetition 1",
+         str(folder), str(ROOT / "examples" / "karate" / "karate.txt"), "-", str(reference), "5",
+         str(fake), how],
+        capture_output=True, text=True, timeout=60, env=dict(os.environ, COMMPARE_THREADS="1"))
+    results = sorted(p.name for p in folder.glob("network.txt_*"))
+    assert not list(folder.glob("attempt.*"))
+    assert (folder / "stderr.txt").read_text().startswith("seed: 5 threads: 1\n")
+    if message is None:
+        assert (result.returncode, result.stderr) == (0, "")
+        assert results == ["network.txt_8_9_result.json", "network.txt_8_9_result.txt"]
+        assert (folder / "network.txt_8_9_result.json").read_text() == '{"seed": 1}'
+        assert (folder / "reference.txt").read_text() == reference.read_text()
+        assert os.readlink(folder / "network.txt") == str(ROOT / "examples/karate/karate.txt")
+    else:
+        assert result.returncode == 1
+        # The script's own line comes last (bash may first say that a child was killed).
+        assert result.stderr.splitlines()[-1] == (
+            f"sweep run failed: network x, pair 8_9, repetition 1: {message} "
+            f"(console output in {folder})")
+        assert results == []

@@ -19,6 +19,7 @@ standard deviation (divisor n - 1), empty below two values.
 
 import argparse
 import csv
+import io
 import json
 import math
 import os
@@ -27,6 +28,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sweep  # noqa: E402
+from commpare.atomic import write_text  # noqa: E402
 
 RUN_COLUMNS = ["network", "pair", "first", "second", "repetition", "seed", "nmi", "best_nmi",
                "q", "communities", "distance", "front_size", "pearson", "elapsed_ms"]
@@ -84,13 +86,12 @@ def cell(value):
 
 
 def write_csv(path, columns, rows):
-    temporary = path + ".tmp"
-    with open(temporary, "w", newline="", encoding="utf-8") as stream:
-        writer = csv.writer(stream, lineterminator="\n")
-        writer.writerow(columns)
-        for row in rows:
-            writer.writerow([cell(row[column]) for column in columns])
-    os.replace(temporary, path)
+    text = io.StringIO()
+    writer = csv.writer(text, lineterminator="\n")
+    writer.writerow(columns)
+    for row in rows:
+        writer.writerow([cell(row[column]) for column in columns])
+    write_text(path, text.getvalue())
 
 
 def parse_arguments(argv):
@@ -106,7 +107,7 @@ def parse_arguments(argv):
 
 def main(argv=None):
     args = parse_arguments(sys.argv[1:] if argv is None else argv)
-    pairs = [sweep.parse_pair(text) for text in args.pairs]
+    pairs = [sweep.parse_pair(text, None) for text in args.pairs]
     rows = []
     for net in args.networks:
         for first, second in pairs:

@@ -26,11 +26,18 @@ def read_runs(path):
         return list(csv.DictReader(stream))
 
 
+def save(figure, path):
+    """Writes the figure to a temporary file beside path, then renames it into place."""
+    temporary = path + ".partial"
+    figure.savefig(temporary, dpi=100, format="png")
+    os.replace(temporary, path)
+
+
 def value(text):
     return float(text) if text != "" else None
 
 
-def mean_pearson_matrix(rows):
+def mean_pearson_matrix(rows, ids):
     """Mean Pearson correlation by unordered pair of ids; None where no run has one."""
     sums = {}
     for row in rows:
@@ -40,21 +47,20 @@ def mean_pearson_matrix(rows):
         key = frozenset((int(row["first"]), int(row["second"])))
         total, count = sums.get(key, (0.0, 0))
         sums[key] = (total + pearson, count + 1)
-    ids = sweep.OBJECTIVE_IDS
     return [[(sums[frozenset((a, b))][0] / sums[frozenset((a, b))][1])
              if frozenset((a, b)) in sums and a != b else None
              for b in ids] for a in ids]
 
 
-def heatmap(rows, path):
+def heatmap(rows, path, objectives):
     import matplotlib.pyplot as plt
     import numpy as np
     from matplotlib.patches import Rectangle
 
-    matrix = mean_pearson_matrix(rows)
+    matrix = mean_pearson_matrix(rows, [row.id for row in objectives])
     data = np.ma.masked_invalid(
         np.array([[math.nan if v is None else v for v in line] for line in matrix]))
-    labels = [f"{i} {sweep.OBJECTIVE_NAMES[i]}" for i in sweep.OBJECTIVE_IDS]
+    labels = [f"{row.id} {row.name}" for row in objectives]
     colours = plt.get_cmap("RdBu_r").copy()
     colours.set_bad("white")
     figure, axes = plt.subplots(figsize=(10, 8.5))
@@ -72,7 +78,7 @@ def heatmap(rows, path):
     axes.set_title("Mean Pearson correlation of the two objectives over the generations")
     figure.colorbar(image, ax=axes, shrink=0.8, label="Pearson correlation")
     figure.tight_layout()
-    figure.savefig(path, dpi=100)
+    save(figure, path)
     plt.close(figure)
 
 
@@ -103,7 +109,7 @@ def nmi_boxes(rows, network, path):
     axes.set_xlabel("objective pair (first-second)")
     axes.set_title(f"{network}: NMI per objective pair")
     figure.tight_layout()
-    figure.savefig(path, dpi=100)
+    save(figure, path)
     plt.close(figure)
 
 
@@ -112,6 +118,8 @@ def main(argv=None):
     parser.add_argument("--runs-csv", required=True)
     parser.add_argument("--out", required=True, metavar="DIR")
     parser.add_argument("--networks", nargs="+", required=True)
+    parser.add_argument("--commpare", required=True,
+                        help="the executable whose objective table labels the heatmap")
     args = parser.parse_args(sys.argv[1:] if argv is None else argv)
 
     import matplotlib
@@ -119,7 +127,7 @@ def main(argv=None):
     matplotlib.use("Agg")
     rows = read_runs(args.runs_csv)
     os.makedirs(args.out, exist_ok=True)
-    heatmap(rows, os.path.join(args.out, "pearson_heatmap.png"))
+    heatmap(rows, os.path.join(args.out, "pearson_heatmap.png"), sweep.objectives(args.commpare))
     for network in args.networks:
         nmi_boxes(rows, network, os.path.join(args.out, f"nmi_{network}.png"))
     return 0

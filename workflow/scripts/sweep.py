@@ -9,28 +9,19 @@ file the same way. Paths:
   <results>/runs.csv, pairs.csv, figures/*.png            aggregates
 """
 
-import hashlib
+import functools
 import itertools
 import os
 import re
 import shlex
+import shutil
+import sys
 
-OBJECTIVE_IDS = (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17)
-OBJECTIVE_NAMES = {
-    1: "conductance",
-    2: "edge expansion",
-    3: "cut ratio",
-    4: "normalized cut",
-    5: "average ODF",
-    6: "maximum ODF",
-    7: "Flake ODF",
-    8: "1 - modularity",
-    9: "description length",
-    10: "1 - community score",
-    11: "1 - internal density",
-    16: "inter-community edge share",
-    17: "sum of squared degree shares",
-}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(
+    os.path.abspath(__file__)))), "python"))
+from commpare.binary import objective_table  # noqa: E402
+from commpare.seeds import derived_seed  # noqa: E402,F401
+
 MEASURE_TYPES = (0, 1, 2, 3, 4)
 NETWORK_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*\Z")
 PAIR_TEXT = re.compile(r"\s*(\d+)\s*[_,-]\s*(\d+)\s*\Z")
@@ -50,22 +41,27 @@ class ConfigError(ValueError):
     """A fault in the workflow configuration, named by its key."""
 
 
-def derived_seed(*parts):
-    """A 32-bit seed from the parts, stable across runs, machines and Python versions."""
-    text = "/".join(str(part) for part in parts)
-    return int.from_bytes(hashlib.sha256(text.encode("utf-8")).digest()[:4], "big")
+@functools.lru_cache(maxsize=None)
+def objectives(commpare):
+    """The objective table (id, name, what it measures, better) that the
+    executable prints with --objectives."""
+    try:
+        return tuple(objective_table(commpare))
+    except OSError as error:
+        raise ConfigError(f"commpare: {commpare} --objectives failed: {error}") from None
 
 
-def all_pairs():
-    return list(itertools.combinations(OBJECTIVE_IDS, 2))
+def all_pairs(ids):
+    return list(itertools.combinations(ids, 2))
 
 
 def pair_name(first, second):
     return f"{first}_{second}"
 
 
-def parse_pair(item):
-    """A pair given as [a, b] or as the text "a_b" (also "a-b", "a,b")."""
+def parse_pair(item, ids):
+    """A pair given as [a, b] or as the text "a_b" (also "a-b", "a,b"), of the
+    objective ids `ids` (None: any whole numbers)."""
     if isinstance(item, (list, tuple)) and len(item) == 2:
         first, second = item
     elif isinstance(item, str) and PAIR_TEXT.match(item):
@@ -77,24 +73,24 @@ def parse_pair(item):
     except (TypeError, ValueError):
         raise ConfigError(f"pairs: '{item}' is not a pair of objective ids")
     for value in (first, second):
-        if value not in OBJECTIVE_IDS:
+        if ids is not None and value not in ids:
             raise ConfigError(
                 f"pairs: {value} is not an objective id (one of "
-                f"{', '.join(map(str, OBJECTIVE_IDS))})"
+                f"{', '.join(map(str, ids))})"
             )
     if first == second:
         raise ConfigError(f"pairs: '{item}' pairs objective {first} with itself")
     return first, second
 
 
-def parse_pairs(value):
+def parse_pairs(value, ids):
     if value is None or value == "all":
-        return all_pairs()
+        return all_pairs(ids)
     if not isinstance(value, list) or not value:
         raise ConfigError("pairs: expected 'all' or a non-empty list of pairs")
     pairs = []
     for item in value:
-        pair = parse_pair(item)
+        pair = parse_pair(item, ids)
         if pair not in pairs:
             pairs.append(pair)
     return pairs
@@ -150,13 +146,35 @@ class Network:
                               "community.txt)")
 
 
+def find_commpare(configured, base, build_tree, environ=None, which=shutil.which):
+    """The commpare executable the runs use, as an absolute path.
+
+    In this order: the configuration's `commpare` (relative to base), the
+    COMMPARE environment variable, `commpare` on PATH, then build_tree (the
+    repository's build/src/commpare).
+    """
+    environ = os.environ if environ is None else environ
+    if configured:
+        return os.path.join(base, str(configured))
+    if environ.get("COMMPARE"):
+        return os.path.join(base, environ["COMMPARE"])
+    found = which("commpare")
+    if found:
+        return os.path.abspath(found)
+    if build_tree and os.access(build_tree, os.X_OK):
+        return os.path.abspath(build_tree)
+    raise ConfigError("commpare: not found; set the COMMPARE environment variable, put "
+                      "commpare on PATH, or build it (make build)"
+                      + (f" to {build_tree}" if build_tree else ""))
+
+
 class Plan:
     """Everything the configuration decides, checked once."""
 
-    def __init__(self, config, base=None):
+    def __init__(self, config, base=None, build_tree=None, environ=None):
         base = os.path.abspath(base or os.getcwd())
         self.results = os.path.join(base, str(config.get("results", "results")))
-        self.commpare = os.path.join(base, str(config.get("commpare", "build/src/commpare")))
+        self.commpare = find_commpare(config.get("commpare"), base, build_tree, environ)
         self.python = str(config.get("python", "/usr/bin/python3"))
         self.seed = config.get("seed", 1)
         if isinstance(self.seed, bool) or not isinstance(self.seed, int):
@@ -166,7 +184,8 @@ class Plan:
             raise ConfigError("networks: expected a mapping of at least one network")
         self.networks = {name: Network(name, entry, self.results, base)
                          for name, entry in networks.items()}
-        self.pairs = parse_pairs(config.get("pairs", "all"))
+        self.objective_ids = [row.id for row in objectives(self.commpare)]
+        self.pairs = parse_pairs(config.get("pairs", "all"), self.objective_ids)
         self.repetitions = positive_int("", "repetitions", config.get("repetitions", 10))
         parameters = config.get("parameters") or {}
         unknown = set(parameters) - set(PARAMETER_NAMES)
@@ -213,6 +232,11 @@ class Plan:
 
 def run_folder(results, net, first, second, rep):
     return os.path.join(results, "runs", net, pair_name(first, second), f"rep{rep}")
+
+
+def run_label(net, first, second, rep):
+    """How messages name one run: network, pair and repetition."""
+    return f"network {net}, pair {pair_name(first, second)}, repetition {rep}"
 
 
 def run_json(results, net, first, second, rep):

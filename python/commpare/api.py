@@ -1,0 +1,440 @@
+"""run, evaluate and objectives: the caller's graphs and node ids on one side,
+the compiled module's node indexes 0 .. n-1 on the other."""
+
+import collections.abc
+import importlib
+import os
+import warnings
+
+from . import formats
+from .binary import parse_objective_table
+
+_SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+
+def _load_core():
+    """The compiled module: installed beside this file, or else in a source checkout's build
+    tree ($COMMPARE_BUILD_DIR, default build/), where CMake writes it."""
+    try:
+        return importlib.import_module("commpare._core")
+    except ImportError:
+        pass
+    package = importlib.import_module("commpare")
+    build = os.environ.get("COMMPARE_BUILD_DIR") or os.path.join(_SOURCE_ROOT, "build")
+    folder = os.path.join(os.path.abspath(build), "python", "commpare")
+    if os.path.isdir(folder) and folder not in package.__path__:
+        package.__path__.append(folder)
+    try:
+        return importlib.import_module("commpare._core")
+    except ImportError as error:
+        raise ImportError(
+            "commpare's compiled module is not built: build it with `cmake --build build` in "
+            "the source tree, or install the package (see README.md)") from error
+
+
+_core = _load_core()
+
+
+class Network:
+    """A caller's graph as commpare sees it: the nodes (caller's ids) in node-index order and
+    the compressed adjacency, every edge both ways, neighbours ascending."""
+
+    def __init__(self, nodes, adjacency, attributes, dropped, name=""):
+        self.name = name  # the file it was read from, "" for a graph in memory
+        self.nodes = nodes
+        self.index = {node: i for i, node in enumerate(nodes)}
+        self.offsets = [0]
+        self.neighbours = []
+        for number in range(1, len(nodes) + 1):
+            self.neighbours.extend(w - 1 for w in adjacency[number])
+            self.offsets.append(len(self.neighbours))
+        self.attributes = attributes  # node -> attribute dictionary, where the input has them
+        self.dropped = dropped  # isolated nodes, left out
+
+
+def _kind(graph):
+    module = type(graph).__module__.split(".")[0]
+    if module == "networkx":
+        return "networkx"
+    if module == "igraph":
+        return "igraph"
+    if isinstance(graph, (str, os.PathLike)):
+        return "file"
+    if isinstance(graph, collections.abc.Iterable) and not isinstance(graph, (bytes, dict)):
+        return "edges"
+    raise TypeError("graph must be a networkx graph, an igraph graph, an iterable of edge "
+                    f"pairs or the path of a network file, not {type(graph).__name__}")
+
+
+def _edge_pairs(graph):
+    edges = []
+    for position, edge in enumerate(graph):
+        try:
+            u, v = edge[0], edge[1]
+            hash(u), hash(v)
+        except (TypeError, IndexError, KeyError):
+            raise TypeError(f"edge {position} ({edge!r}) is not a pair of hashable node ids")
+        edges.append((u, v))
+    return edges
+
+
+def _file_graph(path, file_format):
+    source = formats.read_graph(path, formats.choose_format(path, file_format))
+    # Integer labels become int ids, so that a file in commpare's format names nodes 1..n
+    # (unless two labels, such as 7 and 07, would become one).
+    integers = all(formats.is_integer(label) for label in source.labels)
+    if integers and len({int(label) for label in source.labels}) == len(source.labels):
+        name = int
+    else:
+        name = str
+    labels = [name(label) for label in source.labels]
+    order = sorted(labels) if name is int else sorted(labels, key=str)
+    attributes = {name(label): data for label, data in source.attributes.items()}
+    return labels, [(name(u), name(v)) for u, v in source.edges], order, attributes
+
+
+def _ordered(nodes):
+    """Sorted when the ids compare with each other, else in order of first appearance."""
+    try:
+        return sorted(nodes)
+    except TypeError:
+        return list(nodes)
+
+
+def as_network(graph, file_format=None):
+    """The commpare network of a graph input (see `run`). Self-loops and repeated edges are
+    dropped; an edge may be listed once or both ways; nodes without an edge to another node
+    are dropped with a warning. `file_format` names the format of a file (edgelist, gml,
+    graphml, pajek); by default its extension does."""
+    kind = _kind(graph)
+    name = os.fspath(graph) if kind == "file" else ""
+    attributes = {}
+    if kind == "networkx":
+        labels = list(graph.nodes)
+        edges = [(u, v) for u, v, *_ in graph.edges()]
+        order = labels
+        attributes = dict(graph.nodes(data=True))
+    elif kind == "igraph":
+        names = graph.vs["name"] if "name" in graph.vs.attributes() else None
+        if names is None or len(set(names)) != len(names):
+            names = list(range(graph.vcount()))
+        labels = names
+        edges = [(names[u], names[v]) for u, v in graph.get_edgelist()]
+        order = labels
+        attributes = {names[v.index]: v.attributes() for v in graph.vs}
+    elif kind == "file":
+        try:
+            labels, edges, order, attributes = _file_graph(name, file_format)
+        except formats.FormatError as error:
+            raise ValueError(str(error)) from None
+    else:
+        edges = _edge_pairs(graph)
+        labels = list(dict.fromkeys(node for edge in edges for node in edge))
+        order = _ordered(labels)
+    try:
+        numbered = formats.number_nodes(labels, edges, order=order)
+    except formats.FormatError as error:
+        raise ValueError(str(error)) from None
+    for count, what in ((numbered.self_loops, "self-loops"),
+                        (numbered.repeats, "repeated edges")):
+        if count:
+            warnings.warn(f"{count} {what} dropped", stacklevel=3)
+    if numbered.isolated:
+        shown = ", ".join(repr(node) for node in numbered.isolated[:5])
+        warnings.warn(f"{len(numbered.isolated)} nodes without an edge to another node are "
+                      f"left out ({shown}{', ...' if len(numbered.isolated) > 5 else ''})",
+                      stacklevel=3)
+    nodes = sorted(numbered.numbers, key=numbered.numbers.get)
+    return Network(nodes, numbered.adjacency, attributes, set(numbered.isolated), name)
+
+
+def objectives():
+    """The objective table, as `commpare --objectives` prints it: Objective(id, name,
+    measures, better) rows in ascending order of id."""
+    return parse_objective_table(_core.objective_table())
+
+
+def _objective_ids(ids):
+    if isinstance(ids, int):
+        ids = [ids]
+    known = [row.id for row in objectives()]
+    checked = []
+    for value in ids:
+        if isinstance(value, bool) or not isinstance(value, int):
+            raise TypeError(f"objective {value!r} is not a whole number")
+        if value not in known:
+            raise ValueError(f"objective {value} names no objective; the ids are "
+                             f"{_id_list(known)} (commpare.objectives())")
+        checked.append(value)
+    return checked
+
+
+def _membership(network, partition):
+    """A community index 0 .. k-1 per node index, from a mapping node -> label or an iterable
+    of communities (iterables of nodes)."""
+    labels = [None] * len(network.nodes)
+    if isinstance(partition, collections.abc.Mapping):
+        pairs = partition.items()
+    else:
+        pairs = ((node, c) for c, community in enumerate(partition) for node in community)
+    numbers = {}
+    for node, label in pairs:
+        i = network.index.get(node)
+        if i is None:
+            if node in network.dropped:
+                continue
+            raise ValueError(f"the partition names {node!r}, which is not a node of the graph")
+        if labels[i] is not None:
+            raise ValueError(f"the partition gives node {node!r} two communities")
+        try:
+            labels[i] = numbers.setdefault(label, len(numbers))
+        except TypeError:
+            raise TypeError(f"community label {label!r} is not hashable") from None
+    missing = [network.nodes[i] for i, label in enumerate(labels) if label is None]
+    if missing:
+        raise ValueError(f"the partition gives no community to {len(missing)} nodes "
+                         f"(first: {missing[0]!r})")
+    return labels
+
+
+def evaluate(graph, partition, ids=(16, 17)):
+    """The values of the objectives `ids` (one id or several) for a partition of the graph,
+    as a run computes them for its candidates: a dict id -> value (smaller is better; Q is
+    1 - the value of id 8).
+
+    `partition`: a mapping node -> community label, or an iterable of communities. Every
+    community must be connected in the graph, as a candidate's always are.
+    """
+    ids = _objective_ids(ids)
+    network = graph if isinstance(graph, Network) else as_network(graph)
+    values = _core.evaluate(network.offsets, network.neighbours,
+                            _membership(network, partition), ids)
+    return dict(zip(ids, values))
+
+
+
+
+class Member:
+    """One member of the final archive, in the caller's node ids.
+
+    `raw` and `rescaled`: the two objective values as evaluated and after the archive's
+    rescaling to [0, 1]; `Q`: its modularity; `communities`: lists of nodes, in decoding
+    order; `membership`: node -> community index; `NMI`: against the ground truth, or None
+    without one; `distance`: from the nearest reference point (maximum-distance selection).
+    """
+
+    def __init__(self, index, values, nodes):
+        self.index = index
+        self.raw = values["raw"]
+        self.rescaled = values["rescaled"]
+        self.Q = values["Q"]
+        self.NMI = values["NMI"]
+        self.distance = values["distance"]
+        self.membership = dict(zip(nodes, values["membership"]))
+        self.communities = [[] for _ in range(values["community_count"])]
+        for node, community in zip(nodes, values["membership"]):
+            self.communities[community].append(node)
+
+    def __repr__(self):
+        return (f"Member(index={self.index}, raw={self.raw}, Q={self.Q!r}, "
+                f"communities={len(self.communities)})")
+
+
+class RunResult:
+    """What a run yields: `front` (the archive's members), `selected` (the members the
+    selection picked, best first), `reported` (the member the full report names, under
+    maximum-distance selection, else None) with its figures in `report`, `pearson`, `seed`,
+    `parameters`, `threads`, `generations_run`, `elapsed_ms`; `to_json()` gives the document
+    the command line writes."""
+
+    def __init__(self, values, nodes, parameters):
+        self.front = [Member(i, member, nodes) for i, member in enumerate(values["front"])]
+        self.selected = [self.front[i] for i in values["selected"]]
+        self.report = values["reported"]
+        self.reported = self.front[self.report["index"]] if self.report else None
+        self.pearson = values["pearson"]
+        self.seed = values["seed"]
+        self.threads = values["threads"]
+        self.generations_run = values["generations_run"]
+        self.elapsed_ms = values["elapsed_ms"]
+        self.parameters = parameters
+        self._json = values["json"]
+
+    def to_json(self):
+        return self._json
+
+    def __repr__(self):
+        return (f"RunResult(seed={self.seed}, front={len(self.front)} members, "
+                f"selected={[m.index for m in self.selected]})")
+
+
+# Messages below use the command line's words for the same faults.
+
+def _whole(name, value, least, most=2**31 - 1):
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"{name} {value!r} is not a whole number")
+    if not least <= value <= most:
+        raise ValueError(f"{name} {value} lies outside {least} to {most}")
+    return value
+
+
+def _rate(name, value):
+    if isinstance(value, bool) or not isinstance(value, (int, float)):
+        raise TypeError(f"{name} {value!r} is not a number")
+    if not 0.0 <= value <= 1.0:
+        raise ValueError(f"{name} {value} lies outside 0 to 1; a rate is a probability from 0 "
+                         "to 1")
+    return float(value)
+
+
+def _id_list(ids):
+    """Ids as the command line lists them: "1 to 11, 16 and 17"."""
+    runs = []
+    for value in sorted(ids):
+        if runs and value == runs[-1][1] + 1:
+            runs[-1][1] = value
+        else:
+            runs.append([value, value])
+    parts = []
+    for low, high in runs:
+        if high - low >= 2:
+            parts.append(f"{low} to {high}")
+        else:
+            parts.extend(str(v) for v in range(low, high + 1))
+    return ", ".join(parts[:-1]) + " and " + parts[-1] if len(parts) > 1 else parts[0]
+
+
+def _reference(reference):
+    """(points, file) of the reference argument."""
+    if reference is None:
+        return [], None
+    if isinstance(reference, (str, os.PathLike)):
+        return [], os.fspath(reference)
+    points = []
+    for point in reference:
+        try:
+            first, second = (float(x) for x in point)
+        except (TypeError, ValueError):
+            raise TypeError(f"reference point {point!r} is not a pair of numbers") from None
+        points.append((first, second))
+    return points, None
+
+
+def _truth_labels(network, truth):
+    """(node index, label) pairs of a ground truth, in file order for a file, node order
+    otherwise."""
+    if isinstance(truth, collections.abc.Mapping):
+        return [(network.index.get(node), node, label) for node, label in truth.items()]
+    if isinstance(truth, str) and any(truth in data for data in network.attributes.values()):
+        return [(i, node, network.attributes.get(node, {}).get(truth))
+                for i, node in enumerate(network.nodes)]
+    if isinstance(truth, (str, os.PathLike)):
+        path = os.fspath(truth)
+        if not os.path.isfile(path):
+            raise ValueError(f"ground truth '{path}' is neither a node attribute nor a file")
+        try:
+            records = formats.read_label_pairs(path)
+        except formats.FormatError as error:
+            raise ValueError(str(error)) from None
+        by_text = {str(node): node for node in network.nodes}
+        return [(network.index.get(by_text.get(label)), by_text.get(label, label), community)
+                for _, label, community in records]
+    raise TypeError("ground_truth must be a mapping node -> label, a node attribute name or "
+                    f"a file, not {type(truth).__name__}")
+
+
+def _truth_name(truth):
+    """What the JSON records as the ground truth's source: a file's path, an attribute's
+    name, "" for a mapping, None without a ground truth."""
+    if truth is None:
+        return None
+    return os.fspath(truth) if isinstance(truth, (str, os.PathLike)) else ""
+
+
+def ground_truth_communities(network, truth):
+    """The ground truth as communities of node indexes: one per distinct label, in ascending
+    order of label (labels that are not integers numbered by first appearance)."""
+    rows = _truth_labels(network, truth)
+    rows = [row for row in rows if not (row[0] is None and row[1] in network.dropped)]
+    unknown = [node for i, node, _ in rows if i is None]
+    if unknown:
+        raise ValueError(f"the ground truth names {len(unknown)} nodes that are not in the "
+                         f"graph (first: {unknown[0]!r})")
+    missing = [node for i, node, label in rows if label is None]
+    seen = [i for i, _, label in rows if label is not None]
+    if missing or len(set(seen)) != len(network.nodes) or len(seen) != len(network.nodes):
+        given = set(seen)
+        absent = [n for i, n in enumerate(network.nodes) if i not in given]
+        raise ValueError(f"the ground truth should give one label to each node, but "
+                         f"{len(absent)} are missing"
+                         + (f" (for example node {absent[0]!r})" if absent else "")
+                         + f" and {len(seen) - len(given)} are listed more than once")
+    labels = formats.integer_labels([label for _, _, label in rows])
+    groups = {}
+    for (i, _, _), label in zip(rows, labels):
+        groups.setdefault(label, []).append(i)
+    return [groups[label] for label in sorted(groups)]
+
+
+def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generations=100,
+        crossover=0.8, mutation=0.2, selection="max-distance", reference=None,
+        ground_truth=None, seed=None, threads=None, search="design", verbose=False,
+        progress=None):
+    """One run of the search on a graph; returns a RunResult in the caller's node ids.
+
+    graph: a networkx graph, an igraph graph (nodes named by the "name" attribute when it is
+    unique, by index otherwise), an iterable of edge pairs of any hashable ids, or the path of
+    a network file (edge list, GML, GraphML or Pajek, by extension). Self-loops and repeated
+    edges are dropped, edges count both ways, nodes without an edge are left out.
+    objectives: two ids of the table (see objectives()).
+    reference: points as (first, second) pairs, or a reference-file path.
+    ground_truth: a mapping node -> label, a node attribute name, or a file of "node label"
+    lines; with it every member gets an NMI.
+    seed: 0 .. 4294967295; None takes $COMMPARE_SEED or a fresh seed.
+    threads: worker threads, None for the machine's hardware threads.
+    verbose: print the run's console lines on standard output. progress: called as
+    progress(generations_done, generations) after each generation. Ctrl-C raises
+    KeyboardInterrupt within one generation.
+    """
+    try:
+        first, second = objectives
+    except (TypeError, ValueError):
+        raise TypeError("objectives must be a pair of objective ids") from None
+    first, second = _objective_ids([first, second])
+    if first == second:
+        raise ValueError(f"both objectives are {first}: the two values of every candidate are "
+                         "equal, so the front is a single point; give two different ids")
+    archive_size = _whole("archive_size", archive_size, -2**31)  # negative: no limit
+    population = _whole("population", population, 1)
+    generations = _whole("generations", generations, 1)
+    crossover = _rate("crossover", crossover)
+    mutation = _rate("mutation", mutation)
+    for name, value in (("selection", selection), ("search", search)):
+        if not isinstance(value, str):
+            raise TypeError(f"{name} must be a text, not {type(value).__name__}")
+    if seed is not None and (isinstance(seed, bool) or not isinstance(seed, int)
+                             or not 0 <= seed <= 2**32 - 1):
+        raise ValueError(f"seed: expected a decimal number from 0 to 4294967295, got '{seed}'")
+    if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int)
+                                or not 1 <= threads <= 1024):
+        raise ValueError(f"threads: expected a whole number of threads from 1 to 1024, got "
+                         f"'{threads}'")
+    if progress is not None and not callable(progress):
+        raise TypeError("progress must be callable")
+    points, reference_file = _reference(reference)
+
+    network = graph if isinstance(graph, Network) else as_network(graph)
+    truth = [] if ground_truth is None else ground_truth_communities(network, ground_truth)
+    parameters = {
+        "objectives": (first, second), "archive_size": archive_size, "population": population,
+        "generations": generations, "crossover": crossover, "mutation": mutation,
+        "selection": selection, "search": search, "threads": threads,
+    }
+    values = _core.run(network.offsets, network.neighbours, (first, second), archive_size,
+                       population, generations, crossover, mutation, selection,
+                       network.name, points, reference_file, truth,
+                       _truth_name(ground_truth), seed, threads, search, bool(verbose),
+                       progress)
+    for warning in values["warnings"]:
+        warnings.warn(warning, stacklevel=2)
+    return RunResult(values, network.nodes, parameters)

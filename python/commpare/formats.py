@@ -1,0 +1,311 @@
+"""Network files in and out.
+
+Reading: edge lists (two node labels a line, separated by white space, tabs
+or a comma; further columns ignored; lines starting with # or % are
+comments), GML, GraphML and Pajek, each into a `Graph` of labels and edges
+as the source lists them. `number_nodes` turns that into commpare's
+undirected simple network on the nodes 1..n. Writing: commpare's network
+format. Also read here: commpare's own network files, reference files and
+"label community" files.
+"""
+
+import os
+import re
+
+FORMATS = ("edgelist", "gml", "graphml", "pajek")
+EXTENSIONS = {".gml": "gml", ".graphml": "graphml", ".net": "pajek", ".paj": "pajek"}
+INTEGER = re.compile(r"[+-]?[0-9]+\Z")
+INT_LIMIT = 2**31 - 1
+SEPARATORS = re.compile(r"[\s,]+")
+
+
+class FormatError(ValueError):
+    """An input fault, reported as one line naming the file (and the line)."""
+
+
+class Graph:
+    """The edges of an input as the source lists them, before any cleaning.
+
+    `labels` holds every node the source names (an isolated one included),
+    `edges` the (label, label) pairs in source order, `attributes` each node's
+    attribute dictionary (empty for edge lists).
+    """
+
+    def __init__(self, labels, edges, attributes=None):
+        self.labels = labels
+        self.edges = edges
+        self.attributes = attributes or {}
+
+
+def is_integer(text):
+    return INTEGER.match(text) is not None
+
+
+def _text_lines(path):
+    """The lines of a UTF-8 text file, each with its number; comments and blank lines left out."""
+    try:
+        with open(path, encoding="utf-8") as stream:
+            lines = list(stream)
+    except UnicodeDecodeError as error:
+        raise FormatError(f"{path}: not UTF-8 text ({error.reason} at byte {error.start})")
+    except OSError as error:
+        raise FormatError(f"{path}: cannot read: {error.strerror or error}")
+    for number, line in enumerate(lines, start=1):
+        text = line.strip()
+        if text and text[0] not in "#%":
+            yield number, text
+
+
+def _pairs(path, expected):
+    """(line number, first field, second field) of each line that is not a comment."""
+    for number, text in _text_lines(path):
+        fields = [f for f in SEPARATORS.split(text) if f]
+        if len(fields) < 2:
+            raise FormatError(f"{path}:{number}: expected {expected}, found '{text[:40]}'")
+        yield number, fields[0], fields[1]
+
+
+def read_edge_list(path):
+    labels = {}
+    edges = []
+    for _, u, v in _pairs(path, "two node labels separated by white space or a comma"):
+        labels.setdefault(u, None)
+        labels.setdefault(v, None)
+        edges.append((u, v))
+    return Graph(list(labels), edges)
+
+
+def graph_from_networkx(graph, names):
+    """The nodes and edges of a networkx graph, nodes renamed by `names`."""
+    if graph.is_multigraph():
+        pairs = [(u, v) for u, v, _ in graph.edges(keys=True)]
+    else:
+        pairs = list(graph.edges())
+    return Graph(
+        [names[node] for node in graph.nodes],
+        [(names[u], names[v]) for u, v in pairs],
+        {names[node]: data for node, data in graph.nodes(data=True)},
+    )
+
+
+def read_gml(path):
+    import networkx as nx
+
+    with open(path, encoding="utf-8") as stream:
+        text = stream.read()
+    # networkx refuses repeated edges in a simple GML graph; read every GML
+    # file as a multigraph so that repeats are counted and dropped instead.
+    if not re.search(r"\bmultigraph\b", text):
+        text = re.sub(r"\bgraph\s*\[", "graph [ multigraph 1", text, count=1)
+    graph = nx.parse_gml(text, label=None)
+    # Node labels name the nodes when every node has a distinct one, ids otherwise.
+    labels = [data.get("label") for _, data in graph.nodes(data=True)]
+    texts = [str(label) for label in labels]
+    if None not in labels and len(set(texts)) == len(texts):
+        names = {node: str(data["label"]) for node, data in graph.nodes(data=True)}
+    else:
+        names = {node: str(node) for node in graph.nodes}
+    return graph_from_networkx(graph, names)
+
+
+def read_graphml(path):
+    import networkx as nx
+
+    graph = nx.read_graphml(path, force_multigraph=True)
+    return graph_from_networkx(graph, {node: str(node) for node in graph.nodes})
+
+
+def read_pajek(path):
+    import networkx as nx
+
+    graph = nx.read_pajek(path)
+    return graph_from_networkx(graph, {node: str(node) for node in graph.nodes})
+
+
+READERS = {"edgelist": read_edge_list, "gml": read_gml, "graphml": read_graphml,
+           "pajek": read_pajek}
+
+
+def choose_format(path, requested=None):
+    """The requested format, checked, or the one the file's extension names (an edge list
+    for any other extension)."""
+    if requested is not None:
+        if requested not in FORMATS:
+            raise FormatError(
+                f"unknown format '{requested}' (expected one of {', '.join(FORMATS)})"
+            )
+        return requested
+    return EXTENSIONS.get(os.path.splitext(str(path))[1].lower(), "edgelist")
+
+
+def read_graph(path, file_format):
+    if not os.path.isfile(path):
+        reason = "no such file" if not os.path.exists(path) else "not a regular file"
+        raise FormatError(f"{path}: cannot read: {reason}")
+    try:
+        return READERS[file_format](path)
+    except FormatError:
+        raise
+    except UnicodeDecodeError as error:
+        raise FormatError(f"{path}: not UTF-8 text ({error.reason} at byte {error.start})")
+    except OSError as error:
+        raise FormatError(f"{path}: cannot read: {error.strerror or error}")
+    except Exception as error:  # networkx parsers raise many kinds
+        message = " ".join(str(error).split()) or type(error).__name__
+        raise FormatError(f"{path}: cannot read as {file_format}: {message}")
+
+
+def sort_key_function(labels):
+    """Labels sort numerically when every one is an integer, as strings otherwise."""
+    if all(is_integer(label) for label in labels):
+        return lambda label: (int(label), label)
+    return lambda label: label
+
+
+class Numbered:
+    """The undirected simple graph that remains after dropping self-loops, repeats and
+    isolated nodes, its nodes numbered 1..n."""
+
+    def __init__(self, numbers, adjacency, self_loops, repeats, isolated):
+        self.numbers = numbers  # label -> node number (1-based)
+        self.adjacency = adjacency  # node number -> sorted neighbour numbers
+        self.self_loops = self_loops
+        self.repeats = repeats
+        self.isolated = isolated  # labels dropped for having no edge
+
+    def edge_count(self):
+        return sum(len(n) for n in self.adjacency.values()) // 2
+
+
+def number_nodes(labels, edges, order=None):
+    """Numbers the nodes of an edge list and makes every edge undirected.
+
+    A self-loop is dropped, and so is an edge whose ordered pair came before:
+    an edge may be given once or in both directions. Nodes left without an
+    edge to another node are dropped too. `order` ranks the remaining labels
+    (default: numerically when all are integer strings, else as strings).
+    """
+    self_loops = 0
+    repeats = 0
+    seen = set()
+    undirected = []
+    for u, v in edges:
+        if u == v:
+            self_loops += 1
+            continue
+        if (u, v) in seen:
+            repeats += 1
+            continue
+        seen.add((u, v))
+        if (v, u) not in seen:
+            undirected.append((u, v))
+    linked = {label for pair in undirected for label in pair}
+    if not linked:
+        raise FormatError("the network has no edge between two distinct nodes")
+    isolated = [label for label in labels if label not in linked]
+    if order is None:
+        ordered = sorted(linked, key=sort_key_function(linked))
+        isolated.sort(key=sort_key_function(isolated))
+    else:
+        ordered = [label for label in order if label in linked]
+    numbers = {label: i + 1 for i, label in enumerate(ordered)}
+    adjacency = {i + 1: [] for i in range(len(ordered))}
+    for u, v in undirected:
+        adjacency[numbers[u]].append(numbers[v])
+        adjacency[numbers[v]].append(numbers[u])
+    for neighbours in adjacency.values():
+        neighbours.sort()
+    return Numbered(numbers, adjacency, self_loops, repeats, isolated)
+
+
+def network_text(adjacency, shift=0):
+    """commpare's network format: "node<TAB>neighbour" lines, nodes in ascending order,
+    neighbours ascending. `adjacency` maps each node number to its neighbours (a networkx
+    graph on integer nodes will do); `shift` is added to every number."""
+    return "".join(
+        f"{node + shift}\t{neighbour + shift}\n"
+        for node in sorted(adjacency)
+        for neighbour in sorted(adjacency[node])
+    )
+
+
+def two_columns(rows, header=None):
+    """Tab-separated "first<TAB>second" lines (community.txt, nodes.tsv, communities.tsv),
+    after an optional header line."""
+    lines = "".join(f"{first}\t{second}\n" for first, second in rows)
+    return lines if header is None else f"{header[0]}\t{header[1]}\n" + lines
+
+
+def integer_labels(values):
+    """The values as community labels: integers kept, anything else numbered by first
+    appearance."""
+
+    def as_int(value):
+        if isinstance(value, bool):
+            return None
+        if isinstance(value, int):
+            number = value
+        elif isinstance(value, str) and is_integer(value.strip()):
+            number = int(value.strip())
+        else:
+            return None
+        return number if -INT_LIMIT <= number <= INT_LIMIT else None
+
+    converted = [as_int(value) for value in values]
+    if all(number is not None for number in converted):
+        return converted
+    # GML values may be lists or dictionaries, which cannot be dictionary keys.
+    keys = [value if isinstance(value, (str, int, float)) else repr(value) for value in values]
+    first = {}
+    for key in keys:
+        first.setdefault(key, len(first) + 1)
+    return [first[key] for key in keys]
+
+
+def read_label_pairs(path):
+    """The (line number, node label, community) records of a communities file: a node label
+    and a community a line, separated by white space, tabs or a comma; # and % comments."""
+    return list(_pairs(path, "a node label and a community"))
+
+
+def read_network_file(path):
+    """The adjacency entries of a file in commpare's network format, as (line number, node,
+    neighbour) triples; what follows the neighbour (a weight) is ignored."""
+    entries = []
+    try:
+        stream = open(path, encoding="utf-8", errors="replace")
+    except OSError as error:
+        raise FormatError(f"{path}: cannot read: {error.strerror or error}")
+    with stream:
+        for number, line in enumerate(stream, start=1):
+            fields = line.split()
+            if not fields:
+                continue
+            if len(fields) < 2 or not fields[0].isdigit() or not fields[1].isdigit():
+                raise FormatError(
+                    f"{path}:{number}: expected 'node<TAB>neighbour', found '{line.strip()[:40]}'"
+                )
+            u, v = int(fields[0]), int(fields[1])
+            if u < 1 or v < 1:
+                raise FormatError(f"{path}:{number}: node numbers start at 1")
+            entries.append((number, u, v))
+    return entries
+
+
+def read_reference_points(path):
+    """The (first, second) values of a reference file: a header line, then records
+    'int int real real int'. Lines that hold no record are skipped, as commpare does."""
+    try:
+        with open(path, encoding="utf-8", errors="replace") as stream:
+            lines = stream.read().splitlines()[1:]
+    except OSError as error:
+        raise FormatError(f"{path}: cannot read: {error.strerror or error}")
+    points = []
+    for line in lines:
+        fields = line.split()
+        try:
+            int(fields[0]), int(fields[1]), int(fields[4])
+            points.append((float(fields[2]), float(fields[3])))
+        except (IndexError, ValueError):
+            continue
+    return points

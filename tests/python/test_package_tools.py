@@ -1,0 +1,91 @@
+"""python3 -m commpare and the modules its tools share: subcommands, the binary lookup, writes
+that land whole or not at all."""
+
+import os
+import pathlib
+import stat
+import subprocess
+import sys
+
+import pytest
+
+from conftest import SCRIPTS
+
+ROOT = SCRIPTS.parent
+sys.path.insert(0, str(ROOT / "python"))
+
+from commpare import atomic, binary  # noqa: E402
+
+
+def package_command(*arguments, cwd=None):
+    environment = dict(os.environ, PYTHONPATH=str(ROOT / "python"))
+    return subprocess.run(["/usr/bin/python3", "-m", "commpare", *map(str, arguments)],
+                          capture_output=True, text=True, env=environment, cwd=cwd, timeout=120)
+
+
+def test_help_lists_every_subcommand_and_unknown_ones_are_refused():
+    done = package_command("--help")
+    assert done.returncode == 0
+    for name in ("run", "convert", "benchmark", "plot", "reference-front"):
+        assert f"\n  {name} " in done.stdout
+    assert max(len(line) for line in done.stdout.splitlines()) <= 80
+    wrong = package_command("frobnicate")
+    assert wrong.returncode == 2
+    assert "unknown subcommand 'frobnicate'" in wrong.stderr
+
+
+def test_subcommand_and_old_script_write_the_same_files(tmp_path):
+    source = tmp_path / "net.txt"
+    source.write_text("# one-way edges, string ids\nb a\nc b\nd c\na c\n")
+    package = package_command("convert", source, "--out", tmp_path / "package")
+    script = subprocess.run([str(SCRIPTS / "convert_network.py"), str(source), "--out",
+                             str(tmp_path / "script")], capture_output=True, text=True)
+    assert package.returncode == script.returncode == 0
+    for name in ("net.txt", "nodes.tsv"):
+        assert (tmp_path / "package" / name).read_bytes() == \
+            (tmp_path / "script" / name).read_bytes()
+    assert (tmp_path / "package" / "net.txt").read_text() == \
+        "1\t2\n1\t3\n2\t1\n2\t3\n3\t1\n3\t2\n3\t4\n4\t3\n"
+    failed = package_command("convert", tmp_path / "absent.txt", "--out", tmp_path / "x")
+    assert failed.returncode == 1
+    assert failed.stderr.startswith("python3 -m commpare convert: error: ")
+
+
+def executable(path):
+    path.write_text("#!/bin/sh\n")
+    path.chmod(path.stat().st_mode | stat.S_IXUSR)
+    return path
+
+
+@pytest.mark.parametrize("given, on_path, expected", [
+    ("env", True, "env"),
+    (None, True, "path"),
+    (None, False, "build"),
+], ids=["COMMPARE first", "then PATH", "then the build tree"])
+def test_binary_lookup_order(tmp_path, monkeypatch, given, on_path, expected):
+    folder = tmp_path / "bin"
+    folder.mkdir()
+    on_path_binary = executable(folder / "commpare")
+    monkeypatch.setenv("PATH", str(folder) if on_path else str(tmp_path / "empty"))
+    if given:
+        monkeypatch.setenv("COMMPARE", str(tmp_path / "chosen"))
+    else:
+        monkeypatch.delenv("COMMPARE", raising=False)
+    found = binary.find_binary()
+    assert found == {"env": str(tmp_path / "chosen"), "path": str(on_path_binary),
+                     "build": str(ROOT / "build" / "src" / "commpare")}[expected]
+
+
+def test_write_files_replaces_all_or_nothing(tmp_path):
+    (tmp_path / "a.txt").write_text("old a\n")
+    atomic.write_files(tmp_path, [("a.txt", "new a\n"), ("b.txt", "new b\n")])
+    assert (tmp_path / "a.txt").read_text() == "new a\n"
+    assert (tmp_path / "b.txt").read_text() == "new b\n"
+    assert oct((tmp_path / "b.txt").stat().st_mode & 0o777) == "0o644"
+    # The second file cannot be written: the first keeps its old content.
+    with pytest.raises(OSError):
+        atomic.write_files(tmp_path, [("a.txt", "newer a\n"), ("missing/c.txt", "c\n")])
+    assert (tmp_path / "a.txt").read_text() == "new a\n"
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a.txt", "b.txt"]
+    atomic.write_text(tmp_path / "a.txt", "single\n")
+    assert pathlib.Path(tmp_path / "a.txt").read_text() == "single\n"
