@@ -250,5 +250,32 @@ TEST(EvaluationOrder, ThreadCountsAndSchedulesGiveTheSameRun) {
     }
 }
 
+// Every pair of ids, an unknown one among them, on a network where
+// description length stays silent and on one where it prints: scored once
+// per offspring where allowed, on two threads, the run is the one scored as
+// written.
+TEST(EvaluationOrder, EveryIdPairGivesTheSameRunScoredEitherWay) {
+    const ObjectiveId ids[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 14};
+    for (const Shape shape : {Shape::simple, Shape::multigraph}) {
+        const Network network = randomNetwork(40, shape, 23);
+        for (const ObjectiveId first : ids) {
+            for (const ObjectiveId second : ids) {
+                const RunCase c{"ids " + std::to_string(first) + ", " + std::to_string(second) +
+                                    (shape == Shape::simple ? ", simple" : ", loops and repeats"),
+                                shape,
+                                40,
+                                {first, second},
+                                6,
+                                1};
+                const RunRecord expected = record(c, network, 1, EvaluationSchedule::asWritten);
+                const RunRecord got = record(c, network, 2, EvaluationSchedule::automatic);
+                EXPECT_TRUE(got.json == expected.json) << c.name << ": the figures differ";
+                EXPECT_TRUE(got.genes == expected.genes) << c.name << ": the archive differs";
+                EXPECT_TRUE(got.console == expected.console) << c.name << ": the console differs";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace commpare
