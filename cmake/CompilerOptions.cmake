@@ -12,3 +12,8 @@ if(COMMPARE_SANITIZE)
     -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   target_link_options(commpare_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+if(COMMPARE_THREAD_SANITIZE)
+  target_compile_options(commpare_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(commpare_options INTERFACE -fsanitize=thread)
+endif()

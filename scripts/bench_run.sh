@@ -1,35 +1,61 @@
 #!/usr/bin/env bash
-# Cost of one candidate in a whole run at 100,000 nodes against igraph's
-# modularity on the same graph. Times a run of 1 generation and one of 11
-# (population 20, objectives 16 and 17), divides the difference by the
-# candidates made in those 10 generations, and compares.
-# Usage: scripts/bench_run.sh [path/to/commpare] [nodes]
+# A whole run at scale: archive 100, population 100, crossover 0.8, mutation
+# 0.2, objectives 16 and 17, selection 2, on a 100,000-node LFR graph (mu 0.3)
+# from scripts/benchmark_graphs.py. Prints the wall time, the peak resident
+# memory, and the wall time per evaluated candidate (population x
+# (generations + 1)) against igraph's Graph.modularity on the same graph and
+# its LFR membership.
+#
+# Usage: scripts/bench_run.sh [path/to/commpare] [generations] [nodes]
+#   generations  default 100 (the target: <= 30 s wall, <= 300 MiB)
+#   nodes        default 100000; with 1000000 the run is population 20 and
+#                10 generations on a planted graph (networkx's LFR generator
+#                takes too long at that size), timed and measured the same way
+# Graphs are generated once into $COMMPARE_BENCH_GRAPHS (default
+# build/bench-graphs) and reused. COMMPARE_THREADS sets the thread count.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 binary=$(realpath "${1:-$root/build/src/commpare}")
-nodes=${2:-100000}
-population=20
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+generations=${2:-100}
+nodes=${3:-100000}
+graphs=${COMMPARE_BENCH_GRAPHS:-$root/build/bench-graphs}
+python=/usr/bin/python3
+mkdir -p "$graphs"
 
-/usr/bin/python3 "$root/scripts/planted_network.py" "$work/net.txt" "$work/membership.txt" \
-  --nodes "$nodes" --seed 7
-echo "header" > "$work/reference.txt"
+if [ "$nodes" -ge 1000000 ]; then
+  population=20
+  folder="$graphs/planted$nodes"
+  if [ ! -f "$folder/network.txt" ]; then
+    mkdir -p "$folder"
+    echo "generating a planted graph of $nodes nodes in $folder ..." >&2
+    "$python" "$root/scripts/planted_network.py" "$folder/network.txt" "$folder/membership.txt" \
+      --nodes "$nodes" --group 100 --degree 20 --mixing 0.3 --seed 7
+  fi
+  membership="$folder/membership.txt"
+else
+  population=100
+  folder="$graphs/lfr$nodes"
+  if [ ! -f "$folder/network.txt" ]; then
+    echo "generating an LFR graph of $nodes nodes in $folder ..." >&2
+    "$python" "$root/scripts/benchmark_graphs.py" lfr --n "$nodes" --tau1 3 --tau2 1.5 --mu 0.3 \
+      --min-degree 10 --max-degree 100 --min-community 50 --max-community 1000 \
+      --attempt-seconds 0 --seed 1 --out "$folder" >&2
+  fi
+  membership="$folder/community.txt"
+fi
+network="$folder/network.txt"
+reference="$folder/reference.txt"
+echo "header" > "$reference"
 
-seconds_of_run() {
-  local generations=$1 start end
-  start=$(date +%s%N)
-  COMMPARE_SEED=1 "$binary" 1 100 "$population" "$generations" 0.8 0.2 \
-    "$work/net.txt" "$work/reference.txt" 1 0 1 16 17 > /dev/null 2>&1
-  end=$(date +%s%N)
-  echo "$(( end - start ))"
-}
+measure=$(mktemp)
+trap 'rm -f "$measure"' EXIT
+COMMPARE_SEED=1 /usr/bin/time -f "%e %M %U %S" -o "$measure" "$binary" --quiet 1 100 "$population" \
+  "$generations" 0.8 0.2 "$network" "$reference" 1 2 1 16 17 > /dev/null 2>&1
+read -r wall_seconds peak_kib user_seconds system_seconds < "$measure"
+threads=$("$python" -c 'import json, sys; print(json.load(open(sys.argv[1]))["options"]["threads"])' \
+  "${network}_16_17_result.json" 2>/dev/null || echo "?")
 
-short=$(seconds_of_run 1)
-long=$(seconds_of_run 11)
-per_candidate_ns=$(( (long - short) / (10 * population) ))
-
-igraph_ns=$(/usr/bin/python3 - "$work/net.txt" "$work/membership.txt" <<'PY'
+read -r igraph_ms igraph_cpu_ms < <("$python" - "$network" "$membership" <<'PY'
 import sys, time
 import igraph
 edges = []
@@ -39,17 +65,35 @@ with open(sys.argv[1]) as f:
         a, b = int(a) - 1, int(b) - 1
         if a < b:
             edges.append((a, b))
-membership = [int(x) for x in open(sys.argv[2])]
+membership = []
+with open(sys.argv[2]) as f:
+    for line in f:
+        fields = line.split()
+        membership.append(int(fields[-1]))
 g = igraph.Graph(n=len(membership), edges=edges)
-best = float("inf")
+best_wall = best_cpu = float("inf")
 for _ in range(20):
-    t = time.perf_counter_ns()
+    wall, cpu = time.perf_counter(), time.process_time()
     g.modularity(membership)
-    best = min(best, time.perf_counter_ns() - t)
-print(int(best))
+    best_wall = min(best_wall, time.perf_counter() - wall)
+    best_cpu = min(best_cpu, time.process_time() - cpu)
+print(f"{best_wall * 1e3:.3f} {best_cpu * 1e3:.3f}")
 PY
 )
 
-echo "run of 1 generation: $(( short / 1000000 )) ms; of 11: $(( long / 1000000 )) ms"
-echo "per candidate: $(( per_candidate_ns / 1000 )) us; igraph modularity: $(( igraph_ns / 1000 )) us"
-/usr/bin/python3 -c "print(f'ratio per-candidate/igraph: {$per_candidate_ns / $igraph_ns:.2f}')"
+candidates=$(( population * (generations + 1) ))
+"$python" - "$nodes" "$population" "$generations" "$threads" "$wall_seconds" "$peak_kib" \
+  "$candidates" "$igraph_ms" "$igraph_cpu_ms" "$user_seconds" "$system_seconds" <<'PY'
+import sys
+nodes, population, generations, threads = sys.argv[1:5]
+wall, peak_kib, candidates, igraph_ms, igraph_cpu_ms, user, system = map(float, sys.argv[5:12])
+per_candidate_ms = wall * 1e3 / candidates
+print(f"run: {nodes} nodes, population {population}, archive 100, {generations} generations, "
+      f"ids 16 and 17, {threads} threads")
+print(f"wall time: {wall:.2f} s (processor time {user + system:.2f} s); "
+      f"peak resident memory: {peak_kib / 1024:.1f} MiB")
+print(f"per evaluated candidate ({int(candidates)}): {per_candidate_ms:.3f} ms wall; "
+      f"igraph modularity: {igraph_ms:.3f} ms wall ({igraph_cpu_ms:.3f} ms processor time); "
+      f"processor time per candidate {(user + system) * 1e3 / candidates:.3f} ms; "
+      f"ratio {per_candidate_ms / igraph_ms:.2f}")
+PY

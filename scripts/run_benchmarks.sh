@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Runs every benchmark: the objective and archive micro-benchmarks (Google
-# Benchmark), id 8 against igraph's modularity, and a whole run's cost per
-# candidate against igraph. Usage: scripts/run_benchmarks.sh [build-dir]
+# Benchmark), id 8 against igraph's modularity, a whole 100-generation run on a
+# 100,000-node LFR graph (wall time, peak memory, cost per candidate against
+# igraph) and a 1,000,000-node run. Usage: scripts/run_benchmarks.sh [build-dir]
+# COMMPARE_BENCH_GENERATIONS scales the 100,000-node run down (default 100);
+# COMMPARE_BENCH_LARGE=0 leaves the 1,000,000-node run out. The graphs are
+# generated once into <build-dir>/bench-graphs (under a minute for the LFR
+# graph, several minutes for the 1,000,000-node planted one).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$root/build}")
@@ -13,9 +18,14 @@ echo "== objectives (ns per evaluation) =="
 echo "== archive =="
 "$build/bench/bench_archive"
 echo "== id 8 against igraph =="
-for partition in planted singletons; do
+for partition in planted singletons groups; do
   /usr/bin/python3 "$root/scripts/bench_vs_igraph.py" --partition "$partition" \
     --timer "$build/bench/objectives_timer"
 done
-echo "== whole run, per candidate, against igraph =="
-"$root/scripts/bench_run.sh" "$build/src/commpare"
+export COMMPARE_BENCH_GRAPHS="$build/bench-graphs"
+echo "== whole run at 100,000 nodes (target: <= 30 s wall, <= 300 MiB) =="
+"$root/scripts/bench_run.sh" "$build/src/commpare" "${COMMPARE_BENCH_GENERATIONS:-100}"
+if [ "${COMMPARE_BENCH_LARGE:-1}" != 0 ]; then
+  echo "== run at 1,000,000 nodes (population 20, 10 generations) =="
+  "$root/scripts/bench_run.sh" "$build/src/commpare" 10 1000000
+fi

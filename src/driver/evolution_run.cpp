@@ -24,9 +24,48 @@ std::FILE* openNullSink(const RunInputs& inputs, const RunObserver& observer) {
     return needed ? std::fopen("/dev/null", "w") : nullptr;
 }
 
+// Every neighbour entry names a node: no gene draw prints "Warning: err!\n".
+bool neighboursInRange(const Network& network) {
+    const int n = network.nodeCount();
+    return std::all_of(network.neighbourList().begin(), network.neighbourList().end(),
+                       [n](int w) { return w >= 0 && w < n; });
+}
+
+// No node is its own neighbour and no neighbour list names a node twice. Then
+// no community holds more inside edges than node pairs.
+bool withoutLoopsOrRepeats(const Network& network) {
+    std::vector<int> seenFrom(static_cast<std::size_t>(network.nodeCount()), -1);
+    for (int v = 0; v < network.nodeCount(); ++v) {
+        for (const int w : network.neighbours(v)) {
+            if (w == v || seenFrom[w] == v) {
+                return false;
+            }
+            seenFrom[w] = v;
+        }
+    }
+    return true;
+}
+
+// No evaluation can print: both ids name objectives, and description length,
+// the only objective with messages of its own, meets no overfull community.
+// (Its "Out of Memory" needs the ln(x!) table to be refused memory; the run's
+// table has no bound of its own.)
+bool evaluationsSilent(const RunParameters& parameters, const Network& network) {
+    const ObjectiveId ids[] = {parameters.firstObjective, parameters.secondObjective};
+    bool descriptionLength = false;
+    for (const ObjectiveId id : ids) {
+        if (!isKnownObjective(id)) {
+            return false;
+        }
+        descriptionLength = descriptionLength || id == 9;
+    }
+    return !descriptionLength || withoutLoopsOrRepeats(network);
+}
+
 }  // namespace
 
-EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer)
+EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
+                           EvaluationSchedule schedule)
     : inputs_(inputs),
       parameters_(inputs.parameters),
       network_(inputs.network),
@@ -37,6 +76,10 @@ EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer)
       mutationCount_(mutationCountFor(inputs.network.nodeCount())),
       random_(inputs.seed),
       evaluator_(console_),
+      batchEvaluator_(resolveThreadCount(inputs.options.threads), inputs.parameters.firstObjective,
+                      inputs.parameters.secondObjective, inputs.network),
+      batched_(schedule == EvaluationSchedule::automatic && neighboursInRange(inputs.network)),
+      scoreOnce_(batched_ && evaluationsSilent(inputs.parameters, inputs.network)),
       archive_(console_) {
     if (console_ == nullptr || generationLines_ == nullptr) {
         throw std::runtime_error("cannot open /dev/null to silence the run");
@@ -57,11 +100,24 @@ void EvolutionRun::evaluate(Individual& individual) {
                                   individual, network_);
 }
 
+void EvolutionRun::evaluateOffspring(std::size_t count) {
+    batchEvaluator_.evaluate(std::span<Individual>(offspring_.data(), count));
+    for (std::size_t i = 0; i < count; ++i) {
+        std::fputs(batchEvaluator_.messages(i).c_str(), console_);
+    }
+}
+
+void EvolutionRun::randomGenes(Individual& individual) {
+    std::vector<int>& genes = individual.mutableGenes();
+    genes.clear();
+    for (int i = 0; i < network_.nodeCount(); ++i) {
+        genes.push_back(randomNeighbourGene(network_, i, random_, console_));
+    }
+}
+
 Individual EvolutionRun::randomIndividual() {
     Individual individual;
-    for (int i = 0; i < network_.nodeCount(); ++i) {
-        individual.appendGene(randomNeighbourGene(network_, i, random_, console_));
-    }
+    randomGenes(individual);
     return individual;
 }
 
@@ -82,21 +138,46 @@ void EvolutionRun::cross(Individual& first, Individual& second) {
 }
 
 // The guided search builds the first part of the population by label
-// propagation; every other member is random-neighbour genes.
+// propagation; every other member is random-neighbour genes. When no gene draw
+// can print, all genomes are drawn first (the draws do not depend on the
+// archive) and scored together; each candidate's messages are printed just
+// before its offer, where scoring it alone would print them.
 void EvolutionRun::createInitialPopulation() {
-    for (int i = 0; i < parameters_.populationSize; ++i) {
-        Individual individual = guided_ && guided_->isStructured(i, parameters_.populationSize)
-                                    ? guided_->structuredIndividual(random_)
-                                    : randomIndividual();
-        evaluate(individual);
-        archive_.updateArchive(individual, parameters_.archiveSize);
+    const int size = parameters_.populationSize;
+    auto drawMember = [&](int i, Individual& individual) {
+        if (guided_ && guided_->isStructured(i, size)) {
+            individual = guided_->structuredIndividual(random_);
+        } else {
+            randomGenes(individual);
+        }
+    };
+    if (!batched_) {
+        for (int i = 0; i < size; ++i) {
+            Individual individual;
+            drawMember(i, individual);
+            evaluate(individual);
+            archive_.updateArchive(individual, parameters_.archiveSize);
+        }
+        return;
+    }
+    const auto count = static_cast<std::size_t>(std::max(size, 0));
+    offspring_.assign(count, Individual{});
+    for (std::size_t i = 0; i < count; ++i) {
+        drawMember(static_cast<int>(i), offspring_[i]);
+    }
+    batchEvaluator_.evaluate(offspring_);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::fputs(batchEvaluator_.messages(i).c_str(), console_);
+        archive_.updateArchive(offspring_[i], parameters_.archiveSize);
     }
 }
 
 // Region-based selection: a random non-empty grid cell, then a random member of
-// it; every copy is mutated once and evaluated. The offspring vector keeps its
-// Individuals from generation to generation so that their gene buffers are
-// reused; only the first populationSize entries are live.
+// it; every copy is mutated once and evaluated (when batched, all together
+// after the last selection, or after the variation passes when each
+// offspring is scored once). The offspring vector keeps its Individuals from
+// generation to generation so that their gene buffers are reused; only the
+// first populationSize entries are live.
 void EvolutionRun::selectParents() {
     constexpr int axis = ParetoArchive::kCellsPerAxis;
     const auto count = static_cast<std::size_t>(std::max(parameters_.populationSize, 0));
@@ -113,7 +194,12 @@ void EvolutionRun::selectParents() {
         const int member = random_.rand() % archive_.cell(cell).size();
         offspring_[i] = archive_.cellMember(cell, member);
         mutate(offspring_[i]);
-        evaluate(offspring_[i]);
+        if (!batched_) {
+            evaluate(offspring_[i]);
+        }
+    }
+    if (batched_ && !scoreOnce_) {
+        evaluateOffspring(count);
     }
 }
 
@@ -124,7 +210,9 @@ void EvolutionRun::varyOffspring() {
         if (u < parameters_.mutationRate) {
             const int k = random_.randomInt(0, size - 1);
             mutate(offspring_[k]);
-            evaluate(offspring_[k]);
+            if (!scoreOnce_) {
+                evaluate(offspring_[k]);
+            }
         } else if (u < parameters_.crossoverRate + parameters_.mutationRate) {
             int a;
             int b;
@@ -133,8 +221,10 @@ void EvolutionRun::varyOffspring() {
                 b = random_.randomInt(0, size - 1);
             } while (a == b);
             cross(offspring_[a], offspring_[b]);
-            evaluate(offspring_[a]);
-            evaluate(offspring_[b]);
+            if (!scoreOnce_) {
+                evaluate(offspring_[a]);
+                evaluate(offspring_[b]);
+            }
         }
     }
 }
@@ -144,7 +234,7 @@ RunResult EvolutionRun::runGenerations() {
     result.parameters = parameters_;
     result.options = inputs_.options;
     result.seed = inputs_.seed;
-    result.threads = std::max(inputs_.options.threads, 1);
+    result.threads = batchEvaluator_.threadCount();
     result.nodeCount = network_.nodeCount();
     result.edgeCount = network_.edgeCount();
 
@@ -156,6 +246,9 @@ RunResult EvolutionRun::runGenerations() {
         std::fprintf(generationLines_, "there are %d generation.\n", result.generationsRun);
         selectParents();
         varyOffspring();
+        if (scoreOnce_) {
+            evaluateOffspring(live);
+        }
         pearsonSum += pearsonCorrelation(std::span<const Individual>(offspring_.data(), live));
         for (std::size_t i = 0; i < live; ++i) {
             archive_.updateArchive(offspring_[i], parameters_.archiveSize);

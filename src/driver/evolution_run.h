@@ -10,6 +10,7 @@
 
 #include "archive/pareto_archive.h"
 #include "driver/guided_search.h"
+#include "driver/parallel_evaluation.h"
 #include "driver/random.h"
 #include "model/individual.h"
 #include "model/network.h"
@@ -53,12 +54,28 @@ struct RunObserver {
     std::function<bool(int generationsDone)> onGeneration;
 };
 
+// When a generation's offspring are scored. Mutation and crossover read genes
+// only and a candidate's values depend on its genes alone, so scoring each
+// offspring once, after the variation passes, stores the same values as
+// scoring it after every change; only the messages an evaluation may print
+// tell the two apart.
+enum class EvaluationSchedule {
+    // Waiting candidates scored together on the run's threads: each
+    // offspring once per generation whenever no evaluation can print,
+    // otherwise after every change.
+    automatic,
+    // Each candidate alone, on the calling thread, right after each change,
+    // as the generation loop is written.
+    asWritten,
+};
+
 // One run of the search: the initial population, the generations, the final
 // rescaling, figures and selection. Owns the generator, the archive with its
 // grid and the offspring; reads its inputs, which must outlive it.
 class EvolutionRun {
   public:
-    EvolutionRun(const RunInputs& inputs, const RunObserver& observer);
+    EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
+                 EvaluationSchedule schedule = EvaluationSchedule::automatic);
     ~EvolutionRun();
     EvolutionRun(const EvolutionRun&) = delete;
     EvolutionRun& operator=(const EvolutionRun&) = delete;
@@ -69,12 +86,19 @@ class EvolutionRun {
     RunResult runGenerations();
 
     const ParetoArchive& archive() const { return archive_; }
+    int threadCount() const { return batchEvaluator_.threadCount(); }
+    // True when offspring are scored once per generation.
+    bool scoresOncePerGeneration() const { return scoreOnce_; }
     RandomSource& random() { return random_; }
     int mutationCount() const { return mutationCount_; }
 
   private:
     void evaluate(Individual& individual);
+    // Scores the first `count` offspring together, then prints what each
+    // evaluation printed, in offspring order.
+    void evaluateOffspring(std::size_t count);
     Individual randomIndividual();
+    void randomGenes(Individual& individual);
     // The search's mutation and crossover: the design's operators, or the
     // guided ones when the options ask for them.
     void mutate(Individual& individual);
@@ -93,7 +117,15 @@ class EvolutionRun {
     std::FILE* generationLines_;
     int mutationCount_ = 0;
     RandomSource random_;
+    // Scores one candidate at a time, printing straight to the console.
     ObjectiveEvaluator evaluator_;
+    // Scores waiting candidates on every thread of the run.
+    ParallelEvaluator batchEvaluator_;
+    // No gene draw can print: every neighbour entry names a node. Then the
+    // candidates waiting for values are scored together.
+    bool batched_;
+    // And no evaluation can print: each offspring is scored once.
+    bool scoreOnce_;
     ParetoArchive archive_;
     std::vector<Individual> offspring_;
     // Present only for the guided search.

@@ -1,5 +1,7 @@
 #include "model/individual.h"
 
+#include <algorithm>
+
 namespace commpare {
 
 Partition FlatPartition::toPartition() const {
@@ -11,52 +13,77 @@ Partition FlatPartition::toPartition() const {
     return partition;
 }
 
+// The walks run over one array of (link, label) pairs, so that each step
+// costs one cache miss. Every node is recorded with its final community in the
+// order it joined it, and community sizes are counted as walks end; the
+// members are then placed by one pass over that record, which is read in
+// order, touching the labels no more.
 int Individual::decodeInto(FlatPartition& out) {
     const int n = geneCount();
-    labels_.assign(static_cast<std::size_t>(n), -1);
-    out.joinOrder.clear();
-    out.joinOrder.reserve(static_cast<std::size_t>(n));
+    out.walkNodes.resize(static_cast<std::size_t>(n));
+    FlatPartition::WalkNode* const node = out.walkNodes.data();
+    for (int v = 0; v < n; ++v) {
+        const int next = genes_[v];
+        // A gene outside the node range links the node to itself, so the
+        // walk never leaves the genome.
+        node[v] = {(next >= 0 && next < n) ? next : v, -1};
+    }
+    out.joinOrder.resize(static_cast<std::size_t>(n));
+    FlatPartition::Joined* const joined = out.joinOrder.data();
+    // offsets[c + 1] counts the members of community c until the walks end.
+    out.offsets.assign(1, 0);
     int c = 0;
+    int joinedCount = 0;
     for (int i = 0; i < n; ++i) {
-        if (labels_[i] != -1) {
+        if (node[i].label != -1) {
             continue;
         }
-        out.path.clear();
+        const int start = joinedCount;
         int v = i;
-        while (labels_[v] == -1) {
-            labels_[v] = c;
-            out.path.push_back(v);
-            const int next = genes_[v];
-            // A gene outside the node range links the node to itself, so the
-            // walk never leaves the genome.
-            v = (next >= 0 && next < n) ? next : v;
+        while (node[v].label == -1) {
+            node[v].label = c;
+            joined[joinedCount++] = {v, c};
+            v = node[v].next;
         }
-        if (labels_[v] == c) {
-            out.joinOrder.insert(out.joinOrder.end(), out.path.begin(), out.path.end());
+        const int length = joinedCount - start;
+        if (node[v].label == c) {
+            // The walk closed a cycle of its own: a new community, in walk
+            // order.
+            out.offsets.push_back(length);
             ++c;
         } else {
-            const int t = labels_[v];
-            for (auto it = out.path.rbegin(); it != out.path.rend(); ++it) {
-                labels_[*it] = t;
-                out.joinOrder.push_back(*it);
+            // The walk ran into community t, which takes its nodes last one
+            // first.
+            const int t = node[v].label;
+            std::reverse(joined + start, joined + joinedCount);
+            for (int j = start; j < joinedCount; ++j) {
+                joined[j].community = t;
+                node[joined[j].node].label = t;
             }
+            out.offsets[t + 1] += length;
         }
     }
 
-    // A stable counting sort of the join order by community keeps every
-    // community's members in the order they joined it.
-    out.offsets.assign(static_cast<std::size_t>(c) + 1, 0);
+    labels_.resize(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v) {
-        ++out.offsets[labels_[v] + 1];
+        labels_[v] = node[v].label;
     }
     for (int k = 0; k < c; ++k) {
         out.offsets[k + 1] += out.offsets[k];
     }
+    // Stable placement by community: offsets[k] serves as community k's next
+    // free slot and so ends at the start of community k + 1; shifting the
+    // array by one restores the starts.
     out.members.resize(static_cast<std::size_t>(n));
-    out.path.assign(out.offsets.begin(), out.offsets.end() - 1);  // next free slot per community
-    for (int v : out.joinOrder) {
-        out.members[out.path[labels_[v]]++] = v;
+    int* const slot = out.offsets.data();
+    int* const members = out.members.data();
+    for (int j = 0; j < n; ++j) {
+        members[slot[joined[j].community]++] = joined[j].node;
     }
+    for (int k = c; k > 0; --k) {
+        slot[k] = slot[k - 1];
+    }
+    slot[0] = 0;
     return c;
 }
 

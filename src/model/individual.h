@@ -27,10 +27,20 @@ using Partition = std::vector<Community>;
 struct FlatPartition {
     std::vector<int> offsets;
     std::vector<int> members;
-    // Scratch of the decoder: the current walk, and nodes in the order they
-    // joined their final community.
-    std::vector<int> path;
-    std::vector<int> joinOrder;
+
+    // Scratch of the decoder. A node's link and label side by side, so that
+    // a step of a walk touches one cache line, not two.
+    struct WalkNode {
+        int next;
+        int label;
+    };
+    // A node in the order it joined its final community, with that community.
+    struct Joined {
+        int node;
+        int community;
+    };
+    std::vector<WalkNode> walkNodes;
+    std::vector<Joined> joinOrder;
 
     int communityCount() const {
         return offsets.empty() ? 0 : static_cast<int>(offsets.size()) - 1;

@@ -62,10 +62,10 @@ double descriptionLengthScore(ScoreInputs& in) {
     // The table grows while the terms ask; the message of a refusal comes
     // first all the same, as the sizing of the table comes before the terms.
     if (table.refusals() != refusalsBefore) {
-        std::fputs("Out of Memory", in.messages);
+        in.messages.put("Out of Memory");
     }
     for (int i = 0; i < overfull; ++i) {
-        std::fputs("error", in.messages);
+        in.messages.put("error");
     }
     return bits;
 }

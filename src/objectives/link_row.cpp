@@ -10,7 +10,7 @@ void LinkRow::build(std::span<const int> columns, std::size_t columnCount) {
     formed_ = false;
     sorted_ = true;
     // One pass comparing each column with the one before: descents and
-    // changes.
+    // changes of column.
     const std::size_t n = columns.size();
     // Counters rather than flags, so that the loop becomes vector code.
     int descents = 0;
@@ -19,13 +19,9 @@ void LinkRow::build(std::span<const int> columns, std::size_t columnCount) {
         descents += columns[i] < columns[i - 1] ? 1 : 0;
         changes += columns[i] != columns[i - 1] ? 1 : 0;
     }
-    const bool ascending = descents == 0;
-    const std::size_t distinct = n == 0 ? 0 : static_cast<std::size_t>(changes) + 1;
-    const bool repeats = distinct < n;
-    ascending_ = ascending;
-    if (ascending) {
-        size_ = distinct;
-        repeats_ = repeats;
+    ascending_ = descents == 0;
+    if (ascending_) {
+        size_ = n == 0 ? 0 : static_cast<std::size_t>(changes) + 1;
         return;
     }
     countUnordered(columnCount);
@@ -69,11 +65,9 @@ void LinkRow::countUnordered(std::size_t columnCount) {
     formed_ = true;
     int first = entries_[0].community;
     int last = first;
-    repeats_ = false;
     for (std::size_t i = 0; i < size_; ++i) {
         PairCount& entry = entries_[i];
         entry.count = counts_[entry.community];
-        repeats_ = repeats_ || entry.count > 1;
         first = std::min(first, entry.community);
         last = std::max(last, entry.community);
     }

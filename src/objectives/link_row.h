@@ -31,8 +31,6 @@ class LinkRow {
 
     // The number of non-zero entries.
     std::size_t size() const { return size_; }
-    // Every non-zero entry counts 1.
-    bool allSingle() const { return !repeats_; }
     // The entries in ascending column order, unless sorted() is false: a long
     // unordered row spread over many columns, whose entries come in the order
     // their columns first came, for the caller to sort.
@@ -50,7 +48,6 @@ class LinkRow {
     std::span<const int> columns_;
     bool ascending_ = true;
     bool formed_ = false;
-    bool repeats_ = false;
     bool sorted_ = true;
     std::size_t size_ = 0;
     std::vector<PairCount> entries_;

@@ -1,8 +1,10 @@
 // Modularity Q = sum over c of (e_cc - a_c * a_c), with e_cc = E[c][c] / T and
-// a_c the degree share of c (the row sum of E[c][d] / T, in ascending d), and
-// its two halves: I = sum of e_cc and S = sum of a_c * a_c, so Q = I - S.
-// Each costs O(k) on the statistics. No communities: Q = I = S = 0. With no
-// adjacency entries (T = 0) every share is 0 / 0 and so are the sums.
+// a_c = vol_c / T the degree share of c (the row sum of E[c][d] over T, taken
+// as one correctly rounded quotient of the integer row sum), and its two
+// halves: I = sum of e_cc and S = sum of a_c * a_c, so Q = I - S. Sums run in
+// community order; each costs O(k) on the statistics. No communities: Q = I =
+// S = 0. With no adjacency entries (T = 0) every share is 0 / 0 and so are
+// the sums.
 #include "objectives/scores.h"
 
 namespace commpare {
@@ -20,7 +22,7 @@ ModularitySums modularitySums(const PartitionStatistics& s) {
     ModularitySums sums;
     for (int c = 0; c < s.communityCount(); ++c) {
         const double insideShare = s.inside(c) / total;
-        const double share = s.degreeShare(c);
+        const double share = s.volume(c) / total;
         sums.q += insideShare - share * share;
         sums.inside += insideShare;
         sums.squares += share * share;

@@ -11,16 +11,16 @@ constexpr const char* kUnknownObjectiveMessage = "Error Evaluate Function!\n";
 
 }  // namespace
 
-ObjectiveEvaluator::ObjectiveEvaluator(std::FILE* messages) : messages_(messages) {}
+ObjectiveEvaluator::ObjectiveEvaluator(std::FILE* messages) : messages_{messages} {}
 
 ObjectiveEvaluator::ObjectiveEvaluator(std::FILE* messages, std::size_t logFactorialCapacity)
-    : messages_(messages), logFactorials_(logFactorialCapacity) {}
+    : messages_{messages}, logFactorials_(logFactorialCapacity) {}
 
 void ObjectiveEvaluator::evaluateObjectives(ObjectiveId first, ObjectiveId second,
                                             Individual& individual, const Network& network) {
     const ObjectiveEntry* entries[] = {findObjective(first), findObjective(second)};
     bool anyKnown = false;
-    RowNeeds needs = RowNeeds::none;
+    RowNeeds needs = RowNeeds::communityCounts;
     for (const ObjectiveEntry* entry : entries) {
         if (entry != nullptr) {
             anyKnown = true;
@@ -35,7 +35,7 @@ void ObjectiveEvaluator::evaluateObjectives(ObjectiveId first, ObjectiveId secon
     double values[2];
     for (int i = 0; i < 2; ++i) {
         if (entries[i] == nullptr) {
-            std::fputs(kUnknownObjectiveMessage, messages_);
+            messages_.put(kUnknownObjectiveMessage);
             values[i] = 0.0;
         } else {
             values[i] = entries[i]->score(inputs);
@@ -49,7 +49,7 @@ double ObjectiveEvaluator::evaluate(ObjectiveId id, Individual& individual,
                                     const Network& network) {
     const ObjectiveEntry* entry = findObjective(id);
     if (entry == nullptr) {
-        std::fputs(kUnknownObjectiveMessage, messages_);
+        messages_.put(kUnknownObjectiveMessage);
         return 0.0;
     }
     statistics_.compute(individual, network, entry->rowNeeds);

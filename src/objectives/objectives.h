@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "model/individual.h"
@@ -9,6 +10,7 @@
 #include "objectives/log_factorial_table.h"
 #include "objectives/objective_id.h"
 #include "objectives/partition_statistics.h"
+#include "objectives/scores.h"
 
 namespace commpare {
 
@@ -35,12 +37,16 @@ class ObjectiveEvaluator {
     void evaluateObjectives(ObjectiveId first, ObjectiveId second, Individual& individual,
                             const Network& network);
 
+    // While `text` is not null, messages are appended to it instead of
+    // being written to the stream.
+    void captureMessages(std::string* text) { messages_.capture = text; }
+
     // One objective alone; decodes the candidate itself. An unknown id prints
     // "Error Evaluate Function!\n" and returns 0.0.
     double evaluate(ObjectiveId id, Individual& individual, const Network& network);
 
   private:
-    std::FILE* messages_;
+    MessageSink messages_;
     PartitionStatistics statistics_;
     LogFactorialTable logFactorials_;
 };

@@ -7,25 +7,27 @@
 #include "model/individual.h"
 #include "model/network.h"
 #include "objectives/link_row.h"
-#include "objectives/share_table.h"
 
 namespace commpare {
 
 // How much of the link matrix an objective reads beyond the per-community
 // and per-node counts.
 enum class RowNeeds {
-    none,
-    shares,                 // degree shares a_c (modularity)
-    sharesAndEarlierPairs,  // and the non-zero E[c][j], j < c (description length)
+    communityCounts,  // vol_c and E[c][c] only
+    nodeCounts,       // and in(v) of every node
+    earlierPairs,     // and the non-zero E[c][j], j < c, in ascending j (description length)
 };
 
 // What the objectives read of a decoded candidate, with the link matrix E
 // (E[c][d] = adjacency entries from members of community c to members of d)
-// kept sparse. O(n + T) time and memory, never O(k^2): counts come from one
-// pass over the compressed adjacency in node order; ordered rows from one pass
-// community by community, each row put in ascending column order as it comes
-// (see LinkRow), the long rows spread over many columns by one counting sort
-// shared by all of them. Buffers are reused from one candidate to the next.
+// kept sparse. O(n + T) time and memory, never O(k^2). The counts come from
+// one pass over the compressed adjacency in node order (over the entries
+// naming later nodes alone when only community counts are needed and every
+// link is listed both ways, as a pass over undirected edges); the earlier pairs,
+// when asked for, from one pass community by community, each row put in
+// ascending column order as it comes (see LinkRow), the long rows spread over
+// many columns by one counting sort shared by all of them. Buffers are reused
+// from one candidate to the next.
 class PartitionStatistics {
   public:
     // Decodes the candidate (refreshing its labels) and counts. The candidate
@@ -46,15 +48,12 @@ class PartitionStatistics {
     int inside(int c) const { return inside_[c]; }
     // cut_c: entries from members of c to other communities.
     int cut(int c) const { return volume_[c] - inside_[c]; }
-    // in(v): entries of v's neighbour list that lie in v's own community.
+    // RowNeeds::nodeCounts and above. in(v): entries of v's neighbour list
+    // that lie in v's own community.
     int insideEntries(int v) const { return insideEntries_[v]; }
 
-    // RowNeeds::shares and above. a_c: the sum of E[c][d] / T over
-    // d = 0 .. k-1 in ascending order, from 0.0. A zero entry adds 0 / T,
-    // exactly 0.0 unless T = 0, where every quotient and the sum are 0 / 0.
-    double degreeShare(int c) const { return degreeShare_[c]; }
-    // RowNeeds::sharesAndEarlierPairs. The non-zero E[c][j], j < c, in
-    // ascending j.
+    // RowNeeds::earlierPairs only. The non-zero E[c][j], j < c, in ascending
+    // j.
     std::span<const PairCount> earlierPairs(int c) const {
         return {earlierPairs_.data() + earlierBegin_[c],
                 static_cast<std::size_t>(earlierEnd_[c] - earlierBegin_[c])};
@@ -62,26 +61,24 @@ class PartitionStatistics {
 
   private:
     void countByNode(const Network& network, const std::vector<int>& labels);
+    void countByLaterNeighbours(const Network& network, const std::vector<int>& labels);
     void countByCommunity(const Network& network, const std::vector<int>& labels);
-    std::size_t gatherOutsideLabels(int c, const Network& network, const std::vector<int>& labels);
-    void finishRow(int c, std::size_t size, bool allSingle, std::span<const PairCount> row);
+    std::size_t gatherEarlierLabels(int c, const Network& network, const std::vector<int>& labels);
+    void keepEarlierPairs(int c, std::span<const PairCount> row);
     void finishDeferredRows();
 
     FlatPartition partition_;
-    RowNeeds needs_ = RowNeeds::none;
     int nodeCount_ = 0;
     int entryTotal_ = 0;
     std::vector<int> volume_;
     std::vector<int> inside_;
     std::vector<int> insideEntries_;
-    std::vector<double> degreeShare_;
     std::vector<PairCount> earlierPairs_;
     std::vector<int> earlierBegin_;
     std::vector<int> earlierEnd_;
-    ShareTable shares_;
 
     LinkRow row_;
-    // The labels of one community's neighbours outside it.
+    // The labels of one community's neighbours in earlier communities.
     std::vector<int> neighbourLabels_;
 
     // Long unordered rows, sorted together at the end: their entries, and for
@@ -90,7 +87,6 @@ class PartitionStatistics {
     struct DeferredRow {
         int community;
         int begin;
-        bool allSingle;
     };
     std::vector<PairCount> deferredEntries_;
     std::vector<DeferredRow> deferredRows_;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "model/individual.h"
 #include "model/network.h"
@@ -10,13 +11,28 @@
 
 namespace commpare {
 
+// Where an evaluation's messages go: a stream, or the end of a text while
+// one is given to capture them.
+struct MessageSink {
+    std::FILE* stream;
+    std::string* capture = nullptr;
+
+    void put(const char* text) {
+        if (capture != nullptr) {
+            capture->append(text);
+        } else {
+            std::fputs(text, stream);
+        }
+    }
+};
+
 // Everything an objective reads and may write while it scores one candidate.
 struct ScoreInputs {
     const PartitionStatistics& statistics;
     const Network& network;
     Individual& individual;            // id 16 stores its Q here
     LogFactorialTable& logFactorials;  // id 9
-    std::FILE* messages;               // id 9's "error" and "Out of Memory"
+    MessageSink& messages;             // id 9's "error" and "Out of Memory"
 };
 
 // An objective computed from the statistics of a decoded candidate.
@@ -35,12 +51,12 @@ double maxOdfScore(ScoreInputs& in);
 double flakeOdfScore(ScoreInputs& in);
 double communityScoreComplementScore(ScoreInputs& in);
 
-// Modularity and its two halves (ids 8, 16, 17); need ordered rows.
+// Modularity and its two halves (ids 8, 16, 17).
 double modularityComplementScore(ScoreInputs& in);
 double interEdgeFractionScore(ScoreInputs& in);
 double degreeShareSquaresScore(ScoreInputs& in);
 
-// Description length (id 9); needs ordered rows.
+// Description length (id 9); needs the earlier pairs of every row.
 double descriptionLengthScore(ScoreInputs& in);
 
 // Node pairs of a community of s nodes, s(s - 1) / 2, and the node pairs

@@ -90,8 +90,11 @@ Partition literalDecode(const std::vector<int>& genes, std::vector<int>& labels)
 TEST(Decode, MatchesTheLiteralWalkOnRandomGenomes) {
     std::mt19937 engine(7);
     FlatPartition reused;
-    for (int trial = 0; trial < 500; ++trial) {
-        const int n = 1 + static_cast<int>(engine() % 40);
+    for (int trial = 0; trial < 520; ++trial) {
+        // Small genomes, then larger ones whose walks run long; the reused
+        // buffers grow and shrink between them.
+        const int n = trial < 500 ? 1 + static_cast<int>(engine() % 40)
+                                  : 1 + static_cast<int>(engine() % 5000);
         std::vector<int> genes(n);
         const int spread = 1 + static_cast<int>(engine() % n);
         for (int i = 0; i < n; ++i) {

@@ -63,6 +63,15 @@ TEST(EvaluateObjectives, StoresFirstAndSecondValueAndPrintsEachIdsMessages) {
         EXPECT_NEAR(individual.firstObjectiveValue(), c.firstValue, 1e-12) << where;
         EXPECT_NEAR(individual.secondObjectiveValue(), c.secondValue, 1e-12) << where;
         EXPECT_EQ(messages.text(), c.messages) << where;
+
+        // Captured: the same text lands in the string, none in the stream.
+        std::string captured = "before:";
+        evaluator.captureMessages(&captured);
+        evaluator.evaluateObjectives(c.first, c.second, individual,
+                                     c.doubled ? f.doubled : f.triangles);
+        evaluator.captureMessages(nullptr);
+        EXPECT_EQ(captured, "before:" + c.messages) << where;
+        EXPECT_EQ(messages.text(), c.messages) << where;
     }
 }
 

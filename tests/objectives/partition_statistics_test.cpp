@@ -1,6 +1,7 @@
 // The statistics behind the objectives on networks large enough to take every
 // way of ordering a row (ascending, insertion, bitmap sweep, shared counting
-// sort), against plain per-community maps.
+// sort), against plain per-community maps, counted node by node and community
+// by community.
 #include "objectives/partition_statistics.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@ namespace {
 
 using testing_support::individualWithGenes;
 using testing_support::networkFromLists;
-using testing_support::sameBits;
 
 std::map<int, int> countsOf(const std::vector<int>& columns) {
     std::map<int, int> counts;
@@ -76,11 +76,6 @@ TEST(LinkRow, CountsEveryColumnAndSaysWhetherItSorted) {
                 [](const PairCount& a, const PairCount& b) { return a.community < b.community; }))
                 << c.name;
         }
-        bool single = true;
-        for (const auto& [column, count] : expected) {
-            single = single && count == 1;
-        }
-        EXPECT_EQ(row.allSingle(), single) << c.name;
     }
 }
 
@@ -109,8 +104,13 @@ std::vector<LargeCase> largeCases() {
                     const int w = below(20) == 0 ? v : below(n);
                     lists[v].push_back(w);
                     lists[w].push_back(v);
+                    // Repeated entries: listed both ways in one network of
+                    // three, so that it stays symmetric.
                     if (below(30) == 0) {
                         lists[v].push_back(w);
+                        if (n == 1500) {
+                            lists[w].push_back(v);
+                        }
                     }
                 }
             }
@@ -172,8 +172,11 @@ std::vector<LargeCase> largeCases() {
 
 TEST(PartitionStatistics, MatchPlainPerCommunityMapsOnLargeNetworks) {
     PartitionStatistics statistics;
+    int symmetric = 0;
     for (const LargeCase& c : largeCases()) {
-        for (RowNeeds needs : {RowNeeds::none, RowNeeds::sharesAndEarlierPairs}) {
+        symmetric += c.network.symmetric() ? 1 : 0;
+        for (RowNeeds needs :
+             {RowNeeds::communityCounts, RowNeeds::nodeCounts, RowNeeds::earlierPairs}) {
             Individual individual = individualWithGenes(c.genes);
             statistics.compute(individual, c.network, needs);
             const std::vector<int>& label = individual.labels();
@@ -188,7 +191,9 @@ TEST(PartitionStatistics, MatchPlainPerCommunityMapsOnLargeNetworks) {
                     in += label[w] == label[v] ? 1 : 0;
                 }
                 volume[label[v]] += c.network.degree(v);
-                ASSERT_EQ(statistics.insideEntries(v), in) << c.description << ", node " << v;
+                if (needs != RowNeeds::communityCounts) {
+                    ASSERT_EQ(statistics.insideEntries(v), in) << c.description << ", node " << v;
+                }
             }
             const int total = c.network.edgeCount();
             ASSERT_EQ(statistics.entryTotal(), total);
@@ -196,18 +201,15 @@ TEST(PartitionStatistics, MatchPlainPerCommunityMapsOnLargeNetworks) {
                 const std::string where = c.description + ", community " + std::to_string(cc);
                 ASSERT_EQ(statistics.volume(cc), volume[cc]) << where;
                 ASSERT_EQ(statistics.inside(cc), rows[cc][cc]) << where;
-                if (needs == RowNeeds::none) {
+                if (needs != RowNeeds::earlierPairs) {
                     continue;
                 }
-                double share = 0.0;
                 std::vector<std::pair<int, int>> earlier;
                 for (const auto& [d, count] : rows[cc]) {
-                    share += static_cast<double>(count) / total;
                     if (d < cc) {
                         earlier.emplace_back(d, count);
                     }
                 }
-                ASSERT_TRUE(sameBits(statistics.degreeShare(cc), share)) << where;
                 std::vector<std::pair<int, int>> got;
                 for (const PairCount& pair : statistics.earlierPairs(cc)) {
                     got.emplace_back(pair.community, pair.count);
@@ -216,22 +218,8 @@ TEST(PartitionStatistics, MatchPlainPerCommunityMapsOnLargeNetworks) {
             }
         }
     }
-}
-
-// The units shortcut for the shares alone: rows of single entries without
-// diagonal, as all singletons of a simple graph give, sum to the same bits.
-TEST(PartitionStatistics, SharesAloneEqualSharesWithPairs) {
-    PartitionStatistics withPairs;
-    PartitionStatistics alone;
-    for (const LargeCase& c : largeCases()) {
-        Individual individual = individualWithGenes(c.genes);
-        withPairs.compute(individual, c.network, RowNeeds::sharesAndEarlierPairs);
-        alone.compute(individual, c.network, RowNeeds::shares);
-        for (int cc = 0; cc < alone.communityCount(); ++cc) {
-            ASSERT_TRUE(sameBits(alone.degreeShare(cc), withPairs.degreeShare(cc)))
-                << c.description << ", community " << cc;
-        }
-    }
+    // Both ways of counting community totals were taken.
+    EXPECT_EQ(symmetric, 5);
 }
 
 }  // namespace

@@ -214,7 +214,8 @@ double communityScoreComplement(const Frame& f, const Network& network) {
     return 1.0 - score;
 }
 
-// Modularity over the row-by-row normalised matrix of doubles.
+// Modularity from the matrix: e_cc = E[c][c] / T and a_c = vol_c / T, the
+// integer row sum over T.
 struct ModularitySums {
     double q = 0.0;
     double inside = 0.0;
@@ -222,22 +223,12 @@ struct ModularitySums {
 };
 
 ModularitySums modularity(const Frame& f) {
-    std::vector<std::vector<double>> e(static_cast<std::size_t>(f.k),
-                                       std::vector<double>(static_cast<std::size_t>(f.k), 0.0));
-    for (int c = 0; c < f.k; ++c) {
-        for (int d = 0; d < f.k; ++d) {
-            e[c][d] = f.links[c][d];
-        }
-    }
     ModularitySums sums;
     for (int c = 0; c < f.k; ++c) {
-        double a = 0.0;
-        for (int d = 0; d < f.k; ++d) {
-            e[c][d] = e[c][d] / f.total;
-            a += e[c][d];
-        }
-        sums.q += e[c][c] - a * a;
-        sums.inside += e[c][c];
+        const double e = static_cast<double>(f.links[c][c]) / f.total;
+        const double a = static_cast<double>(f.volume(c)) / f.total;
+        sums.q += e - a * a;
+        sums.inside += e;
         sums.squares += a * a;
     }
     return sums;
