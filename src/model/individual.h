@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace commpare {
@@ -94,6 +95,8 @@ class Individual {
 
     // labels()[v] is the index of v's community in the most recent decoding.
     const std::vector<int>& labels() const { return labels_; }
+    // Hands the labels over, leaving none.
+    std::vector<int> takeLabels() { return std::move(labels_); }
     // Empties labels(), for a writer of genes that leaves them out of date.
     void forgetLabels() { labels_.clear(); }
 

@@ -38,13 +38,11 @@ void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
         Individual& member = archive[i];
         member.setQValue(1.0 - evaluator.evaluate(kModularityObjective, member, network));
         FrontMember& figures = result.front.emplace_back();
-        figures.genes = member.genes();
         figures.raw = raw[i];
         figures.rescaled = {member.firstObjectiveValue(), member.secondObjectiveValue()};
         figures.q = member.qValue();
         figures.nmi = nmiForMeasure(measure, member, network, groundTruth);
         figures.communityCount = member.decodeInto(decoded);
-        figures.membership = member.labels();
     }
 
     SolutionSelector selector(archive);
@@ -64,17 +62,23 @@ void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
     }
     result.selected = list ? list->indices : std::vector<int>{};
     result.reported.reset();
-    if (result.parameters.selectionType != 2 || result.selected.empty()) {
-        return;
+    if (result.parameters.selectionType == 2 && !result.selected.empty()) {
+        ReportedSolution reported;
+        reported.index = chooseSolution(*list, archive);
+        Individual& chosen = archive[reported.index];
+        reported.NMI = result.front[reported.index].nmi;
+        reported.CommNum = result.front[reported.index].communityCount;
+        reported.cnAve = cnAve(chosen);
+        reported.cnDiff = cnDiff(chosen);
+        result.reported = reported;
     }
-    ReportedSolution reported;
-    reported.index = chooseSolution(*list, archive);
-    Individual& chosen = archive[reported.index];
-    reported.NMI = result.front[reported.index].nmi;
-    reported.CommNum = result.front[reported.index].communityCount;
-    reported.cnAve = cnAve(chosen);
-    reported.cnDiff = cnDiff(chosen);
-    result.reported = reported;
+
+    // The archive is spent: its genes and labels move into the result rather
+    // than being copied (two vectors of n per member).
+    for (std::size_t i = 0; i < archive.size(); ++i) {
+        result.front[i].genes = std::move(archive[i].mutableGenes());
+        result.front[i].membership = archive[i].takeLabels();
+    }
 }
 
 }  // namespace commpare

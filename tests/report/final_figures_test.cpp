@@ -37,7 +37,8 @@ const std::vector<int> kPlanted{1, 0, 1, 4, 3, 4};
 
 struct Figures {
     RunResult result;
-    std::vector<Individual> archive;
+    std::vector<Individual> archive;   // as the final figures leave it
+    std::vector<Individual> original;  // as it came in
     std::string console;
 };
 
@@ -46,6 +47,7 @@ Figures figuresOf(std::vector<Individual> archive, int selectionType, int measur
     Figures f;
     f.result.parameters.selectionType = selectionType;
     f.result.parameters.measureType = measureType;
+    f.original = archive;
     f.archive = std::move(archive);
     std::vector<std::pair<double, double>> raw;
     for (const Individual& x : f.archive) {
@@ -63,13 +65,14 @@ TEST(FinalFigures, EveryMemberGetsItsModularityMembershipAndMeasure) {
         figuresOf({withGenes(kPlanted, 0.5, 0.25), withGenes(kOneCommunity, 0, 1)}, 0, 4);
     ASSERT_EQ(f.result.front.size(), 2u);
     for (int i = 0; i < 2; ++i) {
-        Individual fresh = f.archive[i];
+        Individual fresh = f.original[i];
         const FrontMember& m = f.result.front[i];
         EXPECT_EQ(m.q, 1.0 - modularityComplement(fresh, twoTriangles())) << i;
         EXPECT_EQ(f.archive[i].qValue(), m.q) << i;
         EXPECT_EQ(m.nmi, nmiFourQuarters(fresh, twoTriangles())) << i;
         EXPECT_EQ(m.membership, fresh.labels()) << i;
-        EXPECT_EQ(m.genes, f.archive[i].genes()) << i;
+        EXPECT_EQ(m.genes, f.original[i].genes()) << i;
+        EXPECT_TRUE(f.archive[i].genes().empty()) << "genes move into the result, not copied";
         EXPECT_EQ(m.raw.first, 10 * m.rescaled.first) << i;
     }
     EXPECT_NEAR(f.result.front[0].q, 5.0 / 14.0, 1e-12);

@@ -67,7 +67,8 @@ class ResultsReport : public testing::Test {
             raw.emplace_back(x.firstObjectiveValue(), x.secondObjectiveValue());
         }
         CapturedOutput selectionMessages;
-        computeFinalFigures(result_, archive_, raw, twoTriangles(), {}, truth,
+        std::vector<Individual> archive = archive_;  // the figures spend their archive
+        computeFinalFigures(result_, archive, raw, twoTriangles(), {}, truth,
                             selectionMessages.file());
         const std::string name = (folder_ / "net.txt_16_17_result.txt").string();
         EXPECT_TRUE(writeReport(name, result_, console_.file()));
