@@ -2,6 +2,7 @@
 // scoring candidate after candidate, and whole runs against the run scored as
 // the generation loop is written, for 1, 2 and 7 threads.
 #include "driver/parallel_evaluation.h"
+#include "support/network_lists.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,7 @@ bool sameBits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
-Network networkFromLists(const std::vector<std::vector<int>>& lists) {
-    std::vector<int> offsets{0};
-    std::vector<int> entries;
-    for (const std::vector<int>& list : lists) {
-        entries.insert(entries.end(), list.begin(), list.end());
-        offsets.push_back(static_cast<int>(entries.size()));
-    }
-    return Network(std::move(offsets), std::move(entries));
-}
+using testing_support::networkFromLists;
 
 enum class Shape {
     simple,      // every edge in both directions, no loops, no repeats

@@ -5,18 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "support/network_lists.h"
+
 namespace commpare {
 namespace {
 
-Network fromLists(const std::vector<std::vector<int>>& lists) {
-    std::vector<int> offsets{0};
-    std::vector<int> entries;
-    for (const std::vector<int>& list : lists) {
-        entries.insert(entries.end(), list.begin(), list.end());
-        offsets.push_back(static_cast<int>(entries.size()));
-    }
-    return Network(std::move(offsets), std::move(entries));
-}
+using testing_support::networkFromLists;
 
 TEST(Network, SymmetricWhenEveryLinkIsListedBothWaysAsOften) {
     const struct {
@@ -34,12 +28,12 @@ TEST(Network, SymmetricWhenEveryLinkIsListedBothWaysAsOften) {
         {"neighbour outside the nodes", {{5}, {0}}, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(fromLists(c.lists).symmetric(), c.symmetric) << c.name;
+        EXPECT_EQ(networkFromLists(c.lists).symmetric(), c.symmetric) << c.name;
     }
 }
 
 TEST(Network, LaterNeighboursAndSelfEntriesSplitEveryList) {
-    const Network network = fromLists({{3, 0, 1, 0}, {0, 3}, {2}, {1, 0}});
+    const Network network = networkFromLists({{3, 0, 1, 0}, {0, 3}, {2}, {1, 0}});
     ASSERT_TRUE(network.symmetric());
     const std::vector<std::vector<int>> later = {{3, 1}, {3}, {}, {}};
     const std::vector<int> self = {2, 0, 1, 0};

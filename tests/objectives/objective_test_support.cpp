@@ -6,16 +6,6 @@
 
 namespace commpare::testing_support {
 
-Network networkFromLists(const std::vector<std::vector<int>>& lists) {
-    std::vector<int> offsets{0};
-    std::vector<int> entries;
-    for (const std::vector<int>& list : lists) {
-        entries.insert(entries.end(), list.begin(), list.end());
-        offsets.push_back(static_cast<int>(entries.size()));
-    }
-    return Network(std::move(offsets), std::move(entries));
-}
-
 Network undirectedNetwork(int n, const std::vector<std::pair<int, int>>& edges) {
     std::vector<std::vector<int>> lists(static_cast<std::size_t>(n));
     for (const auto& [a, b] : edges) {

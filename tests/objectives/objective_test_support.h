@@ -7,12 +7,9 @@
 
 #include "model/individual.h"
 #include "model/network.h"
+#include "support/network_lists.h"
 
 namespace commpare::testing_support {
-
-// A network from its neighbour lists, one per node, taken as they stand
-// (self-references and repeats included).
-Network networkFromLists(const std::vector<std::vector<int>>& lists);
 
 // A network of n nodes listing every edge {a, b} in both directions, each
 // node's entries in the order the edges are given.

@@ -1,11 +1,30 @@
-"""Shared helpers for the tests of the scripts in scripts/."""
+"""Shared helpers for the tests of the scripts, the package and the workflow."""
 
 import importlib.util
+import os
 import pathlib
 
 import pytest
 
-SCRIPTS = pathlib.Path(__file__).resolve().parents[2] / "scripts"
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+SCRIPTS = ROOT / "scripts"
+WORKFLOW = ROOT / "workflow"
+
+
+def load_sweep():
+    """workflow/scripts/sweep.py, the workflow's plan, as a module."""
+    spec = importlib.util.spec_from_file_location("sweep", WORKFLOW / "scripts" / "sweep.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def commpare_binary():
+    """The built commpare ($COMMPARE_BINARY, else build/src/commpare); skips without it."""
+    path = pathlib.Path(os.environ.get("COMMPARE_BINARY") or ROOT / "build" / "src" / "commpare")
+    if not os.access(path, os.X_OK):
+        pytest.skip(f"commpare is not built at {path} (build it, or set COMMPARE_BINARY)")
+    return path.resolve()
 
 
 def load_script(name):

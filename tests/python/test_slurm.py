@@ -20,6 +20,8 @@ import time
 
 import pytest
 
+from conftest import commpare_binary, load_sweep
+
 import local_slurm
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
@@ -29,23 +31,7 @@ ACCOUNT = "commpare-tests"
 TIMEOUT = 300
 
 
-def load_sweep():
-    import importlib.util
-
-    spec = importlib.util.spec_from_file_location("sweep", WORKFLOW / "scripts" / "sweep.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
 sweep = load_sweep()
-
-
-def commpare_binary():
-    path = pathlib.Path(os.environ.get("COMMPARE_BINARY") or ROOT / "build" / "src" / "commpare")
-    if not os.access(path, os.X_OK):
-        pytest.skip(f"commpare is not built at {path} (build it, or set COMMPARE_BINARY)")
-    return path.resolve()
 
 
 def snakemake_command():

@@ -1,7 +1,6 @@
 """The Snakemake sweep on its tiny configuration: every run, the tables, the figures, no reruns."""
 
 import csv
-import importlib.util
 import json
 import math
 import os
@@ -12,26 +11,14 @@ import subprocess
 
 import pytest
 
+from conftest import commpare_binary, load_sweep
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 WORKFLOW = ROOT / "workflow"
 PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
 
 
-def load_sweep():
-    spec = importlib.util.spec_from_file_location("sweep", WORKFLOW / "scripts" / "sweep.py")
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
-
-
 sweep = load_sweep()
-
-
-def commpare_binary():
-    path = pathlib.Path(os.environ.get("COMMPARE_BINARY") or ROOT / "build" / "src" / "commpare")
-    if not os.access(path, os.X_OK):
-        pytest.skip(f"commpare is not built at {path} (build it, or set COMMPARE_BINARY)")
-    return path.resolve()
 
 
 def snakemake_command():
