@@ -10,24 +10,12 @@
 
 #include "driver/label_propagation.h"
 
+#include "support/network_lists.h"
+
 namespace commpare {
 namespace {
 
-// A network from undirected edges over n nodes, each edge listed at both ends.
-Network networkOfEdges(int n, const std::vector<std::pair<int, int>>& edges) {
-    std::vector<std::vector<int>> adjacency(static_cast<std::size_t>(n));
-    for (const auto& [u, v] : edges) {
-        adjacency[u].push_back(v);
-        adjacency[v].push_back(u);
-    }
-    std::vector<int> offsets{0};
-    std::vector<int> neighbourList;
-    for (const auto& list : adjacency) {
-        neighbourList.insert(neighbourList.end(), list.begin(), list.end());
-        offsets.push_back(static_cast<int>(neighbourList.size()));
-    }
-    return Network(std::move(offsets), std::move(neighbourList));
-}
+using testing_support::undirectedNetwork;
 
 // A planted-partition graph: `groups` groups of consecutive nodes, pairs inside
 // a group linked with probability pIn, across groups with pOut (in 1/1000).
@@ -43,7 +31,7 @@ Network plantedGraph(int n, int groups, int pIn, int pOut, RandomSource& random)
             }
         }
     }
-    return networkOfEdges(n, edges);
+    return undirectedNetwork(n, edges);
 }
 
 struct GraphCase {
@@ -183,7 +171,7 @@ TEST(EncodePartition, DecodesToTheConnectedPartsOfEveryCommunity) {
 
 TEST(EncodePartition, TreesAreRootedAtTheSmallestNode) {
     //  0 - 1 - 2   3 - 4   (labels: {0, 1, 2} one community, {3, 4} another)
-    const Network network = networkOfEdges(5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}});
+    const Network network = undirectedNetwork(5, {{0, 1}, {1, 2}, {2, 3}, {3, 4}});
     GuidedWorkspace workspace;
     std::vector<int> genes;
     encodePartition(network, std::vector<int>{7, 7, 7, 2, 2}, genes, workspace);
@@ -353,7 +341,7 @@ TEST(GuidedOperators, DecodedLabelsGiveTheSameChildrenAndAreLeftEmpty) {
 }
 
 TEST(CommunityMutation, NoCountOrNoGenesChangesNothingAndDrawsNothing) {
-    const Network network = networkOfEdges(3, {{0, 1}, {1, 2}});
+    const Network network = undirectedNetwork(3, {{0, 1}, {1, 2}});
     GuidedWorkspace workspace;
     Individual individual = individualOf({1, 0, 2});
     RandomSource random(5);

@@ -7,23 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "support/network_lists.h"
+
 namespace commpare {
 namespace {
 
-Network networkOfEdges(int n, const std::vector<std::pair<int, int>>& edges) {
-    std::vector<std::vector<int>> adjacency(static_cast<std::size_t>(n));
-    for (const auto& [u, v] : edges) {
-        adjacency[u].push_back(v);
-        adjacency[v].push_back(u);
-    }
-    std::vector<int> offsets{0};
-    std::vector<int> neighbourList;
-    for (const auto& list : adjacency) {
-        neighbourList.insert(neighbourList.end(), list.begin(), list.end());
-        offsets.push_back(static_cast<int>(neighbourList.size()));
-    }
-    return Network(std::move(offsets), std::move(neighbourList));
-}
+using testing_support::undirectedNetwork;
 
 // Cliques of the given sizes on consecutive nodes, plus extra edges.
 Network cliques(const std::vector<int>& sizes, std::vector<std::pair<int, int>> extra = {}) {
@@ -36,7 +25,7 @@ Network cliques(const std::vector<int>& sizes, std::vector<std::pair<int, int>> 
         }
         n += size;
     }
-    return networkOfEdges(n, extra);
+    return undirectedNetwork(n, extra);
 }
 
 TEST(DrawBelow, StaysBelowTheBoundAndReachesBeyondOneDraw) {
@@ -166,7 +155,7 @@ TEST(LabelPropagation, StopsStableAndRepeatsForASeed) {
             }
         }
     }
-    const Network network = networkOfEdges(n, edges);
+    const Network network = undirectedNetwork(n, edges);
     LabelPropagationWorkspace workspace;
     for (const double resolution : {0.0, 0.5, 2.0}) {
         for (std::uint32_t seed = 1; seed <= 5; ++seed) {
@@ -183,7 +172,7 @@ TEST(LabelPropagation, StopsStableAndRepeatsForASeed) {
 }
 
 TEST(LabelPropagation, OneSweepAtMostWhenAskedAndNothingWithoutLinks) {
-    const Network empty = networkOfEdges(4, {});
+    const Network empty = undirectedNetwork(4, {});
     LabelPropagationWorkspace workspace;
     RandomSource random(2);
     std::vector<int> labels;
@@ -195,7 +184,7 @@ TEST(LabelPropagation, OneSweepAtMostWhenAskedAndNothingWithoutLinks) {
     for (int v = 0; v + 1 < 10; ++v) {
         path.emplace_back(v, v + 1);
     }
-    labelPropagation(networkOfEdges(10, path), 0.0, 0, random, labels, workspace);
+    labelPropagation(undirectedNetwork(10, path), 0.0, 0, random, labels, workspace);
     for (int v = 0; v < 10; ++v) {
         EXPECT_EQ(labels[v], v);
     }

@@ -6,15 +6,6 @@
 
 namespace commpare::testing_support {
 
-Network undirectedNetwork(int n, const std::vector<std::pair<int, int>>& edges) {
-    std::vector<std::vector<int>> lists(static_cast<std::size_t>(n));
-    for (const auto& [a, b] : edges) {
-        lists[a].push_back(b);
-        lists[b].push_back(a);
-    }
-    return networkFromLists(lists);
-}
-
 Individual individualWithGenes(const std::vector<int>& genes) {
     Individual individual;
     for (int g : genes) {

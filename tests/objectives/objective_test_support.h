@@ -11,10 +11,6 @@
 
 namespace commpare::testing_support {
 
-// A network of n nodes listing every edge {a, b} in both directions, each
-// node's entries in the order the edges are given.
-Network undirectedNetwork(int n, const std::vector<std::pair<int, int>>& edges);
-
 Individual individualWithGenes(const std::vector<int>& genes);
 
 // True when both are the same double bit for bit.

@@ -19,4 +19,15 @@ inline Network networkFromLists(const std::vector<std::vector<int>>& lists) {
     return Network(std::move(offsets), std::move(entries));
 }
 
+// A network of n nodes listing every edge {a, b} in both directions, each
+// node's entries in the order the edges are given.
+inline Network undirectedNetwork(int n, const std::vector<std::pair<int, int>>& edges) {
+    std::vector<std::vector<int>> lists(static_cast<std::size_t>(n));
+    for (const auto& [a, b] : edges) {
+        lists[a].push_back(b);
+        lists[b].push_back(a);
+    }
+    return networkFromLists(lists);
+}
+
 }  // namespace commpare::testing_support
