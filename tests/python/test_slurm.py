@@ -370,10 +370,14 @@ def test_job_asking_more_time_than_its_partition_allows_is_cancelled_not_left_pe
     refused = cluster.run(tmp_path, config, *tables(tmp_path / "results"),
                           partition=local_slurm.SHORT_PARTITION)
     assert refused.returncode != 0
+    # slurmctld names the time limit as the reason, or, when it checks the
+    # partition's node before that node has registered, its configuration; either
+    # way the job can never start and must be cancelled and named.
     match = re.search(r"^Slurm job (\d+) \(commpare-sweep\) cannot start: it asks for more "
-                      r"time than its partition allows \(Partition=short, NumCPUs=1, "
-                      r"MinMemoryNode=1000M, TimeLimit=01:00:00\) \[PENDING, "
-                      r"PartitionTimeLimit\]; cancelled$", refused.stderr, re.M)
+                      r"(time than its partition allows|CPUs or memory than a node of its "
+                      r"partition has) \(Partition=short, NumCPUs=1, MinMemoryNode=1000M, "
+                      r"TimeLimit=01:00:00\) \[PENDING, Partition(TimeLimit|Config)\]; "
+                      r"cancelled$", refused.stderr, re.M)
     assert match, refused.stderr[-3000:]
     assert cluster.slurm.job(match.group(1))["JobState"] == "CANCELLED"
     assert not (tmp_path / "results" / "runs.csv").exists()
