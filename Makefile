@@ -5,14 +5,15 @@ CMAKE_FLAGS ?=
 
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev \
 	pybind11-dev python3-dev
-TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph python3-yaml snakemake
+TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph python3-yaml snakemake \
+	python3-pip python3-setuptools python3-wheel python3-venv
 # A single-node Slurm that tests/python/test_slurm.py starts for itself. It
 # needs root, so these are installed only when the set-up runs as root (as in
 # CI); elsewhere that test skips itself.
 SLURM_PACKAGES := slurm-wlm slurm-client munge
 PYTHON := /usr/bin/python3
 
-.PHONY: all build demo test bench fuzz clean deps test-deps slurm-deps
+.PHONY: all configure build demo test bench fuzz clean deps test-deps slurm-deps
 
 all: build
 
@@ -26,11 +27,15 @@ test-deps: deps
 slurm-deps:
 	@scripts/ensure_packages.sh $(SLURM_PACKAGES)
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS) >/dev/null
+
+build: configure
 	@cmake --build $(BUILD_DIR)
 
-demo: build
+# The demo runs the binary only, so only the binary is built (no tests, no benchmarks).
+demo: configure
+	@cmake --build $(BUILD_DIR) --target commpare
 	@scripts/demo.sh $(BUILD_DIR)/src/commpare
 
 test: build test-deps

@@ -12,16 +12,37 @@ plot, reference-front). Those need only Python; `run`, `evaluate` and
 `objectives` need the compiled module that CMake builds beside the binary.
 """
 
-from .binary import Objective
+import os
+import re
 
-__version__ = "0.1.0"
+from .binary import Objective
 
 _BINDING_NAMES = ("run", "evaluate", "objectives", "RunResult", "Member")
 __all__ = ["Objective", *_BINDING_NAMES]
 
 
+def _version():
+    """The project version of CMakeLists.txt: the compiled module carries it; a source
+    checkout without the module built reads it from there."""
+    try:
+        from . import api
+
+        return api._core.version
+    except ImportError:
+        pass
+    cmake = os.path.join(os.path.dirname(__file__), os.pardir, os.pardir, "CMakeLists.txt")
+    try:
+        with open(cmake, encoding="utf-8") as file:
+            found = re.search(r"^project\(\s*commpare\s+VERSION\s+([0-9.]+)", file.read(), re.M)
+    except OSError:
+        found = None
+    return found.group(1) if found else "unknown"
+
+
 def __getattr__(name):
     # The compiled module is loaded on first use, so that the tools work without it.
+    if name == "__version__":
+        return _version()
     if name in _BINDING_NAMES:
         from . import api
 
@@ -30,4 +51,4 @@ def __getattr__(name):
 
 
 def __dir__():
-    return sorted(list(globals()) + list(_BINDING_NAMES))
+    return sorted(list(globals()) + ["__version__", *_BINDING_NAMES])

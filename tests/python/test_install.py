@@ -58,3 +58,45 @@ def test_cmake_install_gives_a_working_binary_and_package(tmp_path):
     location, found, members = used.stdout.split()
     assert location == str(package / "__init__.py")
     assert found == str(binary) and int(members) > 0
+
+
+def project_version():
+    cmake = (ROOT / "CMakeLists.txt").read_text()
+    return re.search(r"^project\(commpare VERSION ([0-9.]+)", cmake, re.M).group(1)
+
+
+@pytest.mark.parametrize("build", ["built", "not built"])
+def test_package_version_is_the_cmake_project_version(tmp_path, build):
+    # Without the compiled module the package still knows its version, from the source tree.
+    if build == "built":
+        module_built()
+    where = str(BUILD) if build == "built" else str(tmp_path / "nowhere")
+    done = python("import commpare, sys\n"
+                  "print(commpare.__version__, 'commpare._core' in sys.modules)",
+                  tmp_path, PYTHONPATH=str(ROOT / "python"), COMMPARE_BUILD_DIR=where)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == [project_version(), str(build == "built")]
+
+
+def test_binary_and_pip_metadata_give_the_cmake_project_version(tmp_path):
+    binary = BUILD / "src" / "commpare"
+    if not os.access(binary, os.X_OK):
+        pytest.skip(f"the binary is not built in {BUILD}")
+    printed = subprocess.run([str(binary), "--version"], capture_output=True, text=True,
+                             timeout=60)
+    assert printed.returncode == 0 and printed.stdout == f"commpare {project_version()}\n"
+    # What pip records as the package's version.
+    metadata = subprocess.run(["/usr/bin/python3", str(ROOT / "setup.py"), "--version"],
+                              cwd=tmp_path, capture_output=True, text=True, timeout=120)
+    assert metadata.returncode == 0, metadata.stderr
+    assert metadata.stdout.splitlines()[-1] == project_version()
+
+
+def test_missing_pybind11_stops_the_configure_naming_the_debian_package(tmp_path):
+    done = subprocess.run(["cmake", "-S", str(ROOT), "-B", str(tmp_path / "build"),
+                           "-DCOMMPARE_BUILD_TESTS=OFF", "-DCOMMPARE_BUILD_BENCH=OFF",
+                           "-DCMAKE_DISABLE_FIND_PACKAGE_pybind11=ON"],
+                          capture_output=True, text=True, timeout=300)
+    assert done.returncode != 0
+    said = [line for line in done.stderr.splitlines() if "pybind11" in line]
+    assert said == ["  pybind11 not found: apt-get install pybind11-dev"], done.stderr
