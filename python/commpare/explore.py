@@ -3,7 +3,7 @@
   explore RESULT.json [--network FILE] [--reference FILE] [--out PAGE.html]
       the run's front (raw or rescaled values, reference points, the reported
       member), each member's partition drawn on the network (a layout computed
-      here once, networkx's spring layout with a fixed seed) for networks of up
+      here once, igraph's or networkx's force layout with a fixed seed) for networks of up
       to 3,000 nodes, else a community-size histogram and the links between the
       20 largest communities; a second member compared with the first (NMI and
       community overlaps). Default page: the JSON's name with .html.
@@ -117,17 +117,38 @@ def link_matrix(membership, edges, top=MATRIX_COMMUNITIES):
     return order, matrix.tolist()
 
 
-def spring_layout(node_count, edges):
-    """Node positions in [0, 1000] x [0, 1000], one decimal: networkx's spring layout with a
-    fixed seed, so the same network always gets the same picture."""
+def force_layout(node_count, edges):
+    """(xs, ys) of a force-directed layout from a fixed seed: igraph's Fruchterman-Reingold
+    (under a second for 3,000 nodes) when igraph is installed, else networkx's spring layout
+    (about forty times slower)."""
+    try:
+        import igraph
+    except ImportError:
+        igraph = None
+    if igraph is not None:
+        import random
+
+        graph = igraph.Graph(n=node_count, edges=list(edges))
+        igraph.set_random_number_generator(random.Random(LAYOUT_SEED))
+        try:
+            coordinates = graph.layout_fruchterman_reingold().coords
+        finally:
+            igraph.set_random_number_generator(random)
+        return [float(x) for x, _ in coordinates], [float(y) for _, y in coordinates]
     import networkx as nx
 
     graph = nx.Graph()
     graph.add_nodes_from(range(node_count))
     graph.add_edges_from(edges)
     layout = nx.spring_layout(graph, seed=LAYOUT_SEED)
-    xs = [float(layout[v][0]) for v in range(node_count)]
-    ys = [float(layout[v][1]) for v in range(node_count)]
+    return ([float(layout[v][0]) for v in range(node_count)],
+            [float(layout[v][1]) for v in range(node_count)])
+
+
+def spring_layout(node_count, edges):
+    """Node positions in [0, 1000] x [0, 1000], one decimal, from a force-directed layout with
+    a fixed seed, so the same network always gets the same picture."""
+    xs, ys = force_layout(node_count, edges)
     low_x, high_x, low_y, high_y = min(xs), max(xs), min(ys), max(ys)
     span = max(high_x - low_x, high_y - low_y) or 1.0
     # The longer side spans 20 .. 980; the shorter one is centred.

@@ -274,6 +274,7 @@
     }
 
     const pointNodes = [];
+    const samePlace = new Map(); // "x,y" of the shown values -> the members there
     function drawFront() {
       while (plot.firstChild) plot.removeChild(plot.firstChild);
       const key = state.mode;
@@ -293,6 +294,12 @@
       }
       const layer = svg("g", { class: "members" }, plot);
       pointNodes.length = 0;
+      samePlace.clear();
+      usable.forEach((p, i) => {
+        if (!p) return;
+        const place = p[0] + "," + p[1];
+        samePlace.set(place, (samePlace.get(place) || []).concat([i]));
+      });
       // Duplicates below the members they repeat, the reported member on top.
       const layerOf = (i) => (i === reportedIndex ? 2 : isDuplicate(i) ? 0 : 1);
       const order = archive.map((_, i) => i).sort((a, b) => layerOf(a) - layerOf(b) || a - b);
@@ -341,6 +348,13 @@
       lines.push("communities: " + full(m.communities));
       lines.push(d.sizes ? "largest communities: " + d.sizes.slice(0, 8).join(", ") +
         (d.sizes.length > 8 ? ", ..." : "") : "community sizes: not in the JSON");
+      const p = m[state.mode];
+      const others = p ? (samePlace.get(p[0] + "," + p[1]) || []).filter((j) => j !== i) : [];
+      if (others.length) {
+        lines.push("same place: member" + (others.length > 1 ? "s " : " ") +
+          others.slice(0, 12).join(", ") + (others.length > 12 ? ", ..." : "") +
+          " (all in the table below)");
+      }
       if (d.dominated) lines.push("dominated by another member");
       if (d.duplicateOf !== null && d.duplicateOf !== undefined) {
         lines.push("duplicate of member " + d.duplicateOf);
