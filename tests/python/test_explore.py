@@ -362,7 +362,8 @@ def test_front_partition_and_comparison_work_in_chromium(browser, karate_runs):
         "return [...document.querySelectorAll('#overlap-table tbody td')].map(td => td.textContent)")
     assert sum(int(c) for c in cells if c) == 34
     assert node_colours(browser) == colours_second  # the drawn partition stays
-    screenshot(browser, "explorer_front.png", height=1250)
+    hover(browser, member_point(browser, first))  # the picture shows a tooltip beside the front
+    screenshot(browser, "explorer_front.png", height=1100)
     screenshot(browser, "explorer_compare.png", browser.find_element("id", "compare-view"))
 
     # the raw values relabel the axes and leave the (rescaled) reference points out
@@ -486,7 +487,8 @@ def test_sweep_heatmap_distributions_and_runs_work_in_chromium(browser, sweep_fo
     dot = browser.find_element("css selector", 'svg[data-network="karate"] [data-run]')
     row = runs[int(dot.get_attribute("data-run"))]
     assert f"NMI {row['nmi']}" in hover(browser, dot)
-    screenshot(browser, "explorer_sweep.png", height=1500)
+    screenshot(browser, "explorer_sweep.png", height=1150)
+    screenshot(browser, "explorer_sweep_nmi.png", browser.find_element("id", "nmi-view"))
     assert_quiet(browser)
 
     # a run's own page works too

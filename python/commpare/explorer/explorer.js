@@ -504,10 +504,15 @@
         for (let low = 1; low <= largest; low *= 2) bins.push([low, Math.min(2 * low - 1, largest)]);
       }
       const counts = bins.map(([low, high]) => sizes.filter((s) => s >= low && s <= high).length);
-      const picture = svg("svg", { width: 560, height: 240, id: "size-histogram" }, parent);
+      const picture = svg("svg", { width: 560, height: 256, id: "size-histogram" }, parent);
       const [sx, sy] = axes(picture, [60, 10, 480, 180], [0, bins.length],
-        [0, Math.max(...counts) * 1.05], "community size", "communities");
+        [0, Math.max(...counts) * 1.05], "community size", "communities", true);
+      const every = Math.ceil(bins.length / 16);
       bins.forEach(([low, high], b) => {
+        if (b % every === 0) {
+          svg("text", { x: (sx(b) + sx(b + 1)) / 2, y: 206, "text-anchor": "middle",
+            "font-size": 11, fill: "#444" }, picture, low === high ? String(low) : low + "-" + high);
+        }
         const bar = svg("rect", { x: sx(b) + 1, width: Math.max(1, sx(b + 1) - sx(b) - 2),
           y: sy(counts[b]), height: sy(0) - sy(counts[b]), fill: "#1f77b4", "data-bin": b },
         picture);
@@ -522,11 +527,18 @@
       el("div", { class: "note" }, parent, "Links between the " + k + " largest communities " +
         "(diagonal: links inside a community)");
       const cell = Math.floor(400 / Math.max(k, 1));
-      const picture = svg("svg", { width: 60 + cell * k, height: 20 + cell * k, id: "link-matrix" },
+      const picture = svg("svg", { width: 60 + cell * k, height: 50 + cell * k, id: "link-matrix" },
         parent);
       const most = Math.max(1, ...matrix.links.flat());
+      matrix.communities.forEach((c, r) => {
+        svg("text", { x: 46, y: 40 + r * cell + cell / 2 + 4, "text-anchor": "end",
+          "font-size": 10, fill: "#444" }, picture, "c" + c);
+        const x = 50 + r * cell + cell / 2;
+        svg("text", { x, y: 34, "text-anchor": "start", "font-size": 10, fill: "#444",
+          transform: `rotate(-60 ${x} 34)` }, picture, "c" + c);
+      });
       matrix.links.forEach((row, a) => row.forEach((count, b) => {
-        const rect = svg("rect", { x: 50 + b * cell, y: 10 + a * cell, width: cell - 1,
+        const rect = svg("rect", { x: 50 + b * cell, y: 40 + a * cell, width: cell - 1,
           height: cell - 1, fill: sequential(Math.log1p(count) / Math.log1p(most)),
           "data-link": a + "_" + b }, picture);
         const ca = matrix.communities[a], cb = matrix.communities[b];
