@@ -145,9 +145,19 @@ def force_layout(node_count, edges):
             [float(layout[v][1]) for v in range(node_count)])
 
 
+_LAYOUTS = {}  # (node count, edges) -> positions: a sweep's runs share their networks' layouts
+
+
 def spring_layout(node_count, edges):
     """Node positions in [0, 1000] x [0, 1000], one decimal, from a force-directed layout with
     a fixed seed, so the same network always gets the same picture."""
+    key = (node_count, tuple(edges))
+    if key not in _LAYOUTS:
+        _LAYOUTS[key] = _scaled_layout(node_count, edges)
+    return _LAYOUTS[key]
+
+
+def _scaled_layout(node_count, edges):
     xs, ys = force_layout(node_count, edges)
     low_x, high_x, low_y, high_y = min(xs), max(xs), min(ys), max(ys)
     span = max(high_x - low_x, high_y - low_y) or 1.0
@@ -402,7 +412,7 @@ def objective_table(names_seen):
         from . import api
 
         return [{"id": row.id, "name": row.name} for row in api.objectives()]
-    except Exception:  # noqa: BLE001 - the compiled module may be missing or broken
+    except ImportError:  # the compiled module is not built
         pass
     try:
         from .binary import find_binary, objective_table as table

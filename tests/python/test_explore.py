@@ -60,8 +60,13 @@ def karate_runs(tmp_path_factory):
     base = tmp_path_factory.mktemp("karate")
     listed = commpare_run(binary, base / "listed", KARATE / "karate.txt", 0)
     reported = commpare_run(binary, base / "reported", KARATE / "karate.txt", 2)
-    for path in (listed, reported):
-        write_page(path)
+    # the command line as a user runs it, and the same tool in this process
+    done = subprocess.run(["/usr/bin/python3", "-m", "commpare", "explore", str(listed)],
+                          capture_output=True, text=True, timeout=300,
+                          env=dict(os.environ, PYTHONPATH=str(ROOT / "python")))
+    assert done.returncode == 0, done.stderr
+    assert done.stdout == f"wrote {listed.with_suffix('.html')}\n"
+    write_page(reported)
     return listed, reported
 
 
