@@ -389,6 +389,13 @@ def test_reported_member_and_flags_from_the_json_are_marked(browser, karate_runs
     document = json.loads(reported.read_text())
     chosen = document["reported"]["index"]
     open_page(browser, reported.with_suffix(".html"))
+    reported_row = browser.execute_script(
+        "return [...document.querySelectorAll('.inputs tr')]"
+        ".find(r => r.cells[0].textContent === 'reported member').cells[1].textContent")
+    shown = dict(item.split(" ", 1) for item in reported_row.split(", "))
+    assert shown.keys() == document["reported"].keys() - {"membership"}
+    for key, value in shown.items():
+        assert float(value) == document["reported"][key]
     star = member_point(browser, chosen)
     assert star.tag_name == "path" and "(reported)" in hover(browser, star)
     # the reported member's partition is drawn at once; another member has no membership

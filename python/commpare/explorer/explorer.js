@@ -223,6 +223,8 @@
         " ms, average Pearson correlation of the objectives " + full(doc.pearsonAverage)],
       ["selection", "type " + full((doc.selection || {}).type) + ", members " +
         JSON.stringify([...selected]) + (doc.reported ? ", reported member " + reportedIndex : "")],
+      ["reported member", doc.reported ? Object.fromEntries(Object.entries(doc.reported)
+        .filter(([key]) => key !== "membership")) : undefined],
       ["results file", data.source || undefined],
     ]);
 
