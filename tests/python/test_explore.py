@@ -124,7 +124,8 @@ def page_data(path):
 def assert_self_contained(path):
     parser = References()
     parser.feed(pathlib.Path(path).read_text())
-    outside = [link for link in parser.links if link[2].lower().startswith(("http:", "https:", "//"))]
+    outside = [link for link in parser.links
+               if link[2].lower().startswith(("http:", "https:", "//"))]
     assert outside == []
     assert not {"link", "img", "iframe"} & set(parser.tags)
 
@@ -364,7 +365,8 @@ def test_front_partition_and_comparison_work_in_chromium(browser, karate_runs):
     assert text.startswith(f"NMI between member {second} and member {first}: ")
     assert float(text.rsplit(" ", 1)[1]) == pytest.approx(expected, abs=1e-12)
     cells = browser.execute_script(
-        "return [...document.querySelectorAll('#overlap-table tbody td')].map(td => td.textContent)")
+        "return [...document.querySelectorAll('#overlap-table tbody td')]"
+        ".map(td => td.textContent)")
     assert sum(int(c) for c in cells if c) == 34
     assert node_colours(browser) == colours_second  # the drawn partition stays
     hover(browser, member_point(browser, first))  # the picture shows a tooltip beside the front
@@ -372,7 +374,8 @@ def test_front_partition_and_comparison_work_in_chromium(browser, karate_runs):
     screenshot(browser, "explorer_compare.png", browser.find_element("id", "compare-view"))
 
     # the raw values relabel the axes and leave the (rescaled) reference points out
-    axis_text = "return [...document.querySelectorAll('#front-plot .axis text')].map(t => t.textContent)"
+    axis_text = ("return [...document.querySelectorAll('#front-plot .axis text')]"
+                 ".map(t => t.textContent)")
     rescaled = browser.execute_script(axis_text)
     assert len(browser.find_elements("css selector", ".reference-point")) == 4
     browser.find_element("id", "values-raw").click()

@@ -28,7 +28,7 @@
   // Every figure as the JSON holds it: shortest round-trip digits; null is "n/a".
   function full(value) {
     if (value === null || value === undefined) return "n/a";
-    return typeof value === "number" ? String(value) : String(value);
+    return String(value);
   }
 
   function short(value) {
