@@ -8,7 +8,7 @@ or the path of a network file, with nodes of any hashable type; results speak
 in the caller's node ids.
 
 `python3 -m commpare` runs the experimenter's tools (run, convert, benchmark,
-plot, reference-front). Those need only Python; `run`, `evaluate` and
+plot, reference-front, explore). Those need only Python; `run`, `evaluate` and
 `objectives` need the compiled module that CMake builds beside the binary.
 """
 

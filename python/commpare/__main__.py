@@ -10,6 +10,7 @@ SUBCOMMANDS = {
     "benchmark": ("benchmark", "benchmark networks with known communities"),
     "plot": ("plot", "draw a run's front and communities from its JSON"),
     "reference-front": ("reference_front", "a reference file for maximum-distance selection"),
+    "explore": ("explore", "one HTML page to explore a run's front or a sweep"),
 }
 PROG = "python3 -m commpare"
 

@@ -259,9 +259,21 @@ class RunResult:
         self.elapsed_ms = values["elapsed_ms"]
         self.parameters = parameters
         self._json = values["json"]
+        self._network = None  # the Network searched and the reference given, for explore()
+        self._reference = None
 
     def to_json(self):
         return self._json
+
+    def explore(self, path):
+        """Writes one self-contained HTML page to `path`: the front, every member's partition
+        drawn on the network (up to 3,000 nodes; larger networks get their community sizes
+        and the links between the largest communities) and the comparison of two members.
+        It opens offline in any browser."""
+        from .atomic import write_text
+        from .explore import result_page
+
+        write_text(os.fspath(path), result_page(self))
 
     def __repr__(self):
         return (f"RunResult(seed={self.seed}, front={len(self.front)} members, "
@@ -437,4 +449,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
                        progress)
     for warning in values["warnings"]:
         warnings.warn(warning, stacklevel=2)
-    return RunResult(values, network.nodes, parameters)
+    result = RunResult(values, network.nodes, parameters)
+    result._network = network
+    result._reference = reference_file if reference_file is not None else points
+    return result

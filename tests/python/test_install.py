@@ -50,6 +50,7 @@ def test_cmake_install_gives_a_working_binary_and_package(tmp_path):
     used = python("import commpare, networkx as nx\n"
                   "from commpare import binary\n"
                   "result = commpare.run(nx.karate_club_graph(), seed=1, generations=5)\n"
+                  "result.explore('page.html')\n"
                   "print(commpare.__file__, binary.find_binary(), len(result.front))",
                   tmp_path, PYTHONPATH=str(package.parent),
                   COMMPARE_BUILD_DIR=str(tmp_path / "nowhere"), COMMPARE="",
@@ -58,6 +59,9 @@ def test_cmake_install_gives_a_working_binary_and_package(tmp_path):
     location, found, members = used.stdout.split()
     assert location == str(package / "__init__.py")
     assert found == str(binary) and int(members) > 0
+    # the explorer's script and style are installed with the package and inlined in its pages
+    page = (tmp_path / "page.html").read_text()
+    assert "function frontPage()" in page and "#tooltip" in page
 
 
 def project_version():

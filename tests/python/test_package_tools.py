@@ -26,7 +26,7 @@ def package_command(*arguments, cwd=None):
 def test_help_lists_every_subcommand_and_unknown_ones_are_refused():
     done = package_command("--help")
     assert done.returncode == 0
-    for name in ("run", "convert", "benchmark", "plot", "reference-front"):
+    for name in ("run", "convert", "benchmark", "plot", "reference-front", "explore"):
         assert f"\n  {name} " in done.stdout
     assert max(len(line) for line in done.stdout.splitlines()) <= 80
     wrong = package_command("frobnicate")

@@ -1,0 +1,843 @@
+// The commpare explorer: draws the page's own data (the JSON in #explorer-data) as SVG.
+// A front page walks along a run's archive; a sweep page shows a sweep's runs.
+"use strict";
+
+(function () {
+  const NS = "http://www.w3.org/2000/svg";
+  const data = JSON.parse(document.getElementById("explorer-data").textContent);
+  const app = document.getElementById("app");
+
+  // ---- small helpers -------------------------------------------------------------------
+
+  function el(tag, attributes, parent, text) {
+    const node = document.createElement(tag);
+    for (const [key, value] of Object.entries(attributes || {})) node.setAttribute(key, value);
+    if (text !== undefined) node.textContent = text;
+    if (parent) parent.appendChild(node);
+    return node;
+  }
+
+  function svg(tag, attributes, parent, text) {
+    const node = document.createElementNS(NS, tag);
+    for (const [key, value] of Object.entries(attributes || {})) node.setAttribute(key, value);
+    if (text !== undefined) node.textContent = text;
+    if (parent) parent.appendChild(node);
+    return node;
+  }
+
+  // Every figure as the JSON holds it: shortest round-trip digits; null is "n/a".
+  function full(value) {
+    if (value === null || value === undefined) return "n/a";
+    return String(value);
+  }
+
+  function short(value) {
+    if (value === null || value === undefined) return "n/a";
+    if (typeof value !== "number") return String(value);
+    if (Number.isInteger(value)) return String(value);
+    return Math.abs(value) >= 1000 ? value.toFixed(0) : value.toPrecision(4).replace(/\.?0+$/, "");
+  }
+
+  const tooltip = el("div", { id: "tooltip" }, document.body);
+  function showTip(event, lines) {
+    tooltip.textContent = lines.join("\n");
+    tooltip.style.display = "block";
+    const x = Math.min(event.clientX + 14, window.innerWidth - tooltip.offsetWidth - 4);
+    const y = Math.min(event.clientY + 14, window.innerHeight - tooltip.offsetHeight - 4);
+    tooltip.style.left = Math.max(0, x) + "px";
+    tooltip.style.top = Math.max(0, y) + "px";
+  }
+  function hideTip() {
+    tooltip.style.display = "none";
+  }
+
+  function inputsTable(parent, rows) {
+    const table = el("table", { class: "inputs" }, parent);
+    for (const [name, value] of rows) {
+      if (value === undefined) continue;
+      const row = el("tr", {}, table);
+      el("th", {}, row, name);
+      el("td", {}, row, typeof value === "object" && value !== null ? describe(value) : full(value));
+    }
+    return table;
+  }
+
+  function describe(object) {
+    return Object.entries(object).map(([k, v]) => k + " " + (v !== null && typeof v === "object"
+      ? JSON.stringify(v) : full(v))).join(", ");
+  }
+
+  // 20 distinct colours for the largest communities, then hues by the golden angle.
+  const PALETTE = ["#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b", "#e377c2",
+    "#17becf", "#bcbd22", "#7f7f7f", "#aec7e8", "#ffbb78", "#98df8a", "#ff9896", "#c5b0d5",
+    "#c49c94", "#f7b6d2", "#9edae5", "#dbdb8d", "#393b79"];
+  function colour(rank) {
+    if (rank < PALETTE.length) return PALETTE[rank];
+    return "hsl(" + ((rank * 137.508) % 360).toFixed(1) + ",55%," + (rank % 2 ? 45 : 65) + "%)";
+  }
+
+  // Blue (-1) through white (0) to red (+1).
+  function diverging(value) {
+    const stops = [[-1, [5, 48, 97]], [-0.5, [67, 147, 195]], [0, [247, 247, 247]],
+      [0.5, [214, 96, 77]], [1, [103, 0, 31]]];
+    const v = Math.max(-1, Math.min(1, value));
+    for (let i = 1; i < stops.length; i++) {
+      if (v <= stops[i][0]) {
+        const [a, ca] = stops[i - 1], [b, cb] = stops[i];
+        const t = (v - a) / (b - a);
+        return "rgb(" + ca.map((c, k) => Math.round(c + t * (cb[k] - c))).join(",") + ")";
+      }
+    }
+    return "rgb(103,0,31)";
+  }
+
+  function sequential(t) {
+    const c = [[247, 251, 255], [8, 48, 107]];
+    return "rgb(" + c[0].map((a, k) => Math.round(a + t * (c[1][k] - a))).join(",") + ")";
+  }
+
+  function niceTicks(low, high, count) {
+    if (!(high > low)) return [low];
+    const step0 = (high - low) / count;
+    const power = Math.pow(10, Math.floor(Math.log10(step0)));
+    const step = [1, 2, 2.5, 5, 10].map((m) => m * power).find((s) => s >= step0);
+    const ticks = [];
+    for (let t = Math.ceil(low / step) * step; t <= high + step * 1e-9; t += step) {
+      ticks.push(Math.abs(t) < step * 1e-9 ? 0 : t);
+    }
+    return ticks;
+  }
+
+  // A plot area with axes: returns scale functions. Categorical x axes (categorical true)
+  // get no ticks: their caller labels them.
+  function axes(parent, box, xDomain, yDomain, xLabel, yLabel, categorical) {
+    const [left, top, width, height] = box;
+    const sx = (v) => left + ((v - xDomain[0]) / (xDomain[1] - xDomain[0])) * width;
+    const sy = (v) => top + height - ((v - yDomain[0]) / (yDomain[1] - yDomain[0])) * height;
+    const grid = svg("g", { class: "grid" }, parent);
+    const axis = svg("g", { class: "axis" }, parent);
+    for (const t of categorical ? [] : niceTicks(xDomain[0], xDomain[1], 6)) {
+      svg("line", { x1: sx(t), x2: sx(t), y1: top, y2: top + height }, grid);
+      svg("text", { x: sx(t), y: top + height + 16, "text-anchor": "middle" }, axis, short(t));
+    }
+    for (const t of niceTicks(yDomain[0], yDomain[1], 6)) {
+      svg("line", { x1: left, x2: left + width, y1: sy(t), y2: sy(t) }, grid);
+      svg("text", { x: left - 6, y: sy(t) + 4, "text-anchor": "end" }, axis, short(t));
+    }
+    svg("path", { d: `M${left},${top}V${top + height}H${left + width}`, fill: "none" }, axis);
+    svg("text", { x: left + width / 2, y: top + height + (categorical ? 58 : 36),
+      "text-anchor": "middle" }, axis, xLabel);
+    svg("text", { x: 14, y: top + height / 2, "text-anchor": "middle",
+      transform: `rotate(-90 14 ${top + height / 2})` }, axis, yLabel);
+    return [sx, sy];
+  }
+
+  function padded(values) {
+    let low = Math.min(...values), high = Math.max(...values);
+    if (!isFinite(low)) return [0, 1];
+    if (high === low) { low -= 0.5; high += 0.5; }
+    const pad = (high - low) * 0.05;
+    return [low - pad, high + pad];
+  }
+
+  function quantile(sorted, q) {
+    const position = (sorted.length - 1) * q, low = Math.floor(position);
+    const high = Math.min(low + 1, sorted.length - 1);
+    return sorted[low] + (position - low) * (sorted[high] - sorted[low]);
+  }
+
+  // Communities of a membership ranked by size, largest first (ties by index).
+  function ranking(membership) {
+    const sizes = [];
+    for (const c of membership) sizes[c] = (sizes[c] || 0) + 1;
+    const order = sizes.map((_, c) => c).filter((c) => sizes[c]);
+    order.sort((a, b) => sizes[b] - sizes[a] || a - b);
+    const rank = new Map(order.map((c, r) => [c, r]));
+    return { sizes, order, rank };
+  }
+
+  // NMI of two memberships: 2 I / (H_A + H_B), natural logarithms, A's communities in the
+  // outer loop and B's in the inner one, both in index order.
+  function nmi(a, b) {
+    const n = a.length;
+    const ka = Math.max(...a) + 1, kb = Math.max(...b) + 1;
+    const sa = new Array(ka).fill(0), sb = new Array(kb).fill(0);
+    const overlap = new Map();
+    for (let v = 0; v < n; v++) {
+      sa[a[v]]++; sb[b[v]]++;
+      const key = a[v] * kb + b[v];
+      overlap.set(key, (overlap.get(key) || 0) + 1);
+    }
+    const entropy = (sizes) => sizes.reduce((h, s) => (s > 0 ? h - (s / n) * Math.log(s / n) : h), 0);
+    const hb = entropy(sb), ha = entropy(sa);
+    const keys = [...overlap.keys()].sort((x, y) => x - y);
+    let mutual = 0;
+    for (const key of keys) {
+      const i = Math.floor(key / kb), j = key % kb, count = overlap.get(key);
+      mutual += (count / n) * Math.log((count * n) / (sa[i] * sb[j]));
+    }
+    return { value: (2 * mutual) / (ha + hb), overlap, kb };
+  }
+
+  function markReady(started) {
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      window.explorerReady = { drawMs: performance.now(), scriptMs: performance.now() - started };
+      document.body.setAttribute("data-ready", "1");
+    }));
+  }
+
+  // ---- the front page --------------------------------------------------------------------
+
+  function frontPage() {
+    const started = performance.now();
+    const doc = data.document;
+    const archive = doc.archive;
+    const derived = data.derived;
+    const net = data.network;
+    const objectives = doc.objectives;
+    const args = doc.arguments || {};
+    const reportedIndex = doc.reported ? doc.reported.index : null;
+    const selected = new Set(((doc.selection || {}).indices) || []);
+    const labels = net.labels;
+    const nodeName = (v) => (labels ? labels[v] + " (node " + v + ")" : "node " + v);
+    const networkName = (args.networkFile || data.source || "run").split("/").pop();
+
+    el("h1", {}, app, networkName + ": objectives " + objectives.first.id + " " +
+      objectives.first.name + " and " + objectives.second.id + " " + objectives.second.name);
+    el("div", { class: "note" }, app, "Hover a point for its figures, click it to draw its " +
+      "partition, and click a second one with Shift (or Ctrl, Alt, Cmd) held to compare the two.");
+    inputsTable(app, [
+      ["network", (net.file || args.networkFile || "not given") + ": " + full(net.nodeCount) +
+        " nodes" + (doc.network && doc.network.edgeCount !== undefined
+        ? ", " + doc.network.edgeCount + " adjacency entries (each link counted from both ends)"
+        : "")],
+      ["objectives", "first: " + objectives.first.id + " " + objectives.first.name +
+        "; second: " + objectives.second.id + " " + objectives.second.name],
+      ["parameters", doc.arguments],
+      ["options", doc.options],
+      ["environment", doc.environment && Object.keys(doc.environment).length ? doc.environment
+        : undefined],
+      ["seed", doc.seed],
+      ["commpare version", doc.version],
+      ["run", "generations run " + full(doc.generationsRun) + ", elapsed " + full(doc.elapsedMs) +
+        " ms, average Pearson correlation of the objectives " + full(doc.pearsonAverage)],
+      ["selection", "type " + full((doc.selection || {}).type) + ", members " +
+        JSON.stringify([...selected]) + (doc.reported ? ", reported member " + reportedIndex : "")],
+      ["reported member", doc.reported ? Object.fromEntries(Object.entries(doc.reported)
+        .filter(([key]) => key !== "membership")) : undefined],
+      ["results file", data.source || undefined],
+    ]);
+
+    const views = el("div", { class: "views" }, app);
+    const frontPanel = el("div", { class: "panel", id: "front-view" }, views);
+    const partitionPanel = el("div", { class: "panel", id: "partition-view" }, views);
+    const comparePanel = el("div", { class: "panel", id: "compare-view" }, views);
+
+    const state = { mode: "rescaled", primary: null, secondary: null };
+
+    // -- the front
+    el("h2", {}, frontPanel, "Front: " + archive.length + " archive members");
+    const toolbar = el("div", { class: "toolbar" }, frontPanel);
+    for (const mode of ["rescaled", "raw"]) {
+      const label = el("label", {}, toolbar);
+      const input = el("input", { type: "radio", name: "values", value: mode, id: "values-" + mode },
+        label);
+      if (mode === state.mode) input.checked = true;
+      label.appendChild(document.createTextNode(" " + mode + " values"));
+      input.addEventListener("change", () => { state.mode = mode; drawFront(); });
+    }
+    const W = 580, H = 440;
+    const plot = svg("svg", { width: W, height: H, viewBox: `0 0 ${W} ${H}`, id: "front-plot" },
+      frontPanel);
+    const legend = el("div", { class: "legend" }, frontPanel);
+    const note = el("div", { class: "note" }, frontPanel);
+
+    const starPath = (() => {
+      const points = [];
+      for (let k = 0; k < 10; k++) {
+        const r = k % 2 ? 4 : 10, a = (Math.PI / 5) * k - Math.PI / 2;
+        points.push((r * Math.cos(a)).toFixed(2) + "," + (r * Math.sin(a)).toFixed(2));
+      }
+      return "M" + points.join("L") + "Z";
+    })();
+
+    function isDuplicate(i) {
+      return derived[i].duplicateOf !== null && derived[i].duplicateOf !== undefined;
+    }
+
+    function markerAttributes(i) {
+      const d = derived[i];
+      let fill = "#1f77b4", stroke = "#1f77b4";
+      if (d.dominated) fill = "#fff";
+      if (d.duplicateOf !== null && d.duplicateOf !== undefined) { fill = "#bbb"; stroke = "#777"; }
+      if (selected.has(i) && i !== reportedIndex) stroke = "#ff7f0e";
+      if (i === reportedIndex) { fill = "#d62728"; stroke = "#000"; }
+      return { fill, stroke };
+    }
+
+    const pointNodes = [];
+    const samePlace = new Map(); // "x,y" of the shown values -> the members there
+    function drawFront() {
+      while (plot.firstChild) plot.removeChild(plot.firstChild);
+      const key = state.mode;
+      const usable = archive.map((m) => m[key]).map((p) =>
+        p && p[0] !== null && p[1] !== null ? p : null);
+      const shown = usable.filter((p) => p);
+      const refs = key === "rescaled" ? data.reference : [];
+      const xs = shown.map((p) => p[0]).concat(refs.map((p) => p[0]));
+      const ys = shown.map((p) => p[1]).concat(refs.map((p) => p[1]));
+      const [sx, sy] = axes(plot, [66, 14, W - 86, H - 64], padded(xs), padded(ys),
+        objectives.first.id + " " + objectives.first.name + " (" + key + ")",
+        objectives.second.id + " " + objectives.second.name + " (" + key + ")");
+      const refLayer = svg("g", { class: "reference" }, plot);
+      for (const [x, y] of refs) {
+        svg("path", { d: `M${sx(x) - 5},${sy(y) - 5}l10,10m0,-10l-10,10`, stroke: "#777",
+          "stroke-width": 1.5, class: "reference-point" }, refLayer);
+      }
+      const layer = svg("g", { class: "members" }, plot);
+      pointNodes.length = 0;
+      samePlace.clear();
+      usable.forEach((p, i) => {
+        if (!p) return;
+        const place = p[0] + "," + p[1];
+        samePlace.set(place, (samePlace.get(place) || []).concat([i]));
+      });
+      // Duplicates below the members they repeat, the reported member on top.
+      const layerOf = (i) => (i === reportedIndex ? 2 : isDuplicate(i) ? 0 : 1);
+      const order = archive.map((_, i) => i).sort((a, b) => layerOf(a) - layerOf(b) || a - b);
+      for (const i of order) {
+        const p = usable[i];
+        const { fill, stroke } = markerAttributes(i);
+        const attributes = { "data-member": i, fill, stroke, "stroke-width": 1.5,
+          transform: p ? `translate(${sx(p[0]).toFixed(2)},${sy(p[1]).toFixed(2)})` : "",
+          visibility: p ? "visible" : "hidden" };
+        const dup = isDuplicate(i);
+        const node = i === reportedIndex
+          ? svg("path", Object.assign({ d: starPath }, attributes), layer)
+          : svg("circle", Object.assign({ r: dup ? 3.5 : 5.5 }, attributes), layer);
+        pointNodes[i] = node;
+      }
+      highlight();
+      note.textContent = key === "raw" && data.reference.length
+        ? "Reference points are in rescaled values: switch to rescaled values to see them." : "";
+    }
+
+    function highlight() {
+      pointNodes.forEach((node, i) => {
+        node.classList.toggle("primary", i === state.primary);
+        node.classList.toggle("secondary", i === state.secondary);
+      });
+      for (const row of tableBody.children) {
+        const i = Number(row.getAttribute("data-row"));
+        row.classList.toggle("current", i === state.primary || i === state.secondary);
+      }
+    }
+
+    function memberLines(i) {
+      const m = archive[i], d = derived[i];
+      const lines = ["member " + i + (i === reportedIndex ? " (reported)" : "") +
+        (selected.has(i) ? " (selected)" : "")];
+      lines.push(objectives.first.name + ": " + full(m.raw && m.raw[0]) + " raw, " +
+        full(m.rescaled && m.rescaled[0]) + " rescaled");
+      lines.push(objectives.second.name + ": " + full(m.raw && m.raw[1]) + " raw, " +
+        full(m.rescaled && m.rescaled[1]) + " rescaled");
+      lines.push("Q: " + full(m.Q));
+      if ("NMI" in m) lines.push("NMI: " + full(m.NMI));
+      if ("distance" in m) lines.push("distance: " + full(m.distance));
+      if (i === reportedIndex && doc.reported.distance !== undefined) {
+        lines.push("distance: " + full(doc.reported.distance));
+      }
+      lines.push("communities: " + full(m.communities));
+      lines.push(d.sizes ? "largest communities: " + d.sizes.slice(0, 8).join(", ") +
+        (d.sizes.length > 8 ? ", ..." : "") : "community sizes: not in the JSON");
+      const p = m[state.mode];
+      const others = p ? (samePlace.get(p[0] + "," + p[1]) || []).filter((j) => j !== i) : [];
+      if (others.length) {
+        lines.push("same place: member" + (others.length > 1 ? "s " : " ") +
+          others.slice(0, 12).join(", ") + (others.length > 12 ? ", ..." : "") +
+          " (all in the table below)");
+      }
+      if (d.dominated) lines.push("dominated by another member");
+      if (d.duplicateOf !== null && d.duplicateOf !== undefined) {
+        lines.push("duplicate of member " + d.duplicateOf);
+      }
+      return lines;
+    }
+
+    plot.addEventListener("mouseover", (event) => {
+      const target = event.target.closest("[data-member]");
+      if (target) showTip(event, memberLines(Number(target.getAttribute("data-member"))));
+    });
+    plot.addEventListener("mousemove", (event) => {
+      const target = event.target.closest("[data-member]");
+      if (target) showTip(event, memberLines(Number(target.getAttribute("data-member"))));
+      else hideTip();
+    });
+    plot.addEventListener("mouseleave", hideTip);
+    plot.addEventListener("click", (event) => {
+      const target = event.target.closest("[data-member]");
+      if (!target) return;
+      choose(Number(target.getAttribute("data-member")),
+        event.shiftKey || event.ctrlKey || event.altKey || event.metaKey);
+    });
+
+    function choose(i, compare) {
+      if (compare && state.primary !== null && i !== state.primary) {
+        state.secondary = i;
+      } else {
+        state.primary = i;
+        state.secondary = null;
+        drawPartition();
+      }
+      drawCompare();
+      highlight();
+    }
+
+    // legend
+    const symbols = [
+      ["circle", { r: 5.5, fill: "#1f77b4", stroke: "#1f77b4" }, "member"],
+      ["circle", { r: 5.5, fill: "#fff", stroke: "#1f77b4", "stroke-width": 1.5 }, "dominated"],
+      ["circle", { r: 3.5, fill: "#bbb", stroke: "#777" }, "duplicate"],
+      ["circle", { r: 5.5, fill: "#1f77b4", stroke: "#ff7f0e", "stroke-width": 2 }, "selected"],
+      ["path", { d: starPath, fill: "#d62728", stroke: "#000" }, "reported"],
+      ["path", { d: "M-5,-5l10,10m0,-10l-10,10", stroke: "#777", "stroke-width": 1.5 },
+        "reference point"],
+      ["circle", { r: 5.5, fill: "none", stroke: "#000", "stroke-width": 2.5 }, "drawn"],
+      ["circle", { r: 5.5, fill: "none", stroke: "#7b2cbf", "stroke-width": 2.5 }, "compared"],
+    ];
+    for (const [tag, attributes, text] of symbols) {
+      const item = el("span", {}, legend);
+      const icon = svg("svg", { width: 16, height: 16, viewBox: "-8 -8 16 16" }, item);
+      svg(tag, attributes, icon);
+      item.appendChild(document.createTextNode(" " + text));
+    }
+    el("div", { class: "note" }, frontPanel, data.flags === "json"
+      ? "Dominated and duplicate members as the results file marks them."
+      : "Dominated (another member no worse in both raw values, better in one) and duplicate " +
+        "members (an earlier member's values and, where known, partition) computed from the " +
+        "results file.");
+
+    // -- the partition
+    el("h2", { id: "partition-title" }, partitionPanel, "Partition");
+    const partitionInfo = el("div", { class: "figure", id: "partition-info" }, partitionPanel);
+    const partitionBody = el("div", {}, partitionPanel);
+    let nodeCircles = null;
+    let drawnMembership = null;
+    if (net.drawn) {
+      const n = net.nodeCount, layout = net.layout, edges = net.edges;
+      const size = 560;
+      const picture = svg("svg", { width: size, height: size, viewBox: "0 0 1000 1000",
+        id: "network-plot" }, partitionBody);
+      const segments = [];
+      for (let e = 0; e < edges.length; e += 2) {
+        const u = edges[e], v = edges[e + 1];
+        segments.push("M" + layout[2 * u] + " " + layout[2 * u + 1] + "L" + layout[2 * v] + " " +
+          layout[2 * v + 1]);
+      }
+      svg("path", { d: segments.join(""), stroke: "#bbb", "stroke-opacity": n > 500 ? 0.35 : 0.8,
+        "stroke-width": n > 500 ? 0.8 : 2, fill: "none" }, picture);
+      const radius = n <= 60 ? 14 : n <= 300 ? 9 : n <= 1000 ? 6 : 4;
+      const layer = svg("g", { stroke: "#333", "stroke-width": n > 1000 ? 0.3 : 1 }, picture);
+      nodeCircles = [];
+      for (let v = 0; v < n; v++) {
+        nodeCircles.push(svg("circle", { cx: layout[2 * v], cy: layout[2 * v + 1], r: radius,
+          fill: "#ccc", "data-node": v }, layer));
+      }
+      picture.addEventListener("mousemove", (event) => {
+        const target = event.target.closest("[data-node]");
+        if (!target) { hideTip(); return; }
+        const v = Number(target.getAttribute("data-node"));
+        const lines = [nodeName(v)];
+        for (const [which, i] of [["drawn", state.primary], ["compared", state.secondary]]) {
+          const membership = i === null ? null : archive[i].membership;
+          if (membership) lines.push("member " + i + " (" + which + "): community " + membership[v]);
+        }
+        showTip(event, lines);
+      });
+      picture.addEventListener("mouseleave", hideTip);
+    } else {
+      el("div", { class: "note" }, partitionPanel, net.edgeCount === null
+        ? "The network file was not found (give --network FILE): community sizes only."
+        : "The network has " + net.nodeCount + " nodes, more than the " + data.drawnNodes +
+          " drawn: the community sizes and the links between the " +
+          "largest communities instead.");
+    }
+
+    function drawPartition() {
+      const i = state.primary;
+      const m = archive[i];
+      const membership = m.membership;
+      document.getElementById("partition-title").textContent = "Partition of member " + i;
+      partitionInfo.textContent = full(m.communities) + " communities, Q " + full(m.Q) +
+        ("NMI" in m ? ", NMI " + full(m.NMI) : "");
+      if (net.drawn) {
+        if (!membership) {
+          nodeCircles.forEach((c) => c.setAttribute("fill", "#ccc"));
+          partitionInfo.textContent += ". The results file holds no membership for this member " +
+            "(selection type 0 lists every member's; type 1 the selected ones'; type 2 the " +
+            "reported one's).";
+          drawnMembership = null;
+          return;
+        }
+        const { rank } = ranking(membership);
+        for (let v = 0; v < nodeCircles.length; v++) {
+          nodeCircles[v].setAttribute("fill", colour(rank.get(membership[v])));
+        }
+        drawnMembership = membership;
+        return;
+      }
+      while (partitionBody.firstChild) partitionBody.removeChild(partitionBody.firstChild);
+      if (!membership) {
+        partitionInfo.textContent += ". The results file holds no membership for this member.";
+        return;
+      }
+      histogram(partitionBody, derived[i].sizes);
+      const matrix = net.matrices && net.matrices[String(i)];
+      if (matrix) linkMatrix(partitionBody, matrix, ranking(membership).sizes);
+    }
+
+    function histogram(parent, sizes) {
+      el("div", { class: "note" }, parent, "Community sizes (" + sizes.length + " communities)");
+      const largest = sizes[0];
+      const bins = [];
+      if (largest <= 40) {
+        for (let s = 1; s <= largest; s++) bins.push([s, s]);
+      } else {
+        for (let low = 1; low <= largest; low *= 2) bins.push([low, Math.min(2 * low - 1, largest)]);
+      }
+      const counts = bins.map(([low, high]) => sizes.filter((s) => s >= low && s <= high).length);
+      const picture = svg("svg", { width: 560, height: 256, id: "size-histogram" }, parent);
+      const [sx, sy] = axes(picture, [60, 10, 480, 180], [0, bins.length],
+        [0, Math.max(...counts) * 1.05], "community size", "communities", true);
+      const every = Math.ceil(bins.length / 16);
+      bins.forEach(([low, high], b) => {
+        if (b % every === 0) {
+          svg("text", { x: (sx(b) + sx(b + 1)) / 2, y: 206, "text-anchor": "middle",
+            "font-size": 11, fill: "#444" }, picture, low === high ? String(low) : low + "-" + high);
+        }
+        const bar = svg("rect", { x: sx(b) + 1, width: Math.max(1, sx(b + 1) - sx(b) - 2),
+          y: sy(counts[b]), height: sy(0) - sy(counts[b]), fill: "#1f77b4", "data-bin": b },
+        picture);
+        bar.addEventListener("mousemove", (event) => showTip(event, [(low === high ? "size " + low
+          : "sizes " + low + " to " + high) + ": " + counts[b] + " communities"]));
+        bar.addEventListener("mouseleave", hideTip);
+      });
+    }
+
+    function linkMatrix(parent, matrix, sizes) {
+      const k = matrix.communities.length;
+      el("div", { class: "note" }, parent, "Links between the " + k + " largest communities " +
+        "(diagonal: links inside a community)");
+      const cell = Math.floor(400 / Math.max(k, 1));
+      const picture = svg("svg", { width: 60 + cell * k, height: 50 + cell * k, id: "link-matrix" },
+        parent);
+      const most = Math.max(1, ...matrix.links.flat());
+      matrix.communities.forEach((c, r) => {
+        svg("text", { x: 46, y: 40 + r * cell + cell / 2 + 4, "text-anchor": "end",
+          "font-size": 10, fill: "#444" }, picture, "c" + c);
+        const x = 50 + r * cell + cell / 2;
+        svg("text", { x, y: 34, "text-anchor": "start", "font-size": 10, fill: "#444",
+          transform: `rotate(-60 ${x} 34)` }, picture, "c" + c);
+      });
+      matrix.links.forEach((row, a) => row.forEach((count, b) => {
+        const rect = svg("rect", { x: 50 + b * cell, y: 40 + a * cell, width: cell - 1,
+          height: cell - 1, fill: sequential(Math.log1p(count) / Math.log1p(most)),
+          "data-link": a + "_" + b }, picture);
+        const ca = matrix.communities[a], cb = matrix.communities[b];
+        rect.addEventListener("mousemove", (event) => showTip(event, ["community " + ca + " (" +
+          sizes[ca] + " nodes) and community " + cb + " (" + sizes[cb] + " nodes): " + count +
+          " links"]));
+        rect.addEventListener("mouseleave", hideTip);
+      }));
+    }
+
+    // -- the comparison
+    el("h2", {}, comparePanel, "Comparison");
+    const compareBody = el("div", { id: "compare-body" }, comparePanel);
+    function drawCompare() {
+      while (compareBody.firstChild) compareBody.removeChild(compareBody.firstChild);
+      const a = state.primary, b = state.secondary;
+      if (b === null) {
+        el("div", { class: "note" }, compareBody, "Shift-click (or Ctrl-, Alt-, Cmd-click) a second " +
+          "member to compare it with member " + a + ".");
+        return;
+      }
+      const ma = archive[a].membership, mb = archive[b].membership;
+      if (!ma || !mb) {
+        el("div", { class: "note" }, compareBody, "The results file holds no membership for member " +
+          (!ma ? a : b) + ": the two cannot be compared.");
+        return;
+      }
+      const result = nmi(ma, mb);
+      el("div", { class: "figure", id: "compare-nmi" }, compareBody, "NMI between member " + a +
+        " and member " + b + ": " + full(result.value));
+      const ra = ranking(ma), rb = ranking(mb);
+      const rows = ra.order.slice(0, 12), columns = rb.order.slice(0, 12);
+      const moreRows = ra.order.length > rows.length, moreColumns = rb.order.length > columns.length;
+      const shared = (i, j) => result.overlap.get(i * result.kb + j) || 0;
+      el("div", { class: "note" }, compareBody, "Nodes shared by the communities of member " + a +
+        " (rows) and of member " + b + " (columns), largest communities first");
+      const scroll = el("div", { class: "scroll" }, compareBody);
+      const table = el("table", { class: "data", id: "overlap-table" }, scroll);
+      const head = el("tr", {}, el("thead", {}, table));
+      el("th", {}, head, a + " \\ " + b);
+      for (const j of columns) el("th", {}, head, "c" + j + " (" + rb.sizes[j] + ")");
+      if (moreColumns) el("th", {}, head, "others");
+      const body = el("tbody", {}, table);
+      const rowSets = rows.map((i) => [i]);
+      if (moreRows) rowSets.push(ra.order.slice(12));
+      rowSets.forEach((set, r) => {
+        const row = el("tr", {}, body);
+        el("th", {}, row, r < rows.length ? "c" + set[0] + " (" + ra.sizes[set[0]] + ")" : "others");
+        const total = set.reduce((s, i) => s + ra.sizes[i], 0);
+        const columnSets = columns.map((j) => [j]);
+        if (moreColumns) columnSets.push(rb.order.slice(12));
+        for (const cs of columnSets) {
+          let count = 0;
+          for (const i of set) for (const j of cs) count += shared(i, j);
+          const td = el("td", {}, row, count ? String(count) : "");
+          if (count) td.style.background = sequential(0.65 * count / total);
+          if (count / total > 0.5) td.style.color = "#fff";
+        }
+      });
+    }
+
+    // -- every member in a table
+    const details = el("details", { open: "" }, app);
+    el("summary", {}, details, "All members, as the results file gives them");
+    const scroll = el("div", { class: "scroll" }, details);
+    const table = el("table", { class: "data", id: "member-table" }, scroll);
+    const keys = ["index", "raw", "rescaled", "Q", "NMI", "communities", "distance"].filter(
+      (key) => archive.some((m) => key in m));
+    for (const m of archive) for (const key of Object.keys(m)) {
+      if (key !== "membership" && !keys.includes(key)) keys.push(key);
+    }
+    const head = el("tr", {}, el("thead", {}, table));
+    for (const key of keys) el("th", {}, head, key);
+    if (data.flags !== "json") { el("th", {}, head, "dominated"); el("th", {}, head, "duplicateOf"); }
+    el("th", {}, head, "largest community sizes");
+    const tableBody = el("tbody", {}, table);
+    archive.forEach((m, i) => {
+      const row = el("tr", { "data-row": i }, tableBody);
+      for (const key of keys) {
+        const value = m[key];
+        el("td", {}, row, Array.isArray(value) ? value.map(full).join(", ") : full(value));
+      }
+      if (data.flags !== "json") {
+        el("td", {}, row, derived[i].dominated ? "yes" : "");
+        el("td", {}, row, derived[i].duplicateOf === null ? "" : String(derived[i].duplicateOf));
+      }
+      el("td", {}, row, derived[i].sizes ? derived[i].sizes.slice(0, 5).join(", ") : "");
+      row.addEventListener("click", (event) => choose(i, event.shiftKey || event.ctrlKey ||
+        event.altKey || event.metaKey));
+    });
+
+    drawFront();
+    const first = [reportedIndex, ...selected, ...archive.keys()].find((i) => i !== null &&
+      i !== undefined && archive[i] && archive[i].membership);
+    if (archive.length) choose(first !== undefined ? first : 0, false);
+    else partitionInfo.textContent = "The archive is empty.";
+    markReady(started);
+    window.explorer = { state, choose, nmi };
+  }
+
+  // ---- the sweep page --------------------------------------------------------------------
+
+  function sweepPage() {
+    const started = performance.now();
+    const runs = data.runs, inputs = data.inputs;
+    const objectives = data.objectives;
+    const nameOf = new Map(objectives.map((o) => [o.id, o.name]));
+    el("h1", {}, app, "Sweep: " + inputs.results.split("/").pop());
+    el("div", { class: "note" }, app, "Hover a cell for its mean correlation and click it to " +
+      "list its runs; hover a point of the distributions for its run.");
+    const pairsRun = [...new Set(runs.map((r) => r.pair))];
+    inputsTable(app, [
+      ["results folder", inputs.results],
+      ["networks", data.networks.join(", ")],
+      ["objectives", objectives.map((o) => o.id + " " + o.name).join(", ")],
+      ["pairs run", pairsRun.length + ": " + pairsRun.join(", ")],
+      ["runs", runs.length + " (repetitions " + Math.max(0, ...runs.map((r) => r.repetition)) +
+        "; each run's seed is in its row)"],
+      ["parameters (first run)", inputs.arguments],
+      ["options (first run)", inputs.options],
+      ["commpare version", inputs.version],
+    ]);
+    const views = el("div", { class: "views" }, app);
+    const heatPanel = el("div", { class: "panel", id: "heatmap-view" }, views);
+    const runsPanel = el("div", { class: "panel", id: "runs-view" }, views);
+
+    // -- heatmap of mean Pearson by unordered pair
+    el("h2", {}, heatPanel, "Mean Pearson correlation of the two objectives");
+    const sums = new Map();
+    for (const r of runs) {
+      const key = Math.min(r.first, r.second) + "_" + Math.max(r.first, r.second);
+      const entry = sums.get(key) || { total: 0, count: 0, runs: 0 };
+      entry.runs++;
+      if (r.pearson !== null) { entry.total += r.pearson; entry.count++; }
+      sums.set(key, entry);
+    }
+    const ids = objectives.map((o) => o.id);
+    const cell = 34, left = 200, top = 10;
+    const size = ids.length * cell;
+    const heat = svg("svg", { width: left + size + 70, height: top + size + 160, id: "heatmap" },
+      heatPanel);
+    const defs = svg("defs", {}, heat);
+    const pattern = svg("pattern", { id: "not-run", width: 6, height: 6,
+      patternUnits: "userSpaceOnUse", patternTransform: "rotate(45)" }, defs);
+    svg("rect", { width: 6, height: 6, fill: "#fff" }, pattern);
+    svg("line", { x1: 0, y1: 0, x2: 0, y2: 6, stroke: "#ccc", "stroke-width": 2 }, pattern);
+    const cellNodes = [];
+    ids.forEach((a, row) => ids.forEach((b, column) => {
+      const key = Math.min(a, b) + "_" + Math.max(a, b);
+      const entry = sums.get(key);
+      const mean = entry && entry.count ? entry.total / entry.count : null;
+      const x = left + column * cell, y = top + row * cell;
+      const attributes = { x, y, width: cell - 1, height: cell - 1 };
+      if (a === b) {
+        svg("rect", Object.assign(attributes, { fill: "#eee" }), heat);
+        return;
+      }
+      const rect = svg("rect", Object.assign(attributes, { "data-cell": a + "_" + b,
+        fill: mean === null ? "url(#not-run)" : diverging(mean) }), heat);
+      cellNodes.push(rect);
+      if (mean !== null) {
+        svg("text", { x: x + cell / 2, y: y + cell / 2 + 4, "text-anchor": "middle",
+          "font-size": 10, "pointer-events": "none", fill: Math.abs(mean) > 0.6 ? "#fff" : "#000" },
+        heat, mean.toFixed(2));
+      }
+      const lines = [a + " " + nameOf.get(a) + " and " + b + " " + nameOf.get(b),
+        mean === null ? (entry ? "no correlation in " + entry.runs + " runs" : "not run")
+          : "mean Pearson " + full(mean) + " over " + entry.count + " runs"];
+      rect.addEventListener("mousemove", (event) => showTip(event, lines));
+      rect.addEventListener("mouseleave", hideTip);
+      rect.addEventListener("click", () => {
+        cellNodes.forEach((node) => node.classList.toggle("chosen", node === rect));
+        listRuns(a, b);
+      });
+    }));
+    ids.forEach((id, k) => {
+      svg("text", { x: left - 6, y: top + k * cell + cell / 2 + 4, "text-anchor": "end",
+        "font-size": 11 }, heat, id + " " + nameOf.get(id));
+      const x = left + k * cell + cell / 2, y = top + size + 6;
+      svg("text", { x, y, "text-anchor": "end", "font-size": 11,
+        transform: `rotate(-60 ${x} ${y})` }, heat, id + " " + nameOf.get(id));
+    });
+    for (let s = 0; s <= 20; s++) {
+      const v = 1 - s / 10;
+      svg("rect", { x: left + size + 20, y: top + (s * size) / 21, width: 14,
+        height: size / 21 + 0.5, fill: diverging(v) }, heat);
+      if (s % 5 === 0) {
+        svg("text", { x: left + size + 38, y: top + (s * size) / 21 + 10, "font-size": 10 }, heat,
+          v.toFixed(1));
+      }
+    }
+
+    // -- runs of a cell
+    el("h2", { id: "runs-title" }, runsPanel, "Runs");
+    const runsBody = el("div", { id: "runs-body" }, runsPanel);
+    el("div", { class: "note" }, runsBody, "Click a cell of the heatmap to list its runs.");
+    const columns = Object.keys(runs[0] || {}).filter((key) => key !== "page");
+    function listRuns(a, b) {
+      const chosen = runs.filter((r) => (r.first === a && r.second === b) ||
+        (r.first === b && r.second === a));
+      document.getElementById("runs-title").textContent = "Runs of objectives " + a + " " +
+        nameOf.get(a) + " and " + b + " " + nameOf.get(b) + ": " + chosen.length;
+      while (runsBody.firstChild) runsBody.removeChild(runsBody.firstChild);
+      if (!chosen.length) {
+        el("div", { class: "note" }, runsBody, "The sweep did not run this pair.");
+        return;
+      }
+      const scroll = el("div", { class: "scroll" }, runsBody);
+      const table = el("table", { class: "data", id: "runs-table" }, scroll);
+      const head = el("tr", {}, el("thead", {}, table));
+      for (const key of columns) el("th", {}, head, key);
+      el("th", {}, head, "page");
+      const body = el("tbody", {}, table);
+      for (const r of chosen) {
+        const row = el("tr", { "data-run": runs.indexOf(r) }, body);
+        for (const key of columns) el("td", {}, row, full(r[key]));
+        const td = el("td", {}, row);
+        if (r.page) el("a", { href: r.page }, td, "explore");
+        else td.textContent = "-";
+      }
+      if (!chosen.some((r) => r.page)) {
+        el("div", { class: "note" }, runsBody, "No run pages yet: `python3 -m commpare explore " +
+          "RESULTS_DIR --run-pages` writes them.");
+      }
+    }
+
+    // -- NMI distributions, one figure per network
+    const distributions = el("div", { class: "panel", id: "nmi-view" }, app);
+    distributions.style.marginTop = "16px";
+    el("h2", {}, distributions, "NMI of the reported member over repetitions, per objective pair");
+    const summary = new Map(data.pairs.map((p) => [p.network + "/" + p.pair, p]));
+    for (const network of data.networks) {
+      const mine = runs.filter((r) => r.network === network);
+      const pairs = [...new Set(mine.map((r) => r.pair))];
+      if (!mine.some((r) => r.nmi !== null)) {
+        const holder = el("div", { class: "distribution" }, distributions);
+        el("div", { class: "figure" }, holder, network);
+        el("div", { class: "note" }, holder, "No NMI for " + network +
+          " (its measure type computes none).");
+        continue;
+      }
+      const width = Math.max(420, 80 + pairs.length * 46);
+      const holder = el("div", { class: "distribution" }, distributions);
+      el("div", { class: "figure" }, holder, network);
+      const picture = svg("svg", { width, height: 310, "data-network": network }, holder);
+      const [sx, sy] = axes(picture, [60, 10, width - 80, 220], [0, pairs.length], [0, 1],
+        "objective pair (first_second)", "NMI", true);
+      pairs.forEach((pair, k) => {
+        const values = mine.filter((r) => r.pair === pair && r.nmi !== null);
+        const sorted = values.map((r) => r.nmi).sort((x, y) => x - y);
+        const centre = sx(k + 0.5), half = Math.min(14, (sx(1) - sx(0)) * 0.3);
+        if (sorted.length) {
+          const [q1, median, q3] = [0.25, 0.5, 0.75].map((q) => quantile(sorted, q));
+          svg("line", { x1: centre, x2: centre, y1: sy(sorted[0]), y2: sy(sorted[sorted.length - 1]),
+            stroke: "#666" }, picture);
+          svg("rect", { x: centre - half, width: 2 * half, y: sy(q3),
+            height: Math.max(1, sy(q1) - sy(q3)), fill: "#dbe9f6", stroke: "#4a7fb0" }, picture);
+          svg("line", { x1: centre - half, x2: centre + half, y1: sy(median), y2: sy(median),
+            stroke: "#d62728", "stroke-width": 2 }, picture);
+        }
+        values.forEach((r, position) => {
+          const offset = values.length > 1 ? (position / (values.length - 1) - 0.5) * half : 0;
+          const dot = svg("circle", { cx: centre + offset, cy: sy(r.nmi), r: 3.5, fill: "#222",
+            "fill-opacity": 0.7, "data-run": runs.indexOf(r) }, picture);
+          dot.addEventListener("mousemove", (event) => showTip(event, [network + ", pair " + pair +
+            ", repetition " + r.repetition, "NMI " + full(r.nmi), "seed " + full(r.seed),
+            "Q " + full(r.q), "communities " + full(r.communities)]));
+          dot.addEventListener("mouseleave", hideTip);
+        });
+        const mean = summary.get(network + "/" + pair);
+        const label = svg("text", { x: centre, y: 246, "text-anchor": "end", "font-size": 10,
+          transform: `rotate(-60 ${centre} 246)` }, picture, pair);
+        if (mean) {
+          label.addEventListener("mousemove", (event) => showTip(event, ["pair " + pair + " on " +
+            network, "runs " + full(mean.runs), "mean NMI " + full(mean.nmi_mean) + ", sd " +
+            full(mean.nmi_std)]));
+          label.addEventListener("mouseleave", hideTip);
+        }
+      });
+    }
+
+    // -- pairs.csv
+    const details = el("details", {}, app);
+    el("summary", {}, details, "pairs.csv: every network and pair summarised");
+    const scroll = el("div", { class: "scroll" }, details);
+    const table = el("table", { class: "data", id: "pairs-table" }, scroll);
+    const pairColumns = Object.keys(data.pairs[0] || {});
+    const head = el("tr", {}, el("thead", {}, table));
+    for (const key of pairColumns) el("th", {}, head, key);
+    const body = el("tbody", {}, table);
+    for (const p of data.pairs) {
+      const row = el("tr", {}, body);
+      for (const key of pairColumns) el("td", {}, row, full(p[key]));
+    }
+    markReady(started);
+  }
+
+  if (data.kind === "front") frontPage();
+  else sweepPage();
+})();
