@@ -29,13 +29,14 @@
 #include <utility>
 #include <vector>
 
-#include "driver/arguments.h"
-#include "driver/evolution_run.h"
-#include "driver/run_inputs.h"
+#include "cli/arguments.h"
+#include "cli/run_inputs.h"
 #include "fuzz_support.h"
 #include "model/input_error.h"
 #include "model/network_reader.h"
 #include "model/reference_file.h"
+#include "search/evolution_run.h"
+#include "search/variation.h"
 
 namespace {
 
@@ -247,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.truthFile = "/dev/null";  // the ground truth is not under test here
         const commpare::RunInputs inputs =
             commpare::loadRunInputs(parameters, options, seed, nullConsole());
-        commpare::EvolutionRun run(inputs, commpare::RunObserver{nullConsole(), nullptr, {}});
+        commpare::EvolutionRun run(inputs, commpare::RunObserver{nullConsole(), {}, {}});
         FUZZ_CHECK(plainNetwork.accepted);
         FUZZ_CHECK(reference.kind == FileKind::written);
         fuzz::checkNetworkShape(inputs.network);

@@ -16,17 +16,17 @@
 #include <utility>
 #include <vector>
 
-#include "driver/argument_warnings.h"
-#include "driver/arguments.h"
-#include "driver/command_line.h"
-#include "driver/evolution_run.h"
+#include "cli/argument_warnings.h"
+#include "cli/arguments.h"
+#include "cli/command_line.h"
 #include "model/individual.h"
 #include "model/input_error.h"
 #include "model/network.h"
 #include "model/reference_file.h"
 #include "objectives/objectives.h"
 #include "report/run_json.h"
-#include "report/run_result.h"
+#include "search/evolution_run.h"
+#include "search/run_result.h"
 
 namespace py = pybind11;
 

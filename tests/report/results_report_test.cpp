@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "report/final_figures.h"
+#include "search/final_figures.h"
 #include "support/captured_output.h"
 
 namespace commpare {
