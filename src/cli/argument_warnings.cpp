@@ -36,19 +36,6 @@ std::string quoted(const char* text) {
     return "'" + excerpt(text) + "'";
 }
 
-std::string shortest(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    for (int digits = 1; digits <= 17; ++digits) {
-        char shorter[32];
-        std::snprintf(shorter, sizeof shorter, "%.*g", digits, value);
-        if (std::strtod(shorter, nullptr) == value) {
-            return shorter;
-        }
-    }
-    return text;
-}
-
 void checkInteger(std::vector<std::string>& out, const char* const* arguments, int position) {
     const IntegerArgument n = readIntegerArgument(arguments[position]);
     if (!n.whole) {
@@ -67,10 +54,10 @@ void checkRate(std::vector<std::string>& out, const char* const* arguments, int 
     const bool whole = end != arguments[position] && *end == '\0';
     if (!whole) {
         out.push_back(named(position) + " " + quoted(arguments[position]) +
-                      " is not a number; the run uses " + shortest(value));
+                      " is not a number; the run uses " + shortestText(value));
     }
     if (!(value >= 0.0 && value <= 1.0)) {
-        out.push_back(named(position) + " " + shortest(value) +
+        out.push_back(named(position) + " " + shortestText(value) +
                       " lies outside 0 to 1; the run compares draws in [0, 1] against it as "
                       "given; a rate is a probability from 0 to 1");
     }
@@ -116,41 +103,6 @@ std::vector<std::string> argumentWarnings(const char* const* arguments, const Ru
                       "single point; give two different ids");
     }
     return out;
-}
-
-std::vector<std::string> inputWarnings(const RunParameters& p, const Network& network,
-                                       const std::vector<ReferencePoint>& references) {
-    std::vector<std::string> out;
-    if (p.measureType >= 2 && p.measureType <= 4 && network.nodeCount() != 128) {
-        out.push_back("measure type " + std::to_string(p.measureType) +
-                      " compares with a fixed layout of the 128-node four-group benchmark, but "
-                      "the network has " +
-                      std::to_string(network.nodeCount()) +
-                      " nodes; use 0 with a ground-truth file");
-    }
-    if (p.selectionType == 2 && references.empty()) {
-        out.push_back(p.referenceFile +
-                      ": no reference record; every distance is measured from the default "
-                      "10000, so the selection cannot tell members apart");
-    }
-    return out;
-}
-
-std::vector<std::string> resultWarnings(const RunResult& result) {
-    if (result.front.empty()) {
-        return {};
-    }
-    const auto first = result.front.front().raw;
-    for (const FrontMember& member : result.front) {
-        if (!(member.raw == first)) {
-            return {};
-        }
-    }
-    return {"every archive member ended with the objective values (" + shortest(first.first) +
-            ", " + shortest(first.second) + "): objectives " +
-            std::to_string(result.parameters.firstObjective) + " and " +
-            std::to_string(result.parameters.secondObjective) +
-            " did not conflict on this network, so the front is a single point"};
 }
 
 }  // namespace commpare

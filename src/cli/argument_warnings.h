@@ -5,6 +5,7 @@
 
 #include "model/network.h"
 #include "model/reference_file.h"
+#include "search/run_checks.h"
 #include "search/run_result.h"
 
 namespace commpare {
@@ -16,16 +17,5 @@ namespace commpare {
 // type outside its list, a network count other than 1. `arguments` are
 // argv[0..13] of the thirteen-argument form.
 std::vector<std::string> argumentWarnings(const char* const* arguments, const RunParameters& p);
-
-// Warnings about the loaded inputs that do not stop the run: the fixed
-// layouts of measure types 2, 3 and 4 on a network that does not have 128
-// nodes, and a maximum-distance selection against a reference file without
-// records.
-std::vector<std::string> inputWarnings(const RunParameters& p, const Network& network,
-                                       const std::vector<ReferencePoint>& references);
-
-// A warning when every archive member ended with the same pair of objective
-// values: the two objectives did not conflict on this network.
-std::vector<std::string> resultWarnings(const RunResult& result);
 
 }  // namespace commpare

@@ -4,7 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "search/run_checks.h"
 #include "search/run_parameters.h"
+#include "search/seed.h"
 
 namespace commpare {
 
@@ -33,16 +35,5 @@ RunParameters convertArguments(const char* const* arguments);
 
 // networkFile + "_" + first + "_" + second + "_result.txt".
 std::string resultFileName(const std::string& networkFile, ObjectiveId first, ObjectiveId second);
-
-// A message when the parameters would make the search loop forever: an
-// archive that can hold nothing while parents must be drawn from it, or a
-// crossover branch that needs two distinct offspring from a population of one.
-std::optional<std::string> endlessLoopReason(const RunParameters& parameters);
-
-// The seed of a run: COMMPARE_SEED when set (decimal 0 .. 4294967295, anything
-// else throws InputError), otherwise a mix of the calendar time, the process
-// id and a high-resolution clock.
-std::uint32_t chooseSeed(const char* seedVariable);
-std::optional<std::uint32_t> parseSeed(const char* text);
 
 }  // namespace commpare

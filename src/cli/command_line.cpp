@@ -1,12 +1,12 @@
 #include "cli/command_line.h"
 
 #include <string_view>
-#include <thread>
 
 #include "cli/arguments.h"
 #include "model/input_error.h"
 #include "model/text_fields.h"
 #include "objectives/objective_table.h"
+#include "search/thread_count.h"
 
 #ifndef COMMPARE_VERSION
 #define COMMPARE_VERSION "unknown"
@@ -16,21 +16,16 @@ namespace commpare {
 
 namespace {
 
-constexpr int kMaxThreads = 1024;
-
 [[noreturn]] void usageError(const std::string& message) {
     throw InputError(message + " (see commpare --help)");
 }
 
 int threadCount(std::string_view text, const char* what) {
-    const std::string copy(text);
-    const IntegerArgument n = readIntegerArgument(copy.c_str());
-    if (!n.whole || !n.inRange || n.value < 1 || n.value > kMaxThreads ||
-        text.find_first_of(" \t+-") != std::string_view::npos) {
-        usageError(std::string(what) + ": expected a whole number of threads from 1 to " +
-                   std::to_string(kMaxThreads) + ", got '" + excerpt(text) + "'");
+    try {
+        return parseThreadCount(text, what);
+    } catch (const InputError& error) {
+        usageError(error.what());
     }
-    return n.value;
 }
 
 }  // namespace
@@ -121,11 +116,7 @@ int resolveThreads(CommandLine& commandLine, const char* threadsVariable) {
         commandLine.options.threads = threadCount(threadsVariable, "COMMPARE_THREADS");
         commandLine.options.environment["COMMPARE_THREADS"] = threadsVariable;
     }
-    if (commandLine.options.threads > 0) {
-        return commandLine.options.threads;
-    }
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware == 0 ? 1 : static_cast<int>(std::min<unsigned>(hardware, kMaxThreads));
+    return resolveThreadCount(commandLine.options.threads);
 }
 
 std::string usageLine() {
@@ -190,15 +181,6 @@ std::string usageText() {
            "  cd examples/karate\n"
            "  COMMPARE_SEED=1 commpare 1 100 100 50 0.8 0.2 karate.txt reference.txt \\\n"
            "      0 2 1 16 17\n";
-}
-
-std::string objectiveTable() {
-    std::string table = "id\tname\twhat it measures\tbetter\n";
-    for (const ObjectiveEntry& entry : objectiveEntries()) {
-        table += std::to_string(entry.id) + '\t' + std::string(entry.name) + '\t' +
-                 std::string(entry.measures) + "\tlower\n";
-    }
-    return table;
 }
 
 std::string versionText() {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "objectives/objective_table.h"
 #include "search/run_options.h"
 
 namespace commpare {
@@ -44,7 +45,5 @@ std::string usageText();
 std::string usageLine();
 // "commpare <version>\n".
 std::string versionText();
-// "id<TAB>name<TAB>what it measures<TAB>better" per objective, with a header.
-std::string objectiveTable();
 
 }  // namespace commpare

@@ -14,6 +14,7 @@
 #include "model/input_error.h"
 #include "model/network_reader.h"
 #include "model/text_fields.h"
+#include "report/console_lines.h"
 #include "report/results_report.h"
 #include "report/run_json.h"
 
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
     warnAll(argumentWarnings(arguments, parameters));
-    if (auto reason = endlessLoopReason(parameters)) {
+    if (auto reason = endlessLoopReason(searchSettingsFor(parameters, commandLine.options, 0))) {
         return fail(*reason);
     }
     try {
@@ -106,14 +107,15 @@ int main(int argc, char** argv) {
 
         // The progress line is drawn on standard error when it is a terminal.
         ProgressDisplay progress(parameters.generationCount, stderr, stdout);
-        RunObserver observer;
-        observer.console = stdout;
+        RunObserver observer = consoleObserver(stdout, !commandLine.options.quiet);
         observer.onGeneration = [&progress](int done) {
             progress.update(done);
             return true;
         };
         observer.onGenerationsFinished = [&progress] { progress.finish(); };
-        const RunResult result = runEvolution(inputs, observer);
+        RunResult result = runEvolution(inputs, observer);
+        result.parameters = parameters;
+        result.options = commandLine.options;
         const std::string resultFile = resultFileName(
             parameters.networkFile, parameters.firstObjective, parameters.secondObjective);
         if (!writeReport(resultFile, result, stdout)) {

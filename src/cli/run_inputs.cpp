@@ -11,12 +11,28 @@
 
 namespace commpare {
 
+SearchSettings searchSettingsFor(const RunParameters& parameters, const RunOptions& options,
+                                 std::uint32_t seed) {
+    SearchSettings settings;
+    settings.archiveSize = parameters.archiveSize;
+    settings.populationSize = parameters.populationSize;
+    settings.generationCount = parameters.generationCount;
+    settings.crossoverRate = parameters.crossoverRate;
+    settings.mutationRate = parameters.mutationRate;
+    settings.firstObjective = parameters.firstObjective;
+    settings.secondObjective = parameters.secondObjective;
+    settings.selection = selectionType(parameters);
+    settings.measure = measureType(parameters);
+    settings.search = options.search;
+    settings.threads = options.threads;
+    settings.seed = seed;
+    return settings;
+}
+
 RunInputs loadRunInputs(const RunParameters& parameters, const RunOptions& options,
                         std::uint32_t seed, std::FILE* console) {
     RunInputs inputs;
-    inputs.parameters = parameters;
-    inputs.options = options;
-    inputs.seed = seed;
+    inputs.settings = searchSettingsFor(parameters, options, seed);
     inputs.network = readNetwork(parameters.networkFile);
     if (!options.quiet) {
         printNetworkListing(inputs.network, console, consoleWantsGbk());

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <stdexcept>
 
 #include "archive/front_statistics.h"
 #include "search/final_figures.h"
@@ -16,11 +15,6 @@ std::int64_t millisecondTicks() {
 }
 
 namespace {
-
-std::FILE* openNullSink(const RunInputs& inputs, const RunObserver& observer) {
-    const bool needed = observer.console == nullptr || inputs.options.quiet;
-    return needed ? std::fopen("/dev/null", "w") : nullptr;
-}
 
 // Every neighbour entry names a node: no gene draw prints "Warning: err!\n".
 bool neighboursInRange(const Network& network) {
@@ -48,8 +42,8 @@ bool withoutLoopsOrRepeats(const Network& network) {
 // the only objective with messages of its own, meets no overfull community.
 // (Its "Out of Memory" needs the ln(x!) table to be refused memory; the run's
 // table has no bound of its own.)
-bool evaluationsSilent(const RunParameters& parameters, const Network& network) {
-    const ObjectiveId ids[] = {parameters.firstObjective, parameters.secondObjective};
+bool evaluationsSilent(const SearchSettings& settings, const Network& network) {
+    const ObjectiveId ids[] = {settings.firstObjective, settings.secondObjective};
     bool descriptionLength = false;
     for (const ObjectiveId id : ids) {
         if (!isKnownObjective(id)) {
@@ -65,43 +59,41 @@ bool evaluationsSilent(const RunParameters& parameters, const Network& network) 
 EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
                            EvaluationSchedule schedule)
     : inputs_(inputs),
-      parameters_(inputs.parameters),
+      settings_(inputs.settings),
       network_(inputs.network),
       observer_(observer),
-      nullSink_(openNullSink(inputs, observer)),
-      console_(observer.console != nullptr ? observer.console : nullSink_),
-      generationLines_(inputs.options.quiet ? nullSink_ : console_),
+      sink_(nullptr, &messages_),
       mutationCount_(mutationCountFor(inputs.network.nodeCount())),
-      random_(inputs.seed),
-      evaluator_(console_),
-      batchEvaluator_(resolveThreadCount(inputs.options.threads), inputs.parameters.firstObjective,
-                      inputs.parameters.secondObjective, inputs.network),
+      random_(inputs.settings.seed),
+      batchEvaluator_(resolveThreadCount(inputs.settings.threads), inputs.settings.firstObjective,
+                      inputs.settings.secondObjective, inputs.network),
       batched_(schedule == EvaluationSchedule::automatic && neighboursInRange(inputs.network)),
-      scoreOnce_(batched_ && evaluationsSilent(inputs.parameters, inputs.network)),
-      archive_(console_) {
-    if (console_ == nullptr || generationLines_ == nullptr) {
-        throw std::runtime_error("cannot open /dev/null to silence the run");
-    }
-    if (inputs.options.search == SearchKind::Guided) {
+      scoreOnce_(batched_ && evaluationsSilent(inputs.settings, inputs.network)),
+      archive_(sink_) {
+    evaluator_.captureMessages(&messages_);
+    if (inputs.settings.search == SearchKind::Guided) {
         guided_ = std::make_unique<GuidedSearch>(network_, mutationCount_);
     }
 }
 
-EvolutionRun::~EvolutionRun() {
-    if (nullSink_ != nullptr) {
-        std::fclose(nullSink_);
+void EvolutionRun::flushMessages() {
+    if (!messages_.empty()) {
+        if (observer_.onMessage) {
+            observer_.onMessage(messages_);
+        }
+        messages_.clear();
     }
 }
 
 void EvolutionRun::evaluate(Individual& individual) {
-    evaluator_.evaluateObjectives(parameters_.firstObjective, parameters_.secondObjective,
-                                  individual, network_);
+    evaluator_.evaluateObjectives(settings_.firstObjective, settings_.secondObjective, individual,
+                                  network_);
 }
 
 void EvolutionRun::evaluateOffspring(std::size_t count) {
     batchEvaluator_.evaluate(std::span<Individual>(offspring_.data(), count));
     for (std::size_t i = 0; i < count; ++i) {
-        std::fputs(batchEvaluator_.messages(i).c_str(), console_);
+        messages_ += batchEvaluator_.messages(i);
     }
 }
 
@@ -109,7 +101,7 @@ void EvolutionRun::randomGenes(Individual& individual) {
     std::vector<int>& genes = individual.mutableGenes();
     genes.clear();
     for (int i = 0; i < network_.nodeCount(); ++i) {
-        genes.push_back(randomNeighbourGene(network_, i, random_, console_));
+        genes.push_back(randomNeighbourGene(network_, i, random_, sink_));
     }
 }
 
@@ -123,7 +115,7 @@ void EvolutionRun::mutate(Individual& individual) {
     if (guided_) {
         guided_->mutate(individual, random_);
     } else {
-        neighbourMutation(individual, network_, mutationCount_, random_, console_);
+        neighbourMutation(individual, network_, mutationCount_, random_, sink_);
     }
 }
 
@@ -141,7 +133,7 @@ void EvolutionRun::cross(Individual& first, Individual& second) {
 // archive) and scored together; each candidate's messages are printed just
 // before its offer, where scoring it alone would print them.
 void EvolutionRun::createInitialPopulation() {
-    const int size = parameters_.populationSize;
+    const int size = settings_.populationSize;
     auto drawMember = [&](int i, Individual& individual) {
         if (guided_ && guided_->isStructured(i, size)) {
             individual = guided_->structuredIndividual(random_);
@@ -154,7 +146,7 @@ void EvolutionRun::createInitialPopulation() {
             Individual individual;
             drawMember(i, individual);
             evaluate(individual);
-            archive_.updateArchive(individual, parameters_.archiveSize);
+            archive_.updateArchive(individual, settings_.archiveSize);
         }
         return;
     }
@@ -165,8 +157,8 @@ void EvolutionRun::createInitialPopulation() {
     }
     batchEvaluator_.evaluate(offspring_);
     for (std::size_t i = 0; i < count; ++i) {
-        std::fputs(batchEvaluator_.messages(i).c_str(), console_);
-        archive_.updateArchive(offspring_[i], parameters_.archiveSize);
+        messages_ += batchEvaluator_.messages(i);
+        archive_.updateArchive(offspring_[i], settings_.archiveSize);
     }
 }
 
@@ -178,7 +170,7 @@ void EvolutionRun::createInitialPopulation() {
 // first populationSize entries are live.
 void EvolutionRun::selectParents() {
     constexpr int axis = ParetoArchive::kCellsPerAxis;
-    const auto count = static_cast<std::size_t>(std::max(parameters_.populationSize, 0));
+    const auto count = static_cast<std::size_t>(std::max(settings_.populationSize, 0));
     if (offspring_.size() < count) {
         offspring_.resize(count);
     }
@@ -202,16 +194,16 @@ void EvolutionRun::selectParents() {
 }
 
 void EvolutionRun::varyOffspring() {
-    const int size = parameters_.populationSize;
+    const int size = settings_.populationSize;
     for (int pass = 0; pass < size; pass += 2) {
         const double u = random_.randomUnit();
-        if (u < parameters_.mutationRate) {
+        if (u < settings_.mutationRate) {
             const int k = random_.randomInt(0, size - 1);
             mutate(offspring_[k]);
             if (!scoreOnce_) {
                 evaluate(offspring_[k]);
             }
-        } else if (u < parameters_.crossoverRate + parameters_.mutationRate) {
+        } else if (u < settings_.crossoverRate + settings_.mutationRate) {
             int a;
             int b;
             do {
@@ -229,18 +221,19 @@ void EvolutionRun::varyOffspring() {
 
 RunResult EvolutionRun::runGenerations() {
     RunResult result;
-    result.parameters = parameters_;
-    result.options = inputs_.options;
-    result.seed = inputs_.seed;
+    result.seed = settings_.seed;
     result.threads = batchEvaluator_.threadCount();
     result.nodeCount = network_.nodeCount();
     result.edgeCount = network_.edgeCount();
 
     const std::int64_t startTick = millisecondTicks();
-    const auto live = static_cast<std::size_t>(std::max(parameters_.populationSize, 0));
+    const auto live = static_cast<std::size_t>(std::max(settings_.populationSize, 0));
     double pearsonSum = 0.0;
     do {
-        std::fprintf(generationLines_, "there are %d generation.\n", result.generationsRun);
+        flushMessages();
+        if (observer_.onGenerationStart) {
+            observer_.onGenerationStart(result.generationsRun);
+        }
         selectParents();
         varyOffspring();
         if (scoreOnce_) {
@@ -248,17 +241,19 @@ RunResult EvolutionRun::runGenerations() {
         }
         pearsonSum += pearsonCorrelation(std::span<const Individual>(offspring_.data(), live));
         for (std::size_t i = 0; i < live; ++i) {
-            archive_.updateArchive(offspring_[i], parameters_.archiveSize);
+            archive_.updateArchive(offspring_[i], settings_.archiveSize);
         }
         ++result.generationsRun;
+        flushMessages();
         if (observer_.onGeneration && !observer_.onGeneration(result.generationsRun)) {
             throw RunCancelled{};
         }
-    } while (result.generationsRun < parameters_.generationCount);
+    } while (result.generationsRun < settings_.generationCount);
+    flushMessages();
     if (observer_.onGenerationsFinished) {
         observer_.onGenerationsFinished();
     }
-    result.pearsonAverage = pearsonSum / static_cast<double>(parameters_.generationCount);
+    result.pearsonAverage = pearsonSum / static_cast<double>(settings_.generationCount);
 
     std::vector<Individual>& members = archive_.members();
     std::vector<std::pair<double, double>> raw;
@@ -267,14 +262,18 @@ RunResult EvolutionRun::runGenerations() {
         raw.emplace_back(member.firstObjectiveValue(), member.secondObjectiveValue());
     }
     normaliseArchive(members);
-    std::fputs("\n normalized values:\n", console_);
-    for (const Individual& member : members) {
-        std::fprintf(console_, "%lf, %lf\n", member.firstObjectiveValue(),
-                     member.secondObjectiveValue());
+    if (observer_.onNormalisedValues) {
+        std::vector<std::pair<double, double>> normalised;
+        normalised.reserve(members.size());
+        for (const Individual& member : members) {
+            normalised.emplace_back(member.firstObjectiveValue(), member.secondObjectiveValue());
+        }
+        observer_.onNormalisedValues(normalised);
     }
 
     computeFinalFigures(result, members, raw, network_, inputs_.referenceData, inputs_.groundTruth,
-                        console_);
+                        settings_, sink_);
+    flushMessages();
     result.elapsedTicks = millisecondTicks() - startTick;
     return result;
 }

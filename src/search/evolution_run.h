@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,40 +18,37 @@
 #include "search/parallel_evaluation.h"
 #include "search/random.h"
 #include "search/run_result.h"
+#include "search/search_settings.h"
 
 namespace commpare {
-
-// Thrown when the run must stop after printing one of the tool's own fatal
-// messages on the console ("Warning: Can not open file1!\n", ...). The process
-// then exits with status 1.
-struct FatalStop {
-    std::string consoleMessage;
-    // What standard error adds: which file, and why.
-    std::string detail;
-};
 
 // Thrown out of a run whose observer asked it to stop.
 struct RunCancelled {};
 
 // What a run starts from, all in memory.
 struct RunInputs {
-    RunParameters parameters;
-    RunOptions options;
+    SearchSettings settings;
     Network network;
     std::vector<ReferencePoint> referenceData;
     // The ground truth of measure type 0 (empty for other measures).
     Partition groundTruth;
-    std::uint32_t seed = 0;
 };
 
-// Where a run speaks. A null console silences it.
+// What a run tells as it goes, in the order it happens; the engine prints
+// nothing itself. Every event is optional.
 struct RunObserver {
-    std::FILE* console = nullptr;
+    // A generation begins; `generation` counts from 0.
+    std::function<void(int generation)> onGenerationStart;
+    // Text the tool's fixed messages add ("Warning: err!\n", "ERROR!\n", an
+    // objective's "Out of Memory", ...), in the order the run produced them.
+    std::function<void(std::string_view text)> onMessage;
     // Called after each generation with the number done; returning false
     // stops the run with RunCancelled.
     std::function<bool(int generationsDone)> onGeneration;
-    // Called once after the last generation, before the final figures.
+    // Called once after the last generation, before the final rescaling.
     std::function<void()> onGenerationsFinished;
+    // The archive's values after the final rescaling, member by member.
+    std::function<void(std::span<const std::pair<double, double>> values)> onNormalisedValues;
 };
 
 // When a generation's offspring are scored. Mutation and crossover read genes
@@ -75,7 +73,7 @@ class EvolutionRun {
   public:
     EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
                  EvaluationSchedule schedule = EvaluationSchedule::automatic);
-    ~EvolutionRun();
+    ~EvolutionRun() = default;
     EvolutionRun(const EvolutionRun&) = delete;
     EvolutionRun& operator=(const EvolutionRun&) = delete;
 
@@ -93,6 +91,8 @@ class EvolutionRun {
 
   private:
     void evaluate(Individual& individual);
+    // Hands the messages gathered since the last call to the observer.
+    void flushMessages();
     // Scores the first `count` offspring together, then prints what each
     // evaluation printed, in offspring order.
     void evaluateOffspring(std::size_t count);
@@ -106,17 +106,16 @@ class EvolutionRun {
     void varyOffspring();
 
     const RunInputs& inputs_;
-    const RunParameters& parameters_;
+    const SearchSettings& settings_;
     const Network& network_;
     RunObserver observer_;
-    // Where silenced text goes; opened only when something is silenced.
-    std::FILE* nullSink_;
-    std::FILE* console_;
-    // The generation lines go here: the console, or nowhere when quiet.
-    std::FILE* generationLines_;
+    // Messages of the run not yet handed to the observer, and the sink that
+    // gathers them there.
+    std::string messages_;
+    MessageSink sink_;
     int mutationCount_ = 0;
     RandomSource random_;
-    // Scores one candidate at a time, printing straight to the console.
+    // Scores one candidate at a time; its messages are gathered.
     ObjectiveEvaluator evaluator_;
     // Scores waiting candidates on every thread of the run.
     ParallelEvaluator batchEvaluator_;

@@ -28,8 +28,9 @@ int chooseSolution(const SolutionList& list, const std::vector<Individual>& arch
 void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
                          const std::vector<std::pair<double, double>>& raw, const Network& network,
                          const std::vector<ReferencePoint>& references,
-                         const Partition& groundTruth, std::FILE* console) {
-    const int measure = result.parameters.measureType;
+                         const Partition& groundTruth, const SearchSettings& settings,
+                         MessageSink console) {
+    const int measure = settings.measure ? static_cast<int>(*settings.measure) : -1;
     ObjectiveEvaluator evaluator(console);
     FlatPartition decoded;
     result.front.clear();
@@ -47,7 +48,7 @@ void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
 
     SolutionSelector selector(archive);
     std::optional<SolutionList> list;
-    switch (selectionTypeOf(result.parameters.selectionType).value_or(SelectionType::Archive)) {
+    switch (settings.selection.value_or(SelectionType::Archive)) {
         case SelectionType::MaxModularity:
             list = selector.selectMaxQ(console);
             break;
@@ -62,7 +63,7 @@ void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
     }
     result.selected = list ? list->indices : std::vector<int>{};
     result.reported.reset();
-    if (result.parameters.selectionType == 2 && !result.selected.empty()) {
+    if (settings.selection == SelectionType::MaxDistance && !result.selected.empty()) {
         ReportedSolution reported;
         reported.index = chooseSolution(*list, archive);
         Individual& chosen = archive[reported.index];

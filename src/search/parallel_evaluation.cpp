@@ -4,20 +4,13 @@
 
 namespace commpare {
 
-int resolveThreadCount(int requested) {
-    if (requested > 0) {
-        return requested;
-    }
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
-
 ParallelEvaluator::ParallelEvaluator(int threadCount, ObjectiveId first, ObjectiveId second,
                                      const Network& network)
     : first_(first), second_(second), network_(network) {
     const int count = std::max(threadCount, 1);
     for (int t = 0; t < count; ++t) {
         // Every message is captured, so the stream is never written.
-        evaluators_.push_back(std::make_unique<ObjectiveEvaluator>(stdout));
+        evaluators_.push_back(std::make_unique<ObjectiveEvaluator>(nullptr));
     }
     workers_.reserve(static_cast<std::size_t>(count - 1));
     for (int t = 1; t < count; ++t) {

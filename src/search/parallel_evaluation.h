@@ -15,12 +15,9 @@
 #include "model/network.h"
 #include "objectives/objective_id.h"
 #include "objectives/objectives.h"
+#include "search/thread_count.h"
 
 namespace commpare {
-
-// The number of threads a run uses: `requested` when positive, otherwise the
-// machine's hardware threads (1 when the machine does not say).
-int resolveThreadCount(int requested);
 
 // Scores batches of candidates on the run's two objectives with a fixed set of
 // threads: the calling thread and threadCount - 1 workers that wait between

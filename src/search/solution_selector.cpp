@@ -4,7 +4,7 @@
 
 namespace commpare {
 
-SolutionList listMaxQ(const std::vector<double>& qValues, std::FILE* console) {
+SolutionList listMaxQ(const std::vector<double>& qValues, MessageSink console) {
     SolutionList list;
     double best = -1.0;
     for (int i = 0; i < static_cast<int>(qValues.size()); ++i) {
@@ -14,7 +14,7 @@ SolutionList listMaxQ(const std::vector<double>& qValues, std::FILE* console) {
             list.indices.assign(1, i);
         } else if (std::fabs(q - best) < 0.00001) {
             if (list.count() >= SolutionList::kMaxSolutions) {
-                std::fputs("Error! There are so many solutions with maxQ\n", console);
+                console.put("Error! There are so many solutions with maxQ\n");
             } else {
                 list.indices.push_back(i);
             }
@@ -23,7 +23,7 @@ SolutionList listMaxQ(const std::vector<double>& qValues, std::FILE* console) {
     return list;
 }
 
-SolutionList SolutionSelector::selectMaxQ(std::FILE* console) const {
+SolutionList SolutionSelector::selectMaxQ(MessageSink console) const {
     std::vector<double> qValues;
     qValues.reserve(archive_.size());
     for (const Individual& member : archive_) {

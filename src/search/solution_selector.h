@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "model/individual.h"
+#include "model/message_sink.h"
 #include "model/reference_file.h"
 
 namespace commpare {
@@ -21,7 +22,7 @@ struct SolutionList {
 // starts the list anew; one within 0.00001 below or equal to it joins, at most
 // nine, with "Error! There are so many solutions with maxQ\n" for every
 // further one.
-SolutionList listMaxQ(const std::vector<double>& qValues, std::FILE* console);
+SolutionList listMaxQ(const std::vector<double>& qValues, MessageSink console);
 
 // Picks the final solutions from the rescaled archive, by modularity or by
 // distance from reference points. Reads the members' qValue (which the caller
@@ -33,7 +34,7 @@ class SolutionSelector {
     // Members whose Q is the highest, ties within 0.00001 below the best
     // included; "Error! There are so many solutions with maxQ\n" for each tie
     // beyond the ninth. An empty archive gives an empty list.
-    SolutionList selectMaxQ(std::FILE* console = stdout) const;
+    SolutionList selectMaxQ(MessageSink console = stdout) const;
 
     // Members farthest from their nearest reference point, ties within 1e-6
     // below the best included, silently at most nine. An empty archive gives an

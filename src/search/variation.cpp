@@ -41,21 +41,21 @@ void uniformCrossover(Individual& first, Individual& second, RandomSource& rando
     }
 }
 
-int randomNeighbourGene(const Network& network, int p, RandomSource& random, std::FILE* messages) {
+int randomNeighbourGene(const Network& network, int p, RandomSource& random, MessageSink messages) {
     const int degree = network.degree(p);
     int value = p;
     if (degree >= 1) {
         value = network.neighbour(p, random.randomInt(0, degree - 1));
     }
     if (value < 0 || value >= network.nodeCount()) {
-        std::fputs("Warning: err!\n", messages);
+        messages.put("Warning: err!\n");
         value = p;
     }
     return value;
 }
 
 void neighbourMutation(Individual& individual, const Network& network, int mutationCount,
-                       RandomSource& random, std::FILE* messages) {
+                       RandomSource& random, MessageSink messages) {
     const int geneCount = individual.geneCount();
     assert(mutationCount <= 0 || (geneCount > 0 && geneCount <= network.nodeCount()));
     for (int t = 0; t < mutationCount; ++t) {

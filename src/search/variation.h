@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "model/individual.h"
+#include "model/message_sink.h"
 #include "model/network.h"
 #include "search/random.h"
 
@@ -15,7 +16,7 @@ int mutationCountFor(int nodeCount);
 // degree - 1), or p itself when it has no neighbours (no draw then). A
 // neighbour outside the node range (only in a network that was never
 // validated) writes "Warning: err!\n" to messages and gives p instead.
-int randomNeighbourGene(const Network& network, int p, RandomSource& random, std::FILE* messages);
+int randomNeighbourGene(const Network& network, int p, RandomSource& random, MessageSink messages);
 
 // Uniform crossover: one draw of rand() per gene of first, in gene order; an
 // odd draw exchanges gene j between the two individuals, an even one leaves
@@ -34,6 +35,6 @@ void uniformCrossover(Individual& first, Individual& second, RandomSource& rando
 // (only in a network that was never validated) writes "Warning: err!\n" to
 // messages and links the node to itself instead. O(mutationCount).
 void neighbourMutation(Individual& individual, const Network& network, int mutationCount,
-                       RandomSource& random, std::FILE* messages = stdout);
+                       RandomSource& random, MessageSink messages = stdout);
 
 }  // namespace commpare

@@ -79,8 +79,8 @@ TEST(MutationCount, FollowsTheNodeCountBands) {
     }
 }
 
-RunParameters withRates(int archive, int population, double crossover, double mutation) {
-    RunParameters p;
+SearchSettings withRates(int archive, int population, double crossover, double mutation) {
+    SearchSettings p;
     p.archiveSize = archive;
     p.populationSize = population;
     p.crossoverRate = crossover;
@@ -90,7 +90,7 @@ RunParameters withRates(int archive, int population, double crossover, double mu
 
 TEST(EndlessLoops, RefusesOnlyParametersThatCannotFinish) {
     struct {
-        RunParameters parameters;
+        SearchSettings parameters;
         bool refused;
     } cases[] = {
         {withRates(0, 5, 0.8, 0.2), true},                 // nothing can ever be drawn

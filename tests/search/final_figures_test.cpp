@@ -45,8 +45,9 @@ struct Figures {
 Figures figuresOf(std::vector<Individual> archive, int selectionType, int measureType,
                   const std::vector<ReferencePoint>& references = {}, const Partition& truth = {}) {
     Figures f;
-    f.result.parameters.selectionType = selectionType;
-    f.result.parameters.measureType = measureType;
+    SearchSettings settings;
+    settings.selection = selectionTypeOf(selectionType);
+    settings.measure = measureTypeOf(measureType);
     f.original = archive;
     f.archive = std::move(archive);
     std::vector<std::pair<double, double>> raw;
@@ -54,7 +55,7 @@ Figures figuresOf(std::vector<Individual> archive, int selectionType, int measur
         raw.emplace_back(x.firstObjectiveValue() * 10, x.secondObjectiveValue() * 10);
     }
     CapturedOutput console;
-    computeFinalFigures(f.result, f.archive, raw, twoTriangles(), references, truth,
+    computeFinalFigures(f.result, f.archive, raw, twoTriangles(), references, truth, settings,
                         console.file());
     f.console = console.text();
     return f;

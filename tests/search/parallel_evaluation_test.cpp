@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "report/console_lines.h"
 #include "report/run_json.h"
 #include "search/evolution_run.h"
 #include "support/captured_output.h"
@@ -161,33 +162,45 @@ struct RunRecord {
 
 RunRecord record(const RunCase& c, const Network& network, int threads,
                  EvaluationSchedule schedule) {
+    RunParameters parameters;
+    parameters.exitType = 1;
+    parameters.archiveSize = 12;
+    parameters.populationSize = c.population;
+    parameters.generationCount = 5;
+    parameters.crossoverRate = 0.7;
+    parameters.mutationRate = 0.25;
+    parameters.networkFile = "net.txt";
+    parameters.referenceFile = "reference.txt";
+    parameters.measureType = 1;
+    parameters.selectionType = c.selection;
+    parameters.networkCount = 1;
+    parameters.firstObjective = c.ids.first;
+    parameters.secondObjective = c.ids.second;
+
     RunInputs inputs;
-    inputs.parameters.exitType = 1;
-    inputs.parameters.archiveSize = 12;
-    inputs.parameters.populationSize = c.population;
-    inputs.parameters.generationCount = 5;
-    inputs.parameters.crossoverRate = 0.7;
-    inputs.parameters.mutationRate = 0.25;
-    inputs.parameters.networkFile = "net.txt";
-    inputs.parameters.referenceFile = "reference.txt";
-    inputs.parameters.measureType = 1;
-    inputs.parameters.selectionType = c.selection;
-    inputs.parameters.networkCount = 1;
-    inputs.parameters.firstObjective = c.ids.first;
-    inputs.parameters.secondObjective = c.ids.second;
-    inputs.options.threads = threads;
+    SearchSettings& settings = inputs.settings;
+    settings.archiveSize = parameters.archiveSize;
+    settings.populationSize = parameters.populationSize;
+    settings.generationCount = parameters.generationCount;
+    settings.crossoverRate = parameters.crossoverRate;
+    settings.mutationRate = parameters.mutationRate;
+    settings.firstObjective = parameters.firstObjective;
+    settings.secondObjective = parameters.secondObjective;
+    settings.selection = selectionType(parameters);
+    settings.measure = measureType(parameters);
+    settings.threads = threads;
+    settings.seed = 4242;
     inputs.network = network;
     inputs.referenceData = {ReferencePoint{}, ReferencePoint{}};
     inputs.referenceData[1].firstValue = 0.5;
     inputs.referenceData[1].secondValue = 0.25;
-    inputs.seed = 4242;
 
     CapturedOutput console;
-    RunObserver observer;
-    observer.console = console.file();
-    EvolutionRun run(inputs, observer, schedule);
+    EvolutionRun run(inputs, consoleObserver(console.file(), true), schedule);
     run.createInitialPopulation();
     RunResult result = run.runGenerations();
+    result.parameters = parameters;
+    result.options.threads = threads;
 
     RunRecord out;
     out.threads = result.threads;
