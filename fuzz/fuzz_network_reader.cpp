@@ -3,7 +3,8 @@
 // per pair line; a rejected file must be one the format rejects, with a
 // one-line message naming the line at fault. The console listing of an
 // accepted network is checked line by line, and the text fed to the reader
-// in small pieces reads the same as the whole.
+// in small pieces reads the same as the whole. The same text is read a second
+// time with its weight column, against the plain reading of that column.
 
 #include <cstdint>
 #include <cstdio>
@@ -53,9 +54,10 @@ void checkListing(const commpare::Network& network, bool gbk) {
 
 // The same text fed to the streaming reader in pieces, cut every `step`
 // bytes: the adjacency, or the message, the whole text gives.
-std::string piecewiseOutcome(std::string_view text, std::size_t step) {
+std::string piecewiseOutcome(std::string_view text, std::size_t step,
+                             commpare::WeightColumn weights) {
     try {
-        commpare::NetworkTextReader reader(kFileName);
+        commpare::NetworkTextReader reader(kFileName, weights);
         for (std::size_t from = 0; from < text.size(); from += step) {
             reader.feed(text.substr(from, step));
         }
@@ -68,9 +70,42 @@ std::string piecewiseOutcome(std::string_view text, std::size_t step) {
         for (const int w : network.neighbourList()) {
             rows += std::to_string(w) + ",";
         }
+        for (const double w : network.weightList()) {
+            rows += std::to_string(w) + ",";
+        }
         return rows;
     } catch (const commpare::InputError& error) {
         return std::string("error: ") + error.what();
+    }
+}
+
+// The text read with its weight column: the plain reading's weights, bit for
+// bit, or a one-line refusal naming the plain reading's line.
+void checkWeightedReading(std::string_view text, std::size_t step) {
+    const commpare::WeightColumn read = commpare::WeightColumn::Read;
+    FUZZ_CHECK(piecewiseOutcome(text, step, read) == piecewiseOutcome(text, text.size() + 1, read));
+    const fuzz::PlainNetwork expected = fuzz::plainReadNetwork(text, true);
+    try {
+        const commpare::Network network = commpare::parseNetwork(text, kFileName, read);
+        FUZZ_CHECK(expected.accepted);
+        fuzz::checkNetworkShape(network);
+        FUZZ_CHECK(fuzz::rowsOf(network) == expected.rows);
+        FUZZ_CHECK(network.weightList() == expected.weights);
+        double total = 0.0;
+        for (int v = 0; v < network.nodeCount(); ++v) {
+            double strength = 0.0;
+            for (const double w : network.weights(v)) {
+                strength += w;
+            }
+            FUZZ_CHECK(network.strength(v) == strength);
+            total += strength;
+        }
+        FUZZ_CHECK(network.totalWeight() == total);
+    } catch (const commpare::InputError& error) {
+        const std::string_view message = error.what();
+        FUZZ_CHECK(!expected.accepted);
+        FUZZ_CHECK(fuzz::isOneLine(message));
+        FUZZ_CHECK(fuzz::lineNamedIn(message, kFileName) == expected.errorLine);
     }
 }
 
@@ -80,7 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text = fuzz::asText(data, size);
     const fuzz::PlainNetwork expected = fuzz::plainReadNetwork(text);
     const std::size_t step = size > 0 ? 1 + data[size - 1] % 7 : 1;
-    FUZZ_CHECK(piecewiseOutcome(text, step) == piecewiseOutcome(text, text.size() + 1));
+    const commpare::WeightColumn ignored = commpare::WeightColumn::Ignored;
+    FUZZ_CHECK(piecewiseOutcome(text, step, ignored) ==
+               piecewiseOutcome(text, text.size() + 1, ignored));
+    checkWeightedReading(text, step);
     try {
         const commpare::Network network = commpare::parseNetwork(text, kFileName);
         FUZZ_CHECK(expected.accepted);

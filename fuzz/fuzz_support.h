@@ -6,6 +6,7 @@
 // Network, and a private temporary folder.
 
 #include <cerrno>
+#include <cfloat>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -131,9 +132,35 @@ struct PlainNetwork {
     bool accepted = false;
     std::size_t errorLine = 0;
     std::vector<std::vector<int>> rows;
+    std::vector<double> weights;  // read with weights: one per pair line
 };
 
-inline PlainNetwork plainReadNetwork(std::string_view text) {
+// A weight column as strtod reads it: the text after the second tab, white
+// space around it allowed, wholly a decimal number (no hexadecimal) that is
+// finite and above 0 (a subnormal one too).
+inline std::optional<double> plainWeight(const std::string& line, std::size_t tab) {
+    const std::size_t second = line.find('\t', tab + 1);
+    if (second == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string field = line.substr(second + 1);
+    const char* space = " \t\r\v\f";
+    field.erase(0, field.find_first_not_of(space) == std::string::npos
+                       ? field.size()
+                       : field.find_first_not_of(space));
+    field.erase(field.find_last_not_of(space) + 1);
+    if (field.empty() || field.find_first_of("xX") != std::string::npos) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double value = std::strtod(field.c_str(), &end);
+    if (end != field.c_str() + field.size() || !(value > 0.0) || value > DBL_MAX) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+inline PlainNetwork plainReadNetwork(std::string_view text, bool weights = false) {
     PlainNetwork result;
     std::vector<std::string> lines = plainLines(text);
     while (!lines.empty() && plainBlank(lines.back())) {
@@ -156,6 +183,14 @@ inline PlainNetwork plainReadNetwork(std::string_view text) {
             result.errorLine = i + 1;
             return result;
         }
+        if (weights) {
+            const auto weight = plainWeight(lines[i], tab);
+            if (!weight) {
+                result.errorLine = i + 1;
+                return result;
+            }
+            result.weights.push_back(*weight);
+        }
         if (*node != current) {
             current = *node;
             raw.emplace_back();
@@ -170,6 +205,7 @@ inline PlainNetwork plainReadNetwork(std::string_view text) {
             if (w < 1 || w > current) {
                 result.errorLine = line;
                 result.rows.clear();
+                result.weights.clear();
                 return result;
             }
             row.push_back(static_cast<int>(w - 1));

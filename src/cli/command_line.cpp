@@ -79,6 +79,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         } else if (name == "--objectives") {
             noValue();
             line.action = CommandAction::ListObjectives;
+        } else if (name == "--weights") {
+            noValue();
+            line.options.weights = true;
         } else if (name == "--quiet") {
             noValue();
             line.options.quiet = true;
@@ -157,6 +160,10 @@ std::string usageText() {
            "  --threads N         evaluate candidates on N threads (default: all\n"
            "                      hardware threads); the output is the same for any N\n"
            "  --search KIND       design (default) or guided: how candidates are made\n"
+           "  --weights           read the third column of each network line as the\n"
+           "                      weight of that entry (a finite number above 0);\n"
+           "                      every objective then sums weights where it counts\n"
+           "                      entries. Without it the column is ignored\n"
            "  --quiet             leave the network listing and the generation lines\n"
            "                      off standard output\n"
            "  --truth FILE        ground truth for measure type 0\n"

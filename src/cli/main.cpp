@@ -97,6 +97,9 @@ int main(int argc, char** argv) {
         if (auto warning = asymmetryWarning(inputs.network, parameters.networkFile)) {
             warn(*warning);
         }
+        if (auto warning = weightAsymmetryWarning(inputs.network, parameters.networkFile)) {
+            warn(*warning);
+        }
         if (measureType(parameters) == MeasureType::GroundTruth) {
             if (auto warning = groundTruthCoverage(inputs.groundTruth, inputs.network.nodeCount(),
                                                    commandLine.options.truthFile)) {

@@ -6,6 +6,7 @@
 
 #include "cli/network_listing.h"
 #include "model/ground_truth.h"
+#include "model/input_error.h"
 #include "model/network_reader.h"
 #include "model/text_fields.h"
 
@@ -33,7 +34,16 @@ RunInputs loadRunInputs(const RunParameters& parameters, const RunOptions& optio
                         std::uint32_t seed, std::FILE* console) {
     RunInputs inputs;
     inputs.settings = searchSettingsFor(parameters, options, seed);
-    inputs.network = readNetwork(parameters.networkFile);
+    inputs.network = readNetwork(parameters.networkFile,
+                                 options.weights ? WeightColumn::Read : WeightColumn::Ignored);
+    for (const ObjectiveId id : {parameters.firstObjective, parameters.secondObjective}) {
+        if (auto refusal = weightRefusal(id, inputs.network)) {
+            throw InputError(printableName(parameters.networkFile) + ":" +
+                             (refusal->entry >= 0 ? std::to_string(refusal->entry + 1) + ": "
+                                                  : std::string(" ")) +
+                             refusal->reason);
+        }
+    }
     if (!options.quiet) {
         printNetworkListing(inputs.network, console, consoleWantsGbk());
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <utility>
 
 namespace commpare {
@@ -11,6 +12,33 @@ Network::Network(std::vector<int> offsets, std::vector<int> neighbourList)
     assert(!offsets_.empty() && offsets_.front() == 0);
     assert(offsets_.back() == static_cast<int>(neighbourList_.size()));
     findHalves();
+}
+
+Network::Network(std::vector<int> offsets, std::vector<int> neighbourList,
+                 std::vector<double> weightList)
+    : Network(std::move(offsets), std::move(neighbourList)) {
+    assert(weightList.empty() || weightList.size() == neighbourList_.size());
+    weightList_ = std::move(weightList);
+    if (weighted()) {
+        sumWeights();
+    }
+}
+
+void Network::sumWeights() {
+    const int n = nodeCount();
+    strengths_.assign(static_cast<std::size_t>(n), 0.0);
+    totalWeight_ = 0.0;
+    bool whole = true;
+    for (int v = 0; v < n; ++v) {
+        double strength = 0.0;
+        for (const double w : weights(v)) {
+            strength += w;
+            whole = whole && std::floor(w) == w;
+        }
+        strengths_[v] = strength;
+        totalWeight_ += strength;
+    }
+    wholeWeights_ = whole && totalWeight_ <= 9007199254740992.0;
 }
 
 // Transposes the lists by counting (the entries into w, by ascending source)

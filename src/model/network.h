@@ -10,10 +10,19 @@ namespace commpare {
 // the neighbours of node v are neighbourList[offsets[v] .. offsets[v + 1]), in
 // file order, repeats and self-references included. Nodes are named by their
 // 0-based index. Immutable once built.
+//
+// A weighted network keeps one weight per adjacency entry in a parallel array,
+// weightList[e] for neighbourList[e], with each node's strength (its entries'
+// weights summed in list order) and the total of the strengths in node order.
+// An unweighted network holds none of these: every entry counts 1.
 class Network {
   public:
     Network() = default;
     Network(std::vector<int> offsets, std::vector<int> neighbourList);
+    // Weighted when `weightList` is not empty; it then has one finite weight
+    // above 0 per entry.
+    Network(std::vector<int> offsets, std::vector<int> neighbourList,
+            std::vector<double> weightList);
 
     int nodeCount() const { return static_cast<int>(offsets_.size()) - 1; }
     // Number of adjacency entries: the number of pair lines in the file.
@@ -26,6 +35,21 @@ class Network {
 
     const std::vector<int>& offsets() const { return offsets_; }
     const std::vector<int>& neighbourList() const { return neighbourList_; }
+
+    bool weighted() const { return !weightList_.empty(); }
+    // Weighted networks only.
+    const std::vector<double>& weightList() const { return weightList_; }
+    std::span<const double> weights(int v) const {
+        return {weightList_.data() + offsets_[v], static_cast<std::size_t>(degree(v))};
+    }
+    double strength(int v) const { return strengths_[v]; }
+    const std::vector<double>& strengths() const { return strengths_; }
+    // The sum of the strengths in node order: the weighted T.
+    double totalWeight() const { return totalWeight_; }
+    // True when every weight is a whole number and the total is at most
+    // 2^53: then every sum of weights is a whole number held exactly, in any
+    // order, and equals the count of the network listing each entry w times.
+    bool wholeWeights() const { return wholeWeights_; }
 
     // True when every entry names a node and each node w stands in v's list
     // exactly as often as v stands in w's: every link is listed both ways.
@@ -44,6 +68,7 @@ class Network {
 
   private:
     void findHalves();
+    void sumWeights();
 
     std::vector<int> offsets_{0};
     std::vector<int> neighbourList_;
@@ -51,6 +76,10 @@ class Network {
     std::vector<int> laterOffsets_{0};
     std::vector<int> laterList_;
     std::vector<int> selfEntries_;
+    std::vector<double> weightList_;
+    std::vector<double> strengths_;
+    double totalWeight_ = 0.0;
+    bool wholeWeights_ = false;
 };
 
 }  // namespace commpare

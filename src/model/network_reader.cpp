@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -60,12 +62,90 @@ std::size_t shortDigitRun(const char* text, std::size_t i, std::size_t size, std
 
 constexpr std::size_t kReadBlock = std::size_t{1} << 20;
 
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The shortest text that reads back as the same double.
+std::string shortestText(double value) {
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
 }  // namespace
 
-NetworkTextReader::NetworkTextReader(std::string fileName) : fileName_(std::move(fileName)) {}
+std::optional<std::string> weightFault(double weight, const std::string& shown) {
+    if (std::isnan(weight) || std::isinf(weight)) {
+        return "weight " + shown +
+               " is not a finite number; weights must be finite numbers above 0";
+    }
+    if (weight <= 0.0) {
+        return "weight " + shown + " is not above 0; weights must be finite numbers above 0";
+    }
+    return std::nullopt;
+}
+
+double readWeightField(std::string_view field) {
+    std::size_t begin = 0;
+    std::size_t end = field.size();
+    while (begin < end && isSpace(field[begin])) {
+        ++begin;
+    }
+    while (end > begin && isSpace(field[end - 1])) {
+        --end;
+    }
+    const std::string_view number = field.substr(begin, end - begin);
+    if (number.empty()) {
+        throw InputError("the weight field is empty; expected 'node<TAB>neighbour<TAB>weight'");
+    }
+    // from_chars takes no plus sign; a minus sign it takes, and the sign test
+    // below refuses it.
+    const std::size_t start = number.front() == '+' && number.size() > 1 ? 1 : 0;
+    double weight = 0.0;
+    const auto result =
+        std::from_chars(number.data() + start, number.data() + number.size(), weight);
+    const std::string shown = "'" + excerpt(number) + "'";
+    if (result.ec == std::errc::result_out_of_range &&
+        result.ptr == number.data() + number.size()) {
+        const bool tiny = std::strtod(std::string(number).c_str(), nullptr) == 0.0;
+        throw InputError(
+            "weight " + shown +
+            (tiny ? " is too small for a double and reads as 0" : " is too large for a double") +
+            "; weights must be finite numbers above 0");
+    }
+    if (result.ec != std::errc() || result.ptr != number.data() + number.size() ||
+        (start == 1 && (number[1] == '-' || number[1] == '+'))) {
+        throw InputError("the weight field " + shown + " is not a number");
+    }
+    if (auto fault = weightFault(weight, shown)) {
+        throw InputError(*fault);
+    }
+    return weight;
+}
+
+NetworkTextReader::NetworkTextReader(std::string fileName, WeightColumn weights)
+    : fileName_(std::move(fileName)), readWeights_(weights == WeightColumn::Read) {}
 
 void NetworkTextReader::reserveEntries(std::size_t entries) {
-    neighbours_.reserve(std::min<std::size_t>(entries, static_cast<std::size_t>(INT32_MAX) + 1));
+    const std::size_t bound =
+        std::min<std::size_t>(entries, static_cast<std::size_t>(INT32_MAX) + 1);
+    neighbours_.reserve(bound);
+    if (readWeights_) {
+        weights_.reserve(bound);
+    }
+}
+
+void NetworkTextReader::addWeight(std::string_view line, std::size_t tab) {
+    const std::size_t second = line.find('\t', tab + 1);
+    if (second == std::string_view::npos) {
+        fail("no weight: expected 'node<TAB>neighbour<TAB>weight' under --weights");
+    }
+    try {
+        weights_.push_back(readWeightField(line.substr(second + 1)));
+    } catch (const InputError& error) {
+        fail(error.what());
+    }
 }
 
 void NetworkTextReader::fail(const std::string& what) const {
@@ -106,10 +186,32 @@ std::size_t NetworkTextReader::readLines(std::string_view bytes) {
             const std::size_t taken = shortDigitRun(text, i + 1, size, neighbour);
             const std::size_t end = i + 1 + taken;
             i = end;
-            if (taken > 0 && i < size && text[i] == '\r') {
+            if (readWeights_) {
+                // "<digits><TAB><digits><TAB>weight": the weight to the line end.
+                const void* lineFeed = taken > 0 && i < size && text[i] == '\t'
+                                           ? std::memchr(text + i, '\n', size - i)
+                                           : nullptr;
+                if (lineFeed != nullptr) {
+                    const auto lineEnd =
+                        static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text);
+                    std::string_view line = bytes.substr(start, lineEnd - start);
+                    if (line.back() == '\r') {
+                        line.remove_suffix(1);
+                    }
+                    ++lineNumber_;
+                    if (blankLineNumber_ != 0) {
+                        lineNumber_ = blankLineNumber_;
+                        fail(blankLineFault_);
+                    }
+                    addPair(line, tab, node, neighbour);
+                    addWeight(line, tab);
+                    start = lineEnd + 1;
+                    continue;
+                }
+            } else if (taken > 0 && i < size && text[i] == '\r') {
                 ++i;
             }
-            if (taken > 0 && i < size && text[i] == '\n') {
+            if (!readWeights_ && taken > 0 && i < size && text[i] == '\n') {
                 ++lineNumber_;
                 if (blankLineNumber_ != 0) {
                     lineNumber_ = blankLineNumber_;
@@ -167,6 +269,9 @@ void NetworkTextReader::readLine(std::string_view line) {
         fail("the neighbour field '" + excerpt(line.substr(tab + 1)) + "' holds no number");
     }
     addPair(line, tab, *node, *neighbour);
+    if (readWeights_) {
+        addWeight(line, tab);
+    }
 }
 
 void NetworkTextReader::addPair(std::string_view line, std::size_t tab, std::int64_t node,
@@ -242,17 +347,17 @@ Network NetworkTextReader::finish() {
                  " is outside the nodes 1 .. " + std::to_string(nodeCount));
         }
     }
-    return Network(std::move(offsets_), std::move(neighbours_));
+    return Network(std::move(offsets_), std::move(neighbours_), std::move(weights_));
 }
 
-Network parseNetwork(std::string_view text, const std::string& fileName) {
-    NetworkTextReader reader(fileName);
+Network parseNetwork(std::string_view text, const std::string& fileName, WeightColumn weights) {
+    NetworkTextReader reader(fileName, weights);
     reader.reserveEntries(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     reader.feed(text);
     return reader.finish();
 }
 
-Network readNetwork(const std::string& fileName) {
+Network readNetwork(const std::string& fileName, WeightColumn weights) {
     const std::string shownName = printableName(fileName);
     std::error_code ec;
     if (std::filesystem::is_directory(fileName, ec)) {
@@ -268,7 +373,7 @@ Network readNetwork(const std::string& fileName) {
     };
     std::unique_ptr<char[]> block(new char[kReadBlock]);
     std::size_t got;
-    NetworkTextReader reader(fileName);
+    NetworkTextReader reader(fileName, weights);
 
     // A regular file is read twice: once to count its line feeds, which bound
     // its entries, so that the adjacency is allocated once; once to parse it.
@@ -366,6 +471,123 @@ std::optional<std::string> asymmetryWarning(const Network& network, const std::s
            std::to_string(v + 1) + " does not list " + std::to_string(u + 1) +
            " as often); every objective counts an edge from both ends, so list every edge in "
            "both directions";
+}
+
+}  // namespace commpare
+
+namespace commpare {
+
+std::optional<std::string> weightAsymmetryWarning(const Network& network,
+                                                  const std::string& fileName) {
+    if (!network.weighted()) {
+        return std::nullopt;
+    }
+    const int n = network.nodeCount();
+    const std::vector<int>& offsets = network.offsets();
+    const std::vector<int>& list = network.neighbourList();
+    const std::vector<double>& weights = network.weightList();
+    // The entries into each node by counting sort, as (source, weight, entry).
+    struct Link {
+        int other;
+        double weight;
+        int entry;
+    };
+    std::vector<int> start(static_cast<std::size_t>(n) + 1, 0);
+    for (const int w : list) {
+        if (w >= 0 && w < n) {
+            ++start[w + 1];
+        }
+    }
+    for (int v = 0; v < n; ++v) {
+        start[v + 1] += start[v];
+    }
+    std::vector<Link> incoming(static_cast<std::size_t>(start[n]));
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (int u = 0; u < n; ++u) {
+        for (int e = offsets[u]; e < offsets[u + 1]; ++e) {
+            const int w = list[e];
+            if (w >= 0 && w < n) {
+                incoming[next[w]++] = {u, weights[e], e};
+            }
+        }
+    }
+
+    // Node v's own entries and its incoming ones, both sorted by partner and
+    // weight: a partner listed as often both ways whose weights differ is a
+    // link with two weights. Each such link is seen from its smaller end.
+    const auto byPartnerAndWeight = [](const Link& a, const Link& b) {
+        return a.other != b.other ? a.other < b.other : a.weight < b.weight;
+    };
+    std::vector<Link> outgoing;
+    std::int64_t differing = 0;
+    std::int64_t firstEntry = -1;
+    int firstReverseEntry = -1;
+    for (int v = 0; v < n; ++v) {
+        outgoing.clear();
+        for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
+            outgoing.push_back({list[e], weights[e], e});
+        }
+        std::sort(outgoing.begin(), outgoing.end(), byPartnerAndWeight);
+        const auto in = incoming.begin() + start[v];
+        const auto inEnd = incoming.begin() + start[v + 1];
+        std::sort(in, inEnd, byPartnerAndWeight);
+        auto out = outgoing.begin();
+        auto into = in;
+        while (out != outgoing.end() && into != inEnd) {
+            if (out->other < into->other) {
+                ++out;
+                continue;
+            }
+            if (into->other < out->other) {
+                ++into;
+                continue;
+            }
+            const int partner = out->other;
+            auto outGroup = out;
+            auto inGroup = into;
+            while (out != outgoing.end() && out->other == partner) {
+                ++out;
+            }
+            while (into != inEnd && into->other == partner) {
+                ++into;
+            }
+            if (partner <= v || out - outGroup != into - inGroup) {
+                continue;  // counted from the smaller end, or one-way entries
+            }
+            for (auto a = outGroup, b = inGroup; a != out; ++a, ++b) {
+                if (a->weight != b->weight) {
+                    ++differing;
+                    int outFirst = INT32_MAX;
+                    int inFirst = INT32_MAX;
+                    for (auto x = outGroup; x != out; ++x) {
+                        outFirst = std::min(outFirst, x->entry);
+                    }
+                    for (auto x = inGroup; x != into; ++x) {
+                        inFirst = std::min(inFirst, x->entry);
+                    }
+                    if (firstEntry < 0 || outFirst < firstEntry) {
+                        firstEntry = outFirst;
+                        firstReverseEntry = inFirst;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+    if (differing == 0) {
+        return std::nullopt;
+    }
+    const int u = static_cast<int>(std::upper_bound(offsets.begin(), offsets.end(), firstEntry) -
+                                   offsets.begin() - 1);
+    const int v = list[firstEntry];
+    // Blank lines are allowed only at the end, so entry k stands on line k + 1.
+    return printableName(fileName) + ": " + std::to_string(differing) +
+           (differing == 1 ? " link has" : " links have") +
+           " a different weight in each direction (first: line " + std::to_string(firstEntry + 1) +
+           ", node " + std::to_string(u + 1) + " lists " + std::to_string(v + 1) + " with weight " +
+           shortestText(weights[firstEntry]) + ", line " + std::to_string(firstReverseEntry + 1) +
+           " lists it back with weight " + shortestText(weights[firstReverseEntry]) +
+           "); each direction counts its own weight";
 }
 
 }  // namespace commpare

@@ -11,19 +11,35 @@
 
 namespace commpare {
 
+// Whether the third column of each network line is read as the weight of its
+// adjacency entry, or ignored as the format always has.
+enum class WeightColumn { Ignored, Read };
+
+// Why a weight cannot weigh a link (it must be a finite number above 0), or
+// nothing when it can. Names the weight as `shown`.
+std::optional<std::string> weightFault(double weight, const std::string& shown);
+
+// The weight written in a third column: a decimal or exponent number with
+// optional white space around it. Throws InputError with the fault alone (no
+// file or line) for text, a missing number, a value outside the doubles, or a
+// weight that weightFault refuses.
+double readWeightField(std::string_view field);
+
 // Builds a Network from the text of a network file: one "node<TAB>neighbour"
 // pair per line, 1-based, grouped by node in the order 1, 2, 3, ... Each field
 // is read as atoi reads it; what follows the digits (a weight after a second
-// tab, a carriage return) is ignored. Self-loops and repeated pairs are kept.
-// Blank lines are accepted only at the end of the file. Any other fault throws
-// InputError "<file>:<line>: <problem>".
-Network parseNetwork(std::string_view text, const std::string& fileName);
+// tab, a carriage return) is ignored, unless the weight column is read: then
+// the text after the second tab of every line must be its weight. Self-loops and repeated pairs are
+// kept. Blank lines are accepted only at the end of the file. Any other fault throws InputError
+// "<file>:<line>: <problem>".
+Network parseNetwork(std::string_view text, const std::string& fileName,
+                     WeightColumn weights = WeightColumn::Ignored);
 
 // Reads the file and parses it as above, streaming it through a
 // NetworkTextReader in blocks: the file is never held whole, and a regular
 // file is counted first so that the adjacency is allocated once at its final
 // size. An unreadable file throws InputError.
-Network readNetwork(const std::string& fileName);
+Network readNetwork(const std::string& fileName, WeightColumn weights = WeightColumn::Ignored);
 
 // The parser behind parseNetwork and readNetwork, fed the text in pieces cut
 // anywhere (inside a line, between a carriage return and its line feed): the
@@ -31,7 +47,7 @@ Network readNetwork(const std::string& fileName);
 // they are cut. Only the line being read is kept besides the adjacency.
 class NetworkTextReader {
   public:
-    explicit NetworkTextReader(std::string fileName);
+    explicit NetworkTextReader(std::string fileName, WeightColumn weights = WeightColumn::Ignored);
 
     // Room for this many adjacency entries, ahead of the first feed: an
     // upper bound saves the adjacency from growing by copies.
@@ -51,9 +67,12 @@ class NetworkTextReader {
     std::size_t readLines(std::string_view bytes);
     void readLine(std::string_view line);
     void addPair(std::string_view line, std::size_t tab, std::int64_t node, std::int64_t neighbour);
+    void addWeight(std::string_view line, std::size_t tab);
     [[noreturn]] void fail(const std::string& what) const;
 
     std::string fileName_;
+    bool readWeights_ = false;
+    std::vector<double> weights_;      // one per entry when weights are read
     std::size_t lineNumber_ = 0;       // lines read so far
     std::int64_t currentNode_ = 0;     // 1-based; 0 before the first pair
     std::vector<int> offsets_{0};      // finished nodes
@@ -74,5 +93,12 @@ namespace commpare {
 // so a file that lists edges one way gives wrong values. Names the count of
 // entries without a reverse entry and the first of them with its line. O(T).
 std::optional<std::string> asymmetryWarning(const Network& network, const std::string& fileName);
+
+// A warning when a weighted network gives some links a different weight in
+// each direction: the links listed as often both ways whose weights, sorted,
+// differ. Names their count and the first of them (by its first line), with
+// both weights. O(T log degree).
+std::optional<std::string> weightAsymmetryWarning(const Network& network,
+                                                  const std::string& fileName);
 
 }  // namespace commpare

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include "objectives/objective_table.h"
 #include "objectives/objectives.h"
@@ -117,6 +119,35 @@ double interEdgeFraction(const Individual& i, const Network& n) {
 }
 double degreeShareSquares(const Individual& i, const Network& n) {
     return evaluateAlone(17, i, n);
+}
+
+}  // namespace commpare
+
+namespace commpare {
+
+std::optional<WeightRefusal> weightRefusal(ObjectiveId id, const Network& network) {
+    if (id != 9 || !network.weighted()) {
+        return std::nullopt;
+    }
+    const std::vector<double>& weights = network.weightList();
+    for (std::size_t e = 0; e < weights.size(); ++e) {
+        if (std::floor(weights[e]) != weights[e]) {
+            char shown[32];
+            const auto end = std::to_chars(shown, shown + sizeof shown, weights[e]).ptr;
+            return WeightRefusal{
+                static_cast<std::int64_t>(e),
+                "weight " + std::string(shown, end) +
+                    " is not a whole number; the description length (objective 9) counts links "
+                    "and reads a weight w as w parallel links, so it needs whole-number weights"};
+        }
+    }
+    if (network.totalWeight() > 2147483647.0) {
+        return WeightRefusal{-1,
+                             "the weights total more than 2147483647 links; the description "
+                             "length (objective 9) reads a weight w as w parallel links and "
+                             "counts at most 2147483647 of them, as many as a file can list"};
+    }
+    return std::nullopt;
 }
 
 }  // namespace commpare

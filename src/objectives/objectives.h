@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,6 +55,17 @@ class ObjectiveEvaluator {
     PartitionStatistics statistics_;
     LogFactorialTable logFactorials_;
 };
+
+// Why an objective cannot score a weighted network, with the adjacency entry
+// at fault (-1 when the weights as a whole are), or nothing when it can. Only
+// the description length (id 9) refuses weights: it counts links, and reads a
+// whole-number weight w as w parallel links, so it needs whole numbers that
+// total at most 2^31 - 1 links, as many as an unweighted file can list.
+struct WeightRefusal {
+    std::int64_t entry = -1;
+    std::string reason;
+};
+std::optional<WeightRefusal> weightRefusal(ObjectiveId id, const Network& network);
 
 // True for the ids 1 to 11, 16 and 17.
 bool isKnownObjective(ObjectiveId id);

@@ -16,6 +16,8 @@ struct RunOptions {
     SearchKind search = SearchKind::Design;
     // Leaves the network listing and the per-generation lines off the console.
     bool quiet = false;
+    // Reads the third column of the network file as the weight of each entry.
+    bool weights = false;
     // The ground truth of measure type 0.
     std::string truthFile = "community.txt";
     // The environment variables that shaped the run (COMMPARE_SEED,

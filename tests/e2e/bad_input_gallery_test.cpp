@@ -111,6 +111,24 @@ RefusedCase networkRefused(std::string name, std::string network, const std::str
             kSeedLine + "commpare: net.txt" + problem + "\n"};
 }
 
+// As networkRefused, read with --weights: the weight column's faults, each on
+// the second line of a two-node network whose first line is sound.
+RefusedCase weightRefused(std::string name, const std::string& secondLine,
+                          const std::string& problem, const char* firstObjective = "16") {
+    RunArguments args = tinyRun();
+    args.firstObjective = firstObjective;
+    std::vector<std::string> arguments = args.list();
+    arguments.insert(arguments.begin(), "--weights");
+    return {std::move(name),
+            {{"net.txt", "1\t2\t2\n" + secondLine}, {"reference.txt", kOneRecord}},
+            arguments,
+            "1",
+            "",
+            kSeedLine + "commpare: net.txt:2: " + problem + "\n"};
+}
+
+const char* const kWeightsAbove0 = "; weights must be finite numbers above 0";
+
 // kPath as net.txt; arguments changed by `change`; the given streams.
 template <typename Change>
 RefusedCase pathRun(std::string name, Change change, std::string out, std::string err) {
@@ -231,6 +249,32 @@ std::vector<RefusedCase> refusedCases() {
          "",
          kSeedLine +
              "commpare: net.txt: cannot open the network file: No such file or directory\n"},
+
+        // The weight column under --weights: every weight that cannot weigh a link.
+        weightRefused("WeightMissing", "2\t1\n",
+                      "no weight: expected 'node<TAB>neighbour<TAB>weight' under --weights"),
+        weightRefused("WeightEmpty", "2\t1\t\n",
+                      "the weight field is empty; expected 'node<TAB>neighbour<TAB>weight'"),
+        weightRefused("WeightZero", "2\t1\t0\n",
+                      "weight '0' is not above 0" + std::string(kWeightsAbove0)),
+        weightRefused("WeightNegative", "2\t1\t-0.5\n",
+                      "weight '-0.5' is not above 0" + std::string(kWeightsAbove0)),
+        weightRefused("WeightNaN", "2\t1\tnan\n",
+                      "weight 'nan' is not a finite number" + std::string(kWeightsAbove0)),
+        weightRefused("WeightInfinite", "2\t1\t-inf\n",
+                      "weight '-inf' is not a finite number" + std::string(kWeightsAbove0)),
+        weightRefused("WeightBeyondDoubles", "2\t1\t2e308\n",
+                      "weight '2e308' is too large for a double" + std::string(kWeightsAbove0)),
+        weightRefused("WeightBelowDoubles", "2\t1\t1e-330\n",
+                      "weight '1e-330' is too small for a double and reads as 0" +
+                          std::string(kWeightsAbove0)),
+        weightRefused("WeightText", "2\t1\tstrong\n", "the weight field 'strong' is not a number"),
+        weightRefused("WeightWithUnit", "2\t1\t2kg\r\n", "the weight field '2kg' is not a number"),
+        weightRefused("WeightNotWholeForDescriptionLength", "2\t1\t2.5\n",
+                      "weight 2.5 is not a whole number; the description length (objective 9) "
+                      "counts links and reads a weight w as w parallel links, so it needs "
+                      "whole-number weights",
+                      "9"),
 
         // File names that are non-ASCII, hold a line end, or run to 100,000
         // characters.
@@ -586,7 +630,8 @@ std::vector<EquivalentCase> equivalentCases() {
         {"ExitTypeNonAscii",
          pathSetupWith([](RunArguments& a) { a.exitType = "七"; }),
          pathSetupWith([](RunArguments& a) { a.exitType = "0"; }),
-         {"argument 1 (exitType) '??" "?' is not a whole number; the run uses 0"}},
+         {"argument 1 (exitType) '??"
+          "?' is not a whole number; the run uses 0"}},
         {"ExitTypeHuge",
          pathSetupWith([&](RunArguments& a) { a.exitType = huge; }),
          pathSetupWith([](RunArguments& a) { a.exitType = "-1"; }),
@@ -598,7 +643,8 @@ std::vector<EquivalentCase> equivalentCases() {
         {"GenerationCountNonAscii",
          pathSetupWith([](RunArguments& a) { a.generationCount = "２"; }),
          pathSetupWith([](RunArguments& a) { a.generationCount = "0"; }),
-         {"argument 4 (generationCount) '??" "?' is not a whole number; the run uses 0"}},
+         {"argument 4 (generationCount) '??"
+          "?' is not a whole number; the run uses 0"}},
         {"CrossoverRateEmpty",
          pathSetupWith([](RunArguments& a) { a.crossoverRate = ""; }),
          pathSetupWith([](RunArguments& a) { a.crossoverRate = "0"; }),
@@ -606,7 +652,8 @@ std::vector<EquivalentCase> equivalentCases() {
         {"MutationRateNonAscii",
          pathSetupWith([](RunArguments& a) { a.mutationRate = "½"; }),
          pathSetupWith([](RunArguments& a) { a.mutationRate = "0"; }),
-         {"argument 6 (mutationRate) '?" "?' is not a number; the run uses 0"}},
+         {"argument 6 (mutationRate) '?"
+          "?' is not a number; the run uses 0"}},
         {"SelectionTypeHuge",
          pathSetupWith([&](RunArguments& a) { a.selectionType = huge; }),
          pathSetupWith([](RunArguments& a) { a.selectionType = "-1"; }),
@@ -768,8 +815,9 @@ TEST_P(OddGroundTruthTest, RunCompletesWithTheDefinedNmi) {
     ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe();
     // The odd lines do not give one label to each node 1..34: said once.
     EXPECT_TRUE(outcome.err.starts_with(
-        kSeedLine + "commpare: warning: community.txt: the ground truth should give one label to "
-                    "each of the nodes 1..34, but "))
+        kSeedLine +
+        "commpare: warning: community.txt: the ground truth should give one label to "
+        "each of the nodes 1..34, but "))
         << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << outcome.err;
 
