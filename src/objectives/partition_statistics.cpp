@@ -1,5 +1,6 @@
 #include "objectives/partition_statistics.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace commpare {
@@ -17,6 +18,14 @@ void PartitionStatistics::compute(const DecodedPartition& partition, const Netwo
     nodeCount_ = network.nodeCount();
     entryTotal_ = network.edgeCount();
     const int k = partition.communityCount();
+    weighted_ = network.weighted();
+    if (weighted_) {
+        sumWeightsByNode(network, partition.labels);
+        if (needs == RowNeeds::earlierPairs) {
+            sumEarlierPairWeights(network, partition.labels);
+        }
+        return;
+    }
     volume_.assign(static_cast<std::size_t>(k), 0);
     inside_.assign(static_cast<std::size_t>(k), 0);
     if (needs == RowNeeds::communityCounts && network.symmetric()) {
@@ -28,6 +37,66 @@ void PartitionStatistics::compute(const DecodedPartition& partition, const Netwo
         countByCommunity(network, partition.labels);
     } else {
         countByNode(network, partition.labels);
+    }
+}
+
+// The weighted sums, node by node in index order, each node's entries in list
+// order.
+void PartitionStatistics::sumWeightsByNode(const Network& network, const std::vector<int>& labels) {
+    const std::size_t k = static_cast<std::size_t>(communityCount());
+    totalWeight_ = network.totalWeight();
+    volumeWeight_.assign(k, 0.0);
+    insideWeight_.assign(k, 0.0);
+    insideNodeWeight_.resize(static_cast<std::size_t>(nodeCount_));
+    const int* const offsets = network.offsets().data();
+    const int* const entries = network.neighbourList().data();
+    const double* const weights = network.weightList().data();
+    const int* const label = labels.data();
+    for (int v = 0; v < nodeCount_; ++v) {
+        const int c = label[v];
+        double in = 0.0;
+        for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
+            in += label[entries[e]] == c ? weights[e] : 0.0;
+        }
+        insideNodeWeight_[v] = in;
+        insideWeight_[c] += in;
+        volumeWeight_[c] += network.strength(v);
+    }
+}
+
+// The weights from each community to the earlier ones, community by
+// community: summed in a dense array over the touched communities only, which
+// are then put in ascending order. O(T + touched log touched). The weights are
+// whole numbers with a total below 2^31, so every sum is an exact int.
+void PartitionStatistics::sumEarlierPairWeights(const Network& network,
+                                                const std::vector<int>& labels) {
+    const int k = communityCount();
+    earlierBegin_.resize(static_cast<std::size_t>(k));
+    earlierEnd_.resize(static_cast<std::size_t>(k));
+    earlierPairs_.clear();
+    pairWeight_.resize(static_cast<std::size_t>(k), 0.0);
+    for (int c = 0; c < k; ++c) {
+        touched_.clear();
+        for (const int v : members(c)) {
+            const std::span<const int> neighbours = network.neighbours(v);
+            const std::span<const double> weights = network.weights(v);
+            for (std::size_t j = 0; j < neighbours.size(); ++j) {
+                const int d = labels[neighbours[j]];
+                if (d < c) {
+                    if (pairWeight_[d] == 0.0) {
+                        touched_.push_back(d);
+                    }
+                    pairWeight_[d] += weights[j];
+                }
+            }
+        }
+        std::sort(touched_.begin(), touched_.end());
+        earlierBegin_[c] = static_cast<int>(earlierPairs_.size());
+        for (const int d : touched_) {
+            earlierPairs_.push_back({d, static_cast<int>(pairWeight_[d])});
+            pairWeight_[d] = 0.0;
+        }
+        earlierEnd_[c] = static_cast<int>(earlierPairs_.size());
     }
 }
 

@@ -55,20 +55,45 @@ class PartitionStatistics {
     // that lie in v's own community.
     int insideEntries(int v) const { return insideEntries_[v]; }
 
+    // A weighted network's sums, in place of the counts above (which are
+    // then not computed). T: the network's total weight. vol_c: the members'
+    // strengths summed in node order. E[c][c]: the members' in(v) summed in
+    // node order, in(v) being the weights of v's entries in its own community
+    // summed in list order. cut_c = vol_c - E[c][c].
+    bool weighted() const { return weighted_; }
+    double totalWeight() const { return totalWeight_; }
+    double volumeWeight(int c) const { return volumeWeight_[c]; }
+    double insideWeight(int c) const { return insideWeight_[c]; }
+    double cutWeight(int c) const { return volumeWeight_[c] - insideWeight_[c]; }
+    double insideNodeWeight(int v) const { return insideNodeWeight_[v]; }
+
     // RowNeeds::earlierPairs only. The non-zero E[c][j], j < c, in ascending
-    // j.
+    // j; in a weighted network the weights summed, which needs whole-number
+    // weights totalling at most 2^31 - 1 (see weightRefusal).
     std::span<const PairCount> earlierPairs(int c) const {
         return {earlierPairs_.data() + earlierBegin_[c],
                 static_cast<std::size_t>(earlierEnd_[c] - earlierBegin_[c])};
     }
 
   private:
+    void sumWeightsByNode(const Network& network, const std::vector<int>& labels);
+    void sumEarlierPairWeights(const Network& network, const std::vector<int>& labels);
     void countByNode(const Network& network, const std::vector<int>& labels);
     void countByLaterNeighbours(const Network& network, const std::vector<int>& labels);
     void countByCommunity(const Network& network, const std::vector<int>& labels);
     std::size_t gatherEarlierLabels(int c, const Network& network, const std::vector<int>& labels);
     void keepEarlierPairs(int c, std::span<const PairCount> row);
     void finishDeferredRows();
+
+    bool weighted_ = false;
+    double totalWeight_ = 0.0;
+    std::vector<double> volumeWeight_;
+    std::vector<double> insideWeight_;
+    std::vector<double> insideNodeWeight_;
+    // Weight from the current community to each earlier one, zero outside
+    // sumEarlierPairWeights, and the communities it touched.
+    std::vector<double> pairWeight_;
+    std::vector<int> touched_;
 
     const DecodedPartition* partition_ = nullptr;
     DecodedPartition ownPartition_;

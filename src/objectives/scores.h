@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,6 +23,54 @@ struct ScoreInputs {
 
 // An objective computed from the statistics of a decoded candidate.
 using Score = double (*)(ScoreInputs&);
+
+// What a score counts, read the same way in both kinds of network: the
+// adjacency entries of an unweighted network as ints, or the weights of a
+// weighted one as doubles. A score written once over `Value` reads either;
+// with whole-number weights the doubles hold exactly the counts of the
+// network that lists each entry w times, so both give the same bits.
+struct EntryCounts {
+    using Value = int;
+    const PartitionStatistics& s;
+    const Network& network;
+    // T, vol_c, E[c][c], cut_c.
+    int total() const { return s.entryTotal(); }
+    int volume(int c) const { return s.volume(c); }
+    int inside(int c) const { return s.inside(c); }
+    int cut(int c) const { return s.cut(c); }
+    // in(v) and deg(v).
+    int nodeInside(int v) const { return s.insideEntries(v); }
+    int nodeTotal(int v) const { return network.degree(v); }
+    // m of the description length: the lines of the file.
+    int links() const { return network.edgeCount(); }
+    // The integer halving of the published definitions.
+    static int half(int x) { return x / 2; }
+};
+
+struct WeightSums {
+    using Value = double;
+    const PartitionStatistics& s;
+    const Network& network;
+    double total() const { return s.totalWeight(); }
+    double volume(int c) const { return s.volumeWeight(c); }
+    double inside(int c) const { return s.insideWeight(c); }
+    double cut(int c) const { return s.cutWeight(c); }
+    double nodeInside(int v) const { return s.insideNodeWeight(v); }
+    // The strength of v: its entries' weights summed.
+    double nodeTotal(int v) const { return network.strength(v); }
+    double links() const { return network.totalWeight(); }
+    // The floor of half the sum, as the integer halving of counts.
+    static double half(double x) { return std::floor(x / 2); }
+};
+
+// Runs `score` on the counts or on the weights of the statistics.
+template <typename Score>
+double scoreCounts(ScoreInputs& in, Score score) {
+    if (in.statistics.weighted()) {
+        return score(WeightSums{in.statistics, in.network});
+    }
+    return score(EntryCounts{in.statistics, in.network});
+}
 
 // Cut and density (ids 1, 2, 3, 4, 11).
 double conductanceScore(ScoreInputs& in);

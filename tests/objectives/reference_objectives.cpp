@@ -294,6 +294,178 @@ double descriptionLength(const Frame& frame, const Network& network, std::string
     return (a + d0) / lnF(2);
 }
 
+// The weighted definitions, term by term. Per node v: the strength s(v), the
+// weights of its entries in list order; in(v), those of its entries in its own
+// community. T sums s(v) over the nodes in index order; vol_c sums s(v) and
+// E[c][c] sums in(v) over the members of c in index order; cut_c = vol_c -
+// E[c][c]. The off-diagonal E[c][d] (description length only, whole-number
+// weights) sum their entries' weights. Every halving is the floor of half.
+struct WeightedFrame {
+    int n = 0;
+    int k = 0;
+    std::vector<std::vector<int>> communities;
+    std::vector<int> communityIndexOf;
+    std::vector<double> strength;
+    std::vector<double> in;
+    std::vector<double> volume;
+    std::vector<double> inside;
+    std::vector<std::vector<double>> links;
+    double total = 0.0;
+
+    int size(int c) const { return static_cast<int>(communities[c].size()); }
+    double cut(int c) const { return volume[c] - inside[c]; }
+    double out(int v) const { return strength[v] - in[v]; }
+};
+
+double floorHalf(double x) {
+    return std::floor(x / 2);
+}
+
+WeightedFrame buildWeightedFrame(const std::vector<int>& genes, const Network& network) {
+    WeightedFrame f;
+    f.n = network.nodeCount();
+    std::vector<int> labels;
+    f.communities = decodeWalk(genes, labels);
+    f.k = static_cast<int>(f.communities.size());
+    f.communityIndexOf = labels;
+    f.strength.assign(static_cast<std::size_t>(f.n), 0.0);
+    f.in.assign(static_cast<std::size_t>(f.n), 0.0);
+    f.volume.assign(static_cast<std::size_t>(f.k), 0.0);
+    f.inside.assign(static_cast<std::size_t>(f.k), 0.0);
+    f.links.assign(static_cast<std::size_t>(f.k),
+                   std::vector<double>(static_cast<std::size_t>(f.k)));
+    const std::vector<double>& weights = network.weightList();
+    for (int v = 0; v < f.n; ++v) {
+        const int c = f.communityIndexOf[v];
+        for (int e = network.offsets()[v]; e < network.offsets()[v + 1]; ++e) {
+            const int d = f.communityIndexOf[network.neighbourList()[e]];
+            f.strength[v] += weights[e];
+            if (d == c) {
+                f.in[v] += weights[e];
+            }
+            f.links[c][d] += weights[e];
+        }
+        f.total += f.strength[v];
+        f.volume[c] += f.strength[v];
+        f.inside[c] += f.in[v];
+    }
+    return f;
+}
+
+Outcome weightedEvaluate(ObjectiveId id, const std::vector<int>& genes, const Network& network) {
+    const WeightedFrame f = buildWeightedFrame(genes, network);
+    Outcome outcome;
+    double sum = 0.0;
+    double q = 0.0;
+    double insideShares = 0.0;
+    double squares = 0.0;
+    for (int c = 0; c < f.k; ++c) {
+        const int s = f.size(c);
+        const double cut = f.cut(c);
+        switch (id) {
+            case 1: {
+                const double rest = f.total - f.volume[c];
+                sum += (cut + 0.01) / ((rest <= f.volume[c] ? rest : f.volume[c]) + 0.001);
+                break;
+            }
+            case 2:
+                sum += (cut + 0.01) / ((f.n - s <= s ? f.n - s : s) + 0.0001);
+                break;
+            case 3:
+                sum += (cut + 0.01) / (s * (f.n + 0.0001 - s));
+                break;
+            case 4:
+                if (f.inside[c] + cut != 0.0) {
+                    sum += (cut + 0.01) / (f.total - f.inside[c] + cut + 0.0001) +
+                           cut / (f.inside[c] + cut);
+                }
+                break;
+            case 5: {
+                double fractions = 0.0;
+                for (int v : f.communities[c]) {
+                    fractions += f.out(v) / f.strength[v];
+                }
+                sum += fractions / s;
+                break;
+            }
+            case 6: {
+                double largest = 0.0;
+                for (int v : f.communities[c]) {
+                    if (f.out(v) / f.strength[v] > largest) {
+                        largest = f.out(v) / f.strength[v];
+                    }
+                }
+                sum += largest;
+                break;
+            }
+            case 7: {
+                int count = 0;
+                for (int v : f.communities[c]) {
+                    count += f.in[v] < floorHalf(f.strength[v]) ? 1 : 0;
+                }
+                sum += static_cast<double>(count) / s;
+                break;
+            }
+            case 10: {
+                double g = 0.0;
+                for (int v : f.communities[c]) {
+                    g += (f.in[v] / s) * (f.in[v] / s);
+                }
+                sum += g / s * floorHalf(f.inside[c]);
+                break;
+            }
+            case 11:
+                sum += s == 1 ? 1.0 : 1.0 - f.inside[c] / (static_cast<double>(s) * (s - 1.0));
+                break;
+            default: {
+                const double e = f.inside[c] / f.total;
+                const double a = f.volume[c] / f.total;
+                q += e - a * a;
+                insideShares += e;
+                squares += a * a;
+            }
+        }
+    }
+    switch (id) {
+        case 8:
+            outcome.value = 1.0 - q;
+            break;
+        case 9: {
+            // Whole-number weights: w parallel links per weight w.
+            const LnFactorial lnF(f.n);
+            const double d0 = 0.5 * f.k * (f.k + 1) * std::log(f.total) + f.n * std::log(f.k);
+            double a = 0.0;
+            for (int c = 0; c < f.k; ++c) {
+                const std::int64_t sc = f.size(c);
+                const auto lcc = static_cast<std::int64_t>(floorHalf(f.inside[c]));
+                if (sc * (sc - 1) / 2 < lcc) {
+                    outcome.messages += "error";
+                    continue;
+                }
+                a += lnF.binomial(sc * (sc - 1) / 2, lcc);
+                for (int j = 0; j < c; ++j) {
+                    a += lnF.binomial(f.size(j) * sc, static_cast<std::int64_t>(f.links[c][j]));
+                }
+            }
+            outcome.value = (a + d0) / lnF(2);
+            break;
+        }
+        case 10:
+            outcome.value = 1.0 - sum;
+            break;
+        case 16:
+            outcome.qValue = q;
+            outcome.value = 1.0 - insideShares;
+            break;
+        case 17:
+            outcome.value = squares;
+            break;
+        default:
+            outcome.value = sum;
+    }
+    return outcome;
+}
+
 }  // namespace
 
 std::vector<std::vector<int>> decodeWalk(const std::vector<int>& genes, std::vector<int>& labels) {
@@ -336,6 +508,9 @@ Outcome evaluate(ObjectiveId id, const std::vector<int>& genes, const Network& n
     if (!known) {
         outcome.messages = "Error Evaluate Function!\n";
         return outcome;
+    }
+    if (network.weighted()) {
+        return weightedEvaluate(id, genes, network);
     }
     const Frame f = buildFrame(genes, network);
     switch (id) {

@@ -25,6 +25,9 @@ struct Outcome {
 // link matrix, loops in the order of the definitions, ln(x!) from a table of
 // 10 n running sums rebuilt on every call and summed term by term beyond it.
 // An id outside the table gives 0.0 and "Error Evaluate Function!\n".
+// A weighted network's objectives are computed from their weighted definitions
+// (weightedEvaluate): every count of entries a sum of weights, the integer
+// halvings floors of halves, node counts unchanged.
 Outcome evaluate(ObjectiveId id, const std::vector<int>& genes, const Network& network);
 
 }  // namespace commpare::reference

@@ -1,0 +1,163 @@
+// Weighted objectives: against the weighted definitions bit for bit, and the
+// two laws that tie them to the unweighted ones, for every id over random
+// weighted networks and genomes. A whole-number weight w scores exactly as the
+// entry listed w times; weights of 1 score exactly as no weights.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "objective_test_support.h"
+#include "objectives/objectives.h"
+#include "random_cases.h"
+#include "reference_objectives.h"
+
+namespace commpare {
+namespace {
+
+using testing_support::CapturedOutput;
+using testing_support::individualWithGenes;
+using testing_support::RandomCase;
+using testing_support::sameBits;
+
+constexpr ObjectiveId kObjectiveIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17};
+
+enum class WeightKind { Ones, Whole, Real };
+
+// The case's network with a weight on every entry, drawn from `seed`: all 1,
+// whole numbers 1 .. 4, or reals in (0, 5).
+Network withWeights(const Network& network, WeightKind kind, std::uint32_t seed) {
+    std::mt19937 engine(seed);
+    std::vector<double> weights;
+    for (std::size_t e = 0; e < network.neighbourList().size(); ++e) {
+        switch (kind) {
+            case WeightKind::Ones:
+                weights.push_back(1.0);
+                break;
+            case WeightKind::Whole:
+                weights.push_back(static_cast<double>(1 + engine() % 4));
+                break;
+            case WeightKind::Real:
+                weights.push_back(0.001 + 5.0 * std::generate_canonical<double, 53>(engine));
+                break;
+        }
+    }
+    return Network(network.offsets(), network.neighbourList(), std::move(weights));
+}
+
+// The unweighted network listing each entry of a whole-number weight w, w
+// times in a row where it stands.
+Network listedWeightTimes(const Network& weighted) {
+    std::vector<int> offsets{0};
+    std::vector<int> entries;
+    for (int v = 0; v < weighted.nodeCount(); ++v) {
+        for (int j = 0; j < weighted.degree(v); ++j) {
+            entries.insert(entries.end(), static_cast<std::size_t>(weighted.weights(v)[j]),
+                           weighted.neighbour(v, j));
+        }
+        offsets.push_back(static_cast<int>(entries.size()));
+    }
+    return Network(std::move(offsets), std::move(entries));
+}
+
+const std::vector<RandomCase>& cases() {
+    static const std::vector<RandomCase> all = testing_support::randomCases(240, 20250101);
+    return all;
+}
+
+// What an evaluator gives for one id and for the id scored beside id 9 (the
+// statistics then carry the earlier pairs as well), with the messages.
+struct Scored {
+    double alone;
+    double besideNine;
+    std::string messages;
+};
+
+Scored score(ObjectiveEvaluator& evaluator, const CapturedOutput& output, std::size_t& printed,
+             ObjectiveId id, const std::vector<int>& genes, const Network& network) {
+    Scored scored{};
+    const Individual alone = individualWithGenes(genes);
+    scored.alone = evaluator.evaluate(id, alone, network);
+    Individual paired = individualWithGenes(genes);
+    evaluator.evaluateObjectives(id, 9, paired, network);
+    scored.besideNine = paired.firstObjectiveValue();
+    const std::string all = output.text();
+    scored.messages = all.substr(printed);
+    printed = all.size();
+    return scored;
+}
+
+class WeightedObjective : public testing::TestWithParam<ObjectiveId> {};
+
+TEST_P(WeightedObjective, WholeWeightScoresAsTheEntryListedThatOften) {
+    const ObjectiveId id = GetParam();
+    CapturedOutput output;
+    ObjectiveEvaluator evaluator(output.file());
+    std::size_t printed = 0;
+    int weightedCases = 0;
+    for (std::size_t i = 0; i < cases().size(); ++i) {
+        const RandomCase& c = cases()[i];
+        for (const WeightKind kind : {WeightKind::Whole, WeightKind::Ones}) {
+            const Network weighted = withWeights(c.network, kind, static_cast<std::uint32_t>(i));
+            weightedCases += weighted.weighted() ? 1 : 0;
+            const Network listed =
+                kind == WeightKind::Ones ? c.network : listedWeightTimes(weighted);
+            const Scored got = score(evaluator, output, printed, id, c.genes, weighted);
+            const Scored expected = score(evaluator, output, printed, id, c.genes, listed);
+            const std::string where =
+                c.description + (kind == WeightKind::Ones ? ", weights 1" : ", weights 1 .. 4");
+            EXPECT_TRUE(sameBits(got.alone, expected.alone))
+                << where << ": " << got.alone << " vs " << expected.alone;
+            EXPECT_TRUE(sameBits(got.besideNine, expected.besideNine)) << where;
+            EXPECT_EQ(got.messages, expected.messages) << where;
+        }
+    }
+    EXPECT_GT(weightedCases, 400);
+}
+
+TEST_P(WeightedObjective, MatchesTheWeightedDefinitions) {
+    const ObjectiveId id = GetParam();
+    CapturedOutput output;
+    ObjectiveEvaluator evaluator(output.file());
+    std::size_t printed = 0;
+    for (std::size_t i = 0; i < cases().size(); ++i) {
+        const RandomCase& c = cases()[i];
+        // The description length takes whole numbers only.
+        const WeightKind kind = id == 9 ? WeightKind::Whole : WeightKind::Real;
+        const Network weighted = withWeights(c.network, kind, static_cast<std::uint32_t>(i) + 7);
+        const reference::Outcome expected = reference::evaluate(id, c.genes, weighted);
+        const Scored got = score(evaluator, output, printed, id, c.genes, weighted);
+        EXPECT_TRUE(sameBits(got.alone, expected.value))
+            << c.description << ": " << got.alone << " vs " << expected.value;
+        EXPECT_TRUE(sameBits(got.besideNine, expected.value)) << c.description;
+        if (id == 9) {  // once alone, twice as both ids of the pair
+            EXPECT_EQ(got.messages, expected.messages + expected.messages + expected.messages)
+                << c.description;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllIds, WeightedObjective, testing::ValuesIn(kObjectiveIds),
+                         [](const testing::TestParamInfo<ObjectiveId>& info) {
+                             return "Id" + std::to_string(info.param);
+                         });
+
+TEST(WeightRefusal, OnlyTheDescriptionLengthNeedsWholeWeights) {
+    using testing_support::networkFromLists;
+    const Network plain = networkFromLists({{1}, {0}});
+    const Network half(plain.offsets(), plain.neighbourList(), {2.0, 0.5});
+    const Network whole(plain.offsets(), plain.neighbourList(), {2.0, 3.0});
+    const Network huge(plain.offsets(), plain.neighbourList(), {2147483647.0, 1.0});
+    for (const ObjectiveId id : kObjectiveIds) {
+        EXPECT_FALSE(weightRefusal(id, plain)) << id;
+        EXPECT_FALSE(weightRefusal(id, whole)) << id;
+        EXPECT_EQ(weightRefusal(id, half).has_value(), id == 9) << id;
+        EXPECT_EQ(weightRefusal(id, huge).has_value(), id == 9) << id;
+    }
+    EXPECT_EQ(weightRefusal(9, half)->entry, 1);
+    EXPECT_EQ(weightRefusal(9, huge)->entry, -1);
+}
+
+}  // namespace
+}  // namespace commpare
