@@ -46,10 +46,14 @@ json arguments(const RunParameters& p) {
 
 json options(const RunResult& result) {
     const RunOptions& o = result.options;
-    return {{"threads", result.threads},
-            {"search", searchName(o.search)},
-            {"quiet", o.quiet},
-            {"truth", o.truthFile}};
+    json all = {{"threads", result.threads},
+                {"search", searchName(o.search)},
+                {"quiet", o.quiet},
+                {"truth", o.truthFile}};
+    if (o.weights) {
+        all["weights"] = true;  // opt-in: a run without it keeps its JSON
+    }
+    return all;
 }
 
 // Whether a member's membership is part of what the run answers: every
@@ -111,6 +115,13 @@ std::string runJson(const RunResult& result) {
                     {"membership", chosen.membership}};
     }
 
+    json network = {{"nodeCount", result.nodeCount}, {"edgeCount", result.edgeCount}};
+    if (result.weighted) {
+        // Only a weighted run says so: an unweighted run's JSON stays as it was.
+        network["weighted"] = true;
+        network["totalWeight"] = number(result.totalWeight);
+    }
+
     const json document = {
         {"version", COMMPARE_VERSION},
         {"seed", result.seed},
@@ -119,7 +130,7 @@ std::string runJson(const RunResult& result) {
         {"environment", result.options.environment},
         {"objectives",
          {{"first", objective(p.firstObjective)}, {"second", objective(p.secondObjective)}}},
-        {"network", {{"nodeCount", result.nodeCount}, {"edgeCount", result.edgeCount}}},
+        {"network", std::move(network)},
         {"generationsRun", result.generationsRun},
         {"elapsedMs", result.elapsedTicks},
         {"pearsonAverage", number(result.pearsonAverage)},

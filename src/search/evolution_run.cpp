@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "archive/front_statistics.h"
+#include "model/input_error.h"
 #include "search/final_figures.h"
 #include "search/variation.h"
 
@@ -23,9 +24,14 @@ bool neighboursInRange(const Network& network) {
                        [n](int w) { return w >= 0 && w < n; });
 }
 
-// No node is its own neighbour and no neighbour list names a node twice. Then
-// no community holds more inside edges than node pairs.
+// No node is its own neighbour, no neighbour list names a node twice and no
+// weight stands for more than one link. Then no community holds more inside
+// edges than node pairs.
 bool withoutLoopsOrRepeats(const Network& network) {
+    if (network.weighted() && std::any_of(network.weightList().begin(), network.weightList().end(),
+                                          [](double w) { return w != 1.0; })) {
+        return false;
+    }
     std::vector<int> seenFrom(static_cast<std::size_t>(network.nodeCount()), -1);
     for (int v = 0; v < network.nodeCount(); ++v) {
         for (const int w : network.neighbours(v)) {
@@ -71,6 +77,11 @@ EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
       scoreOnce_(batched_ && evaluationsSilent(inputs.settings, inputs.network)),
       archive_(sink_) {
     evaluator_.captureMessages(&messages_);
+    for (const ObjectiveId id : {settings_.firstObjective, settings_.secondObjective}) {
+        if (auto refusal = weightRefusal(id, network_)) {
+            throw InputError(refusal->reason);
+        }
+    }
     if (inputs.settings.search == SearchKind::Guided) {
         guided_ = std::make_unique<GuidedSearch>(network_, mutationCount_);
     }
@@ -225,6 +236,8 @@ RunResult EvolutionRun::runGenerations() {
     result.threads = batchEvaluator_.threadCount();
     result.nodeCount = network_.nodeCount();
     result.edgeCount = network_.edgeCount();
+    result.weighted = network_.weighted();
+    result.totalWeight = result.weighted ? network_.totalWeight() : 0.0;
 
     const std::int64_t startTick = millisecondTicks();
     const auto live = static_cast<std::size_t>(std::max(settings_.populationSize, 0));

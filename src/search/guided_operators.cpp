@@ -189,10 +189,50 @@ bool hasChildren(const Network& network, std::span<const int> genes, int p) {
     return false;
 }
 
+// The label that holds most of p's weight: the weights of its entries summed
+// per label, ties drawn at random in order of first appearance. Requires
+// degree(p) >= 1.
+int majorityWeightLabel(const Network& network, std::span<const int> labels, int p,
+                        RandomSource& random, GuidedWorkspace& workspace) {
+    const std::span<const int> neighbours = network.neighbours(p);
+    const std::span<const double> weights = network.weights(p);
+    for (std::size_t j = 0; j < neighbours.size(); ++j) {
+        const int label = labels[neighbours[j]];
+        if (workspace.weightTally[label] == 0.0) {
+            workspace.touched.push_back(label);
+        }
+        workspace.weightTally[label] += weights[j];
+    }
+    double best = 0.0;
+    int bestLabel = labels[p];
+    int ties = 0;
+    for (const int label : workspace.touched) {
+        const double weight = workspace.weightTally[label];
+        if (weight > best) {
+            best = weight;
+            bestLabel = label;
+            ties = 1;
+        } else if (weight == best) {
+            ++ties;
+            if (drawBelow(random, ties) == 0) {
+                bestLabel = label;
+            }
+        }
+    }
+    for (const int label : workspace.touched) {
+        workspace.weightTally[label] = 0.0;
+    }
+    workspace.touched.clear();
+    return bestLabel;
+}
+
 // The label that most of p's adjacency entries carry; ties drawn at random
 // in order of first appearance. Requires degree(p) >= 1.
 int majorityLabel(const Network& network, std::span<const int> labels, int p, RandomSource& random,
                   GuidedWorkspace& workspace) {
+    if (network.weighted()) {
+        return majorityWeightLabel(network, labels, p, random, workspace);
+    }
     for (const int w : network.neighbours(p)) {
         if (workspace.tally[labels[w]]++ == 0) {
             workspace.touched.push_back(labels[w]);
@@ -231,10 +271,13 @@ int currentLabels(const Individual& individual, std::vector<int>& labels,
     return k;
 }
 
-void prepare(GuidedWorkspace& workspace, std::size_t n) {
+void prepare(GuidedWorkspace& workspace, std::size_t n, const Network& network) {
     if (workspace.tally.size() < n + 1) {
         workspace.tally.assign(n + 1, 0);
         workspace.affected.assign(n + 1, 0);
+    }
+    if (network.weighted() && workspace.weightTally.size() < n + 1) {
+        workspace.weightTally.assign(n + 1, 0.0);
     }
 }
 
@@ -259,7 +302,7 @@ void communityMutation(Individual& individual, const Network& network, int count
         return;
     }
     assert(n == network.nodeCount());
-    prepare(workspace, static_cast<std::size_t>(n));
+    prepare(workspace, static_cast<std::size_t>(n), network);
     std::vector<int>& labels = workspace.labels;
     currentLabels(individual, labels, workspace);
     std::vector<int>& genes = individual.mutableGenes();
@@ -345,7 +388,7 @@ void communityCrossover(Individual& first, Individual& second, const Network& ne
     if (n == 0) {
         return;
     }
-    prepare(workspace, static_cast<std::size_t>(n));
+    prepare(workspace, static_cast<std::size_t>(n), network);
     const int v = drawBelow(random, n);
     std::vector<int>& a = first.mutableGenes();
     std::vector<int>& b = second.mutableGenes();
@@ -379,18 +422,26 @@ Network mutualLinks(const Network& network) {
     }
     std::vector<int> keptOffsets{0};
     std::vector<int> kept;
+    std::vector<double> keptWeights;
     kept.reserve(sorted.size());
+    if (network.weighted()) {
+        keptWeights.reserve(sorted.size());
+    }
     for (int u = 0; u < n; ++u) {
-        for (const int w : network.neighbours(u)) {
+        for (int e = offsets[u]; e < offsets[u + 1]; ++e) {
+            const int w = network.neighbourList()[e];
             if (w >= 0 && w < n &&
                 std::binary_search(sorted.begin() + offsets[w], sorted.begin() + offsets[w + 1],
                                    u)) {
                 kept.push_back(w);
+                if (network.weighted()) {
+                    keptWeights.push_back(network.weightList()[e]);
+                }
             }
         }
         keptOffsets.push_back(static_cast<int>(kept.size()));
     }
-    return Network(std::move(keptOffsets), std::move(kept));
+    return Network(std::move(keptOffsets), std::move(kept), std::move(keptWeights));
 }
 
 }  // namespace commpare

@@ -38,6 +38,7 @@ struct GuidedWorkspace {
     std::vector<unsigned char> state;
     // Tallies of neighbour labels for one node.
     std::vector<int> tally;
+    std::vector<double> weightTally;  // weighted networks only
     std::vector<int> touched;
     std::vector<std::pair<int, int>> geneMoves;
 };
@@ -52,7 +53,8 @@ void encodePartition(const Network& network, std::span<const int> labels, std::v
                      GuidedWorkspace& workspace);
 
 // The links listed both ways (u lists w and w lists u), each list in its
-// original order; entries naming a node outside the network are dropped. The
+// original order, with their weights in a weighted network; entries naming a
+// node outside the network are dropped. The
 // guided operators build their trees over these links, so that every gene
 // they write is a neighbour of its node even in a network file that lists
 // some link one way only. O(entries log degree).
@@ -67,15 +69,14 @@ Network mutualLinks(const Network& network);
 // When u < randomRate, node p links to a random neighbour (the plain
 // neighbour mutation on a tree encoding: p's subtree, or its whole community
 // when p is the root, joins that neighbour's community). Otherwise node p
-// moves to the community that most of its neighbours belong to, ties drawn at
-// random; when that is where it already is, further positions are drawn, up
-// to `attempts` in all, until one moves. A moved node links to its first
-// neighbour in its new community; when other nodes linked to it, the
-// community it leaves is repaired: nodes cut off from it link again to what
-// remains, or form communities of their own when they cannot reach it. The
-// random links are applied after all moves. Before them, the genes decode to
-// the connected parts of the moved communities. O(n + degrees of the moved
-// and the cut nodes).
+// moves to the community that most of its neighbours belong to (that holds
+// most of its weight, in a weighted network), ties drawn at random; when that is where it already
+// is, further positions are drawn, up to `attempts` in all, until one moves. A moved node links to
+// its first neighbour in its new community; when other nodes linked to it, the community it leaves
+// is repaired: nodes cut off from it link again to what remains, or form communities of their own
+// when they cannot reach it. The random links are applied after all moves. Before them, the genes
+// decode to the connected parts of the moved communities. O(n + degrees of the moved and the cut
+// nodes).
 void communityMutation(Individual& individual, const Network& network, int count, double randomRate,
                        int attempts, RandomSource& random, GuidedWorkspace& workspace);
 

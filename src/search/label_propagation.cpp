@@ -1,6 +1,8 @@
 #include "search/label_propagation.h"
 
 #include <cassert>
+#include <span>
+#include <type_traits>
 #include <utility>
 
 namespace commpare {
@@ -25,17 +27,54 @@ void drawPermutation(int n, RandomSource& random, std::vector<int>& order) {
     }
 }
 
-void labelPropagation(const Network& network, double resolution, int maxSweeps,
-                      RandomSource& random, std::vector<int>& labels,
-                      LabelPropagationWorkspace& workspace) {
+namespace {
+
+// What propagation counts: adjacency entries and degrees, or weights and
+// strengths.
+struct EntryTallies {
+    const Network& network;
+    std::vector<int>& tally;
+    std::vector<long long>& labelTotal;
+    double total() const { return network.edgeCount(); }
+    int nodeTotal(int v) const { return network.degree(v); }
+    template <typename Visit>
+    void forEachEntry(int v, Visit visit) const {
+        for (const int w : network.neighbours(v)) {
+            visit(w, 1);
+        }
+    }
+};
+
+struct WeightTallies {
+    const Network& network;
+    std::vector<double>& tally;
+    std::vector<double>& labelTotal;
+    double total() const { return network.totalWeight(); }
+    double nodeTotal(int v) const { return network.strength(v); }
+    template <typename Visit>
+    void forEachEntry(int v, Visit visit) const {
+        const std::span<const int> neighbours = network.neighbours(v);
+        const std::span<const double> weights = network.weights(v);
+        for (std::size_t j = 0; j < neighbours.size(); ++j) {
+            visit(neighbours[j], weights[j]);
+        }
+    }
+};
+
+template <typename Tallies>
+void propagate(const Network& network, Tallies counts, double resolution, int maxSweeps,
+               RandomSource& random, std::vector<int>& labels,
+               LabelPropagationWorkspace& workspace) {
+    using Tally = typename std::decay_t<decltype(counts.tally)>::value_type;
+    using Total = typename std::decay_t<decltype(counts.labelTotal)>::value_type;
     const int n = network.nodeCount();
-    const double entries = network.edgeCount();
+    const double entries = counts.total();
     labels.resize(static_cast<std::size_t>(n));
-    workspace.tally.assign(static_cast<std::size_t>(n), 0);
-    workspace.labelDegree.resize(static_cast<std::size_t>(n));
+    counts.tally.assign(static_cast<std::size_t>(n), Tally{0});
+    counts.labelTotal.resize(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v) {
         labels[v] = v;
-        workspace.labelDegree[v] = network.degree(v);
+        counts.labelTotal[v] = counts.nodeTotal(v);
     }
     drawPermutation(n, random, workspace.order);
     // With no links nothing can move; the penalty would divide by zero.
@@ -44,21 +83,22 @@ void labelPropagation(const Network& network, double resolution, int maxSweeps,
     for (int sweep = 0; sweep < maxSweeps; ++sweep) {
         bool moved = false;
         for (const int v : workspace.order) {
-            const int degree = network.degree(v);
-            if (degree == 0) {
+            if (network.degree(v) == 0) {
                 continue;
             }
+            const auto degree = counts.nodeTotal(v);
             const int own = labels[v];
-            for (const int w : network.neighbours(v)) {
+            counts.forEachEntry(v, [&](int w, auto weight) {
                 const int label = labels[w];
-                if (workspace.tally[label]++ == 0) {
+                if (counts.tally[label] == Tally{0}) {
                     workspace.touched.push_back(label);
                 }
-            }
+                counts.tally[label] += weight;
+            });
             // Scores of v's own label first: it wins every tie.
             auto score = [&](int label) {
-                const long long others = workspace.labelDegree[label] - (label == own ? degree : 0);
-                return workspace.tally[label] - penalty * degree * static_cast<double>(others);
+                const Total others = counts.labelTotal[label] - (label == own ? degree : 0);
+                return counts.tally[label] - penalty * degree * static_cast<double>(others);
             };
             double best = score(own);
             int bestLabel = own;
@@ -84,12 +124,12 @@ void labelPropagation(const Network& network, double resolution, int maxSweeps,
                 }
             }
             for (const int label : workspace.touched) {
-                workspace.tally[label] = 0;
+                counts.tally[label] = Tally{0};
             }
             workspace.touched.clear();
             if (bestLabel != own) {
-                workspace.labelDegree[own] -= degree;
-                workspace.labelDegree[bestLabel] += degree;
+                counts.labelTotal[own] -= degree;
+                counts.labelTotal[bestLabel] += degree;
                 labels[v] = bestLabel;
                 moved = true;
             }
@@ -97,6 +137,20 @@ void labelPropagation(const Network& network, double resolution, int maxSweeps,
         if (!moved) {
             break;
         }
+    }
+}
+
+}  // namespace
+
+void labelPropagation(const Network& network, double resolution, int maxSweeps,
+                      RandomSource& random, std::vector<int>& labels,
+                      LabelPropagationWorkspace& workspace) {
+    if (network.weighted()) {
+        propagate(network, WeightTallies{network, workspace.weightTally, workspace.labelStrength},
+                  resolution, maxSweeps, random, labels, workspace);
+    } else {
+        propagate(network, EntryTallies{network, workspace.tally, workspace.labelDegree},
+                  resolution, maxSweeps, random, labels, workspace);
     }
 }
 

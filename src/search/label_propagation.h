@@ -23,6 +23,9 @@ struct LabelPropagationWorkspace {
     std::vector<int> tally;              // adjacency entries per label, for one node
     std::vector<int> touched;            // labels whose tally is non-zero
     std::vector<long long> labelDegree;  // sum of degrees per label
+    // A weighted network's tallies and strengths per label in their place.
+    std::vector<double> weightTally;
+    std::vector<double> labelStrength;
 };
 
 // Label propagation from singletons (labels[v] = v). Every sweep visits the
@@ -37,6 +40,8 @@ struct LabelPropagationWorkspace {
 // links. A node keeps its label when that label is among the best; other ties
 // are broken by a draw. Stops after a sweep that moves nothing, or after
 // maxSweeps sweeps. Labels stay in 0 .. n - 1. O(maxSweeps * (n + entries)).
+// In a weighted network w(v, L) is the weight of v's entries labelled L, k_v
+// the strength of v, K_L the summed strength of L and 2m the total weight.
 void labelPropagation(const Network& network, double resolution, int maxSweeps,
                       RandomSource& random, std::vector<int>& labels,
                       LabelPropagationWorkspace& workspace);

@@ -48,6 +48,10 @@ struct RunResult {
     int nodeCount = 0;
     // Adjacency entries: each undirected edge counts twice.
     int edgeCount = 0;
+    // Whether the network carried weights, and their total (the weighted
+    // edgeCount: each undirected edge's weight counts twice).
+    bool weighted = false;
+    double totalWeight = 0.0;
 
     std::vector<FrontMember> front;
     int generationsRun = 0;
