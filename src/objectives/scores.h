@@ -5,32 +5,17 @@
 #include <string>
 
 #include "model/individual.h"
+#include "model/message_sink.h"
 #include "model/network.h"
 #include "objectives/log_factorial_table.h"
 #include "objectives/partition_statistics.h"
 
 namespace commpare {
 
-// Where an evaluation's messages go: a stream, or the end of a text while
-// one is given to capture them.
-struct MessageSink {
-    std::FILE* stream;
-    std::string* capture = nullptr;
-
-    void put(const char* text) {
-        if (capture != nullptr) {
-            capture->append(text);
-        } else {
-            std::fputs(text, stream);
-        }
-    }
-};
-
 // Everything an objective reads and may write while it scores one candidate.
 struct ScoreInputs {
     const PartitionStatistics& statistics;
     const Network& network;
-    Individual& individual;            // id 16 stores its Q here
     LogFactorialTable& logFactorials;  // id 9
     MessageSink& messages;             // id 9's "error" and "Out of Memory"
 };

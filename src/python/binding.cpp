@@ -16,30 +16,27 @@
 #include <utility>
 #include <vector>
 
-#include "driver/argument_warnings.h"
-#include "driver/arguments.h"
-#include "driver/command_line.h"
-#include "driver/evolution_run.h"
 #include "model/individual.h"
 #include "model/input_error.h"
 #include "model/network.h"
 #include "model/reference_file.h"
+#include "objectives/objective_table.h"
 #include "objectives/objectives.h"
+#include "report/console_lines.h"
 #include "report/run_json.h"
-#include "report/run_result.h"
+#include "search/evolution_run.h"
+#include "search/guided_operators.h"
+#include "search/run_checks.h"
+#include "search/run_result.h"
+#include "search/search_settings.h"
+#include "search/seed.h"
+#include "search/thread_count.h"
 
 namespace py = pybind11;
 
 namespace commpare {
 
 namespace {
-
-// Objective messages ("Out of Memory", ...) go nowhere: the module prints
-// nothing unless asked.
-std::FILE* silentStream() {
-    static std::FILE* stream = std::fopen("/dev/null", "w");
-    return stream;
-}
 
 Network networkFrom(std::vector<int> offsets, std::vector<int> neighbours) {
     if (offsets.size() < 2 || offsets.front() != 0 ||
@@ -60,53 +57,44 @@ Network networkFrom(std::vector<int> offsets, std::vector<int> neighbours) {
     return Network(std::move(offsets), std::move(neighbours));
 }
 
-// Genes whose decoding gives the partition: in each community a breadth-first
-// tree of its induced subgraph from its smallest node, every node's gene
-// naming its parent and the root's naming itself. A community that the
-// network does not connect cannot be written as genes and raises ValueError.
-Individual encodePartition(const Network& network, const std::vector<int>& membership) {
+// Genes whose decoding gives the partition (encodePartition: in each
+// community a breadth-first tree of its induced subgraph from its smallest
+// node). A community that the network does not connect cannot be written as
+// genes and raises ValueError naming two of its nodes without a path inside it.
+Individual encodeMembership(const Network& network, const std::vector<int>& membership) {
     const int n = network.nodeCount();
     if (static_cast<int>(membership.size()) != n) {
         throw py::value_error("the partition gives " + std::to_string(membership.size()) +
                               " labels for " + std::to_string(n) + " nodes");
     }
-    std::vector<int> genes(n, -1);
-    std::vector<int> queue;
-    queue.reserve(n);
-    std::vector<int> firstNode;  // smallest node of each label seen, by label
-    for (int root = 0; root < n; ++root) {
-        if (genes[root] >= 0) {
-            continue;
-        }
-        const int label = membership[root];
+    for (const int label : membership) {
         if (label < 0) {
             throw py::value_error("community labels must not be negative");
         }
+    }
+    GuidedWorkspace workspace;
+    Individual individual;
+    encodePartition(network, membership, individual.mutableGenes(), workspace);
+    // A community splits into several decoded parts exactly when it is not
+    // connected; the first node (in node order) of a part other than its
+    // label's first is the smallest node of that part.
+    const DecodedPartition decoded = decodeGenes(individual.genes());
+    std::vector<int> firstNode;
+    for (int v = 0; v < n; ++v) {
+        const int label = membership[v];
         if (static_cast<int>(firstNode.size()) <= label) {
-            firstNode.resize(label + 1, -1);
+            firstNode.resize(static_cast<std::size_t>(label) + 1, -1);
         }
-        if (firstNode[label] >= 0) {
-            throw py::value_error(
-                "community " + std::to_string(label) + " is not connected in the network (nodes " +
-                std::to_string(firstNode[label]) + " and " + std::to_string(root) +
-                " have no path inside it); a candidate's communities are "
-                "always connected");
-        }
-        firstNode[label] = root;
-        genes[root] = root;
-        queue.assign(1, root);
-        for (std::size_t head = 0; head < queue.size(); ++head) {
-            const int v = queue[head];
-            for (int w : network.neighbours(v)) {
-                if (genes[w] < 0 && membership[w] == label) {
-                    genes[w] = v;
-                    queue.push_back(w);
-                }
-            }
+        if (firstNode[label] < 0) {
+            firstNode[label] = v;
+        } else if (decoded.labels[v] != decoded.labels[firstNode[label]]) {
+            throw py::value_error("community " + std::to_string(label) +
+                                  " is not connected in the network (nodes " +
+                                  std::to_string(firstNode[label]) + " and " + std::to_string(v) +
+                                  " have no path inside it); a candidate's communities are "
+                                  "always connected");
         }
     }
-    Individual individual;
-    individual.mutableGenes() = std::move(genes);
     return individual;
 }
 
@@ -119,11 +107,13 @@ std::vector<double> evaluatePartition(std::vector<int> offsets, std::vector<int>
         }
     }
     const Network network = networkFrom(std::move(offsets), std::move(neighbours));
-    Individual individual = encodePartition(network, membership);
+    const Individual individual = encodeMembership(network, membership);
     std::vector<double> values;
     values.reserve(ids.size());
     py::gil_scoped_release unlocked;
-    ObjectiveEvaluator evaluator(silentStream());
+    // Objective messages ("Out of Memory", ...) are dropped: the module
+    // prints nothing unless asked.
+    ObjectiveEvaluator evaluator(nullptr);
     for (int id : ids) {
         values.push_back(evaluator.evaluate(id, individual, network));
     }
@@ -132,6 +122,9 @@ std::vector<double> evaluatePartition(std::vector<int> offsets, std::vector<int>
 
 // Everything of a run that Python sets, besides the network.
 struct RunRequest {
+    SearchSettings settings;
+    // What the JSON document echoes: the thirteen arguments a command line
+    // would give for this run, and its options.
     RunParameters parameters;
     RunOptions options;
     std::vector<std::pair<double, double>> referencePoints;
@@ -214,12 +207,12 @@ py::dict resultAsDict(const RunResult& result, std::vector<std::string> warnings
 // signal; an exception from either stops the run and is raised from here.
 py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const RunRequest& request,
                    const py::object& progress) {
-    if (auto reason = endlessLoopReason(request.parameters)) {
+    if (auto reason = endlessLoopReason(request.settings)) {
         throw py::value_error(*reason);
     }
     RunInputs inputs;
-    inputs.parameters = request.parameters;
-    inputs.options = request.options;
+    RunOptions options = request.options;
+    inputs.settings = request.settings;
     inputs.network = networkFrom(std::move(offsets), std::move(neighbours));
     inputs.referenceData = referencesOf(request);
     for (const std::vector<int>& members : request.groundTruth) {
@@ -229,20 +222,22 @@ py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const 
     try {
         const char* seedVariable = std::getenv("COMMPARE_SEED");
         if (!request.seed && seedVariable != nullptr) {
-            inputs.options.environment["COMMPARE_SEED"] = seedVariable;
+            options.environment["COMMPARE_SEED"] = seedVariable;
         }
-        inputs.seed = request.seed ? *request.seed : chooseSeed(seedVariable);
-        CommandLine threads;
-        threads.options = inputs.options;
-        threads.threadsGiven = request.threads.has_value();
-        threads.options.threads = request.threads.value_or(0);
-        inputs.options.threads = resolveThreads(threads, std::getenv("COMMPARE_THREADS"));
-        inputs.options.environment = threads.options.environment;
+        inputs.settings.seed = request.seed ? *request.seed : chooseSeed(seedVariable);
+        int threads = request.threads.value_or(0);
+        const char* threadsVariable = std::getenv("COMMPARE_THREADS");
+        if (!request.threads && threadsVariable != nullptr) {
+            threads = parseThreadCount(threadsVariable, "COMMPARE_THREADS");
+            options.environment["COMMPARE_THREADS"] = threadsVariable;
+        }
+        options.threads = resolveThreadCount(threads);
+        inputs.settings.threads = options.threads;
     } catch (const InputError& error) {
         throw py::value_error(error.what());
     }
     // Points given in memory are named "reference" in the warnings.
-    RunParameters named = inputs.parameters;
+    RunParameters named = request.parameters;
     if (!request.referenceFile) {
         named.referenceFile = "reference";
     }
@@ -250,8 +245,7 @@ py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const 
         inputWarnings(named, inputs.network, inputs.referenceData);
 
     std::optional<py::error_already_set> stop;
-    RunObserver observer;
-    observer.console = request.verbose ? stdout : nullptr;
+    RunObserver observer = request.verbose ? consoleObserver(stdout, true) : RunObserver{};
     const int generations = request.parameters.generationCount;
     observer.onGeneration = [&](int done) {
         py::gil_scoped_acquire locked;
@@ -275,13 +269,6 @@ py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const 
         try {
             result = runEvolution(inputs, observer);
         } catch (const RunCancelled&) {
-        } catch (const FatalStop& fatal) {
-            std::string message = fatal.consoleMessage;
-            while (!message.empty() && message.back() == '\n') {
-                message.pop_back();
-            }
-            py::gil_scoped_acquire locked;
-            throw py::value_error(message);
         }
         if (request.verbose) {
             std::fflush(stdout);
@@ -293,6 +280,8 @@ py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const 
     if (!result) {
         throw std::runtime_error("the run stopped without a result");
     }
+    result->parameters = request.parameters;
+    result->options = options;
     return resultAsDict(*result, inputNotes);
 }
 
@@ -363,9 +352,20 @@ PYBIND11_MODULE(_core, module) {
             p.networkCount = 1;
             p.firstObjective = objectives.first;
             p.secondObjective = objectives.second;
+            SearchSettings& s = request.settings;
+            s.archiveSize = archiveSize;
+            s.populationSize = population;
+            s.generationCount = generations;
+            s.crossoverRate = crossover;
+            s.mutationRate = mutation;
+            s.firstObjective = objectives.first;
+            s.secondObjective = objectives.second;
+            s.selection = selectionTypeOf(selection);
+            s.measure = truthName ? MeasureType::GroundTruth : MeasureType::None;
+            s.search = searchKindOf(search);
             request.threads = threads;
             request.options.truthFile = truthName.value_or("");
-            request.options.search = searchKindOf(search);
+            request.options.search = s.search;
             request.referencePoints = std::move(referencePoints);
             request.referenceFile = std::move(referenceFile);
             request.groundTruth = std::move(groundTruth);

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "report/final_figures.h"
+#include "search/final_figures.h"
 #include "support/captured_output.h"
 
 namespace commpare {
@@ -23,14 +23,13 @@ const Network& twoTriangles() {
     return network;
 }
 
-Individual member(std::vector<int> genes, double first, double second, double distance) {
+Individual member(std::vector<int> genes, double first, double second) {
     Individual x;
     for (int g : genes) {
         x.appendGene(g);
     }
     x.setFirstObjectiveValue(first);
     x.setSecondObjectiveValue(second);
-    x.setDistance(distance);
     return x;
 }
 
@@ -41,8 +40,7 @@ class ResultsReport : public testing::Test {
                   ("commpare_report_" + std::to_string(::getpid()) + "_" +
                    testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder_);
-        archive_ = {member({1, 0, 1, 2, 3, 4}, 0.0, 1.0, 0.25),
-                    member({1, 0, 1, 4, 3, 4}, 0.5, 0.25, 0.5)};
+        archive_ = {member({1, 0, 1, 2, 3, 4}, 0.0, 1.0), member({1, 0, 1, 4, 3, 4}, 0.5, 0.25)};
         RunParameters& p = result_.parameters;
         p.exitType = 7;
         p.populationSize = 20;
@@ -68,7 +66,10 @@ class ResultsReport : public testing::Test {
         }
         CapturedOutput selectionMessages;
         std::vector<Individual> archive = archive_;  // the figures spend their archive
-        computeFinalFigures(result_, archive, raw, twoTriangles(), {}, truth,
+        SearchSettings settings;
+        settings.selection = selectionTypeOf(selectionType);
+        settings.measure = measureTypeOf(measureType);
+        computeFinalFigures(result_, archive, raw, twoTriangles(), {}, truth, settings,
                             selectionMessages.file());
         const std::string name = (folder_ / "net.txt_16_17_result.txt").string();
         EXPECT_TRUE(writeReport(name, result_, console_.file()));

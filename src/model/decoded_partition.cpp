@@ -1,0 +1,128 @@
+#include "model/decoded_partition.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace commpare {
+
+Partition DecodedPartition::toPartition() const {
+    Partition partition(static_cast<std::size_t>(communityCount()));
+    for (int c = 0; c < communityCount(); ++c) {
+        const auto span = community(c);
+        partition[c].members.assign(span.begin(), span.end());
+    }
+    return partition;
+}
+
+// The walks run over one array of (link, label) pairs, so that each step
+// costs one cache miss. Every node is recorded with its final community in the
+// order it joined it, and community sizes are counted as walks end; the
+// members are then placed by one pass over that record, which is read in
+// order, touching the labels no more.
+int decodeGenes(std::span<const int> genes, DecodedPartition& out) {
+    const int n = static_cast<int>(genes.size());
+    out.walkNodes.resize(static_cast<std::size_t>(n));
+    DecodedPartition::WalkNode* const node = out.walkNodes.data();
+    for (int v = 0; v < n; ++v) {
+        const int next = genes[v];
+        // A gene outside the node range links the node to itself, so the
+        // walk never leaves the genome.
+        node[v] = {(next >= 0 && next < n) ? next : v, -1};
+    }
+    out.joinOrder.resize(static_cast<std::size_t>(n));
+    DecodedPartition::Joined* const joined = out.joinOrder.data();
+    // offsets[c + 1] counts the members of community c until the walks end.
+    out.offsets.assign(1, 0);
+    int c = 0;
+    int joinedCount = 0;
+    for (int i = 0; i < n; ++i) {
+        if (node[i].label != -1) {
+            continue;
+        }
+        const int start = joinedCount;
+        int v = i;
+        while (node[v].label == -1) {
+            node[v].label = c;
+            joined[joinedCount++] = {v, c};
+            v = node[v].next;
+        }
+        const int length = joinedCount - start;
+        if (node[v].label == c) {
+            // The walk closed a cycle of its own: a new community, in walk
+            // order.
+            out.offsets.push_back(length);
+            ++c;
+        } else {
+            // The walk ran into community t, which takes its nodes last one
+            // first.
+            const int t = node[v].label;
+            std::reverse(joined + start, joined + joinedCount);
+            for (int j = start; j < joinedCount; ++j) {
+                joined[j].community = t;
+                node[joined[j].node].label = t;
+            }
+            out.offsets[t + 1] += length;
+        }
+    }
+
+    out.labels.resize(static_cast<std::size_t>(n));
+    for (int v = 0; v < n; ++v) {
+        out.labels[v] = node[v].label;
+    }
+    for (int k = 0; k < c; ++k) {
+        out.offsets[k + 1] += out.offsets[k];
+    }
+    // Stable placement by community: offsets[k] serves as community k's next
+    // free slot and so ends at the start of community k + 1; shifting the
+    // array by one restores the starts.
+    out.members.resize(static_cast<std::size_t>(n));
+    int* const slot = out.offsets.data();
+    int* const members = out.members.data();
+    for (int j = 0; j < n; ++j) {
+        members[slot[joined[j].community]++] = joined[j].node;
+    }
+    for (int k = c; k > 0; --k) {
+        slot[k] = slot[k - 1];
+    }
+    slot[0] = 0;
+    return c;
+}
+
+DecodedPartition decodeGenes(std::span<const int> genes) {
+    DecodedPartition out;
+    decodeGenes(genes, out);
+    return out;
+}
+
+void DecodedPartition::assignLabels(std::span<const int> labelling) {
+    assert(std::all_of(labelling.begin(), labelling.end(), [](int label) { return label >= 0; }));
+    const int n = static_cast<int>(labelling.size());
+    // Renumbered in order of first appearance, which is the order of each
+    // community's smallest node.
+    std::vector<int> renamed;
+    labels.resize(static_cast<std::size_t>(n));
+    offsets.assign(1, 0);
+    for (int v = 0; v < n; ++v) {
+        const int label = labelling[v];
+        if (static_cast<int>(renamed.size()) <= label) {
+            renamed.resize(static_cast<std::size_t>(label) + 1, -1);
+        }
+        if (renamed[label] < 0) {
+            renamed[label] = communityCount();
+            offsets.push_back(0);
+        }
+        labels[v] = renamed[label];
+        ++offsets[labels[v] + 1];
+    }
+    const int k = communityCount();
+    for (int c = 0; c < k; ++c) {
+        offsets[c + 1] += offsets[c];
+    }
+    members.resize(static_cast<std::size_t>(n));
+    std::vector<int> next(offsets.begin(), offsets.end() - 1);
+    for (int v = 0; v < n; ++v) {
+        members[next[labels[v]]++] = v;
+    }
+}
+
+}  // namespace commpare
