@@ -860,7 +860,8 @@ TEST(AcceptedInput, GroundTruthLineWithoutTabWarnsOnce) {
     ASSERT_TRUE(run.outcome.exitedWith(0)) << run.outcome.describe();
     EXPECT_EQ(run.outcome.err,
               kSeedLine +
-                  "warning: community.txt:35: no tab in '35 1'; expected 'node<TAB>label'; line "
+                  "commpare: warning: community.txt:35: no tab in '35 1'; expected "
+                  "'node<TAB>label'; line "
                   "skipped\n");
 }
 
