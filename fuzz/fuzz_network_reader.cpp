@@ -2,7 +2,8 @@
 // adjacency that a plain line-by-line reading of the format gives, one entry
 // per pair line; a rejected file must be one the format rejects, with a
 // one-line message naming the line at fault. The console listing of an
-// accepted network is checked line by line.
+// accepted network is checked line by line, and the text fed to the reader
+// in small pieces reads the same as the whole.
 
 #include <cstdint>
 #include <cstdio>
@@ -50,11 +51,36 @@ void checkListing(const commpare::Network& network, bool gbk) {
     FUZZ_CHECK(same);
 }
 
+// The same text fed to the streaming reader in pieces, cut every `step`
+// bytes: the adjacency, or the message, the whole text gives.
+std::string piecewiseOutcome(std::string_view text, std::size_t step) {
+    try {
+        commpare::NetworkTextReader reader(kFileName);
+        for (std::size_t from = 0; from < text.size(); from += step) {
+            reader.feed(text.substr(from, step));
+        }
+        const commpare::Network network = reader.finish();
+        std::string rows;
+        for (const int offset : network.offsets()) {
+            rows += std::to_string(offset) + ",";
+        }
+        rows += ";";
+        for (const int w : network.neighbourList()) {
+            rows += std::to_string(w) + ",";
+        }
+        return rows;
+    } catch (const commpare::InputError& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = fuzz::asText(data, size);
     const fuzz::PlainNetwork expected = fuzz::plainReadNetwork(text);
+    const std::size_t step = size > 0 ? 1 + data[size - 1] % 7 : 1;
+    FUZZ_CHECK(piecewiseOutcome(text, step) == piecewiseOutcome(text, text.size() + 1));
     try {
         const commpare::Network network = commpare::parseNetwork(text, kFileName);
         FUZZ_CHECK(expected.accepted);

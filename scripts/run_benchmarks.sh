@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs every benchmark: the objective and archive micro-benchmarks (Google
-# Benchmark), id 8 against igraph's modularity, a whole 100-generation run on a
-# 100,000-node LFR graph (wall time, peak memory, cost per candidate against
-# igraph) and a 1,000,000-node run. Usage: scripts/run_benchmarks.sh [build-dir]
+# Benchmark), id 8 against igraph's modularity, reading a large network file
+# (scripts/bench_read.sh), a whole 100-generation run on a 100,000-node LFR
+# graph (wall time, peak memory, cost per candidate against igraph) and a
+# 1,000,000-node run. Usage: scripts/run_benchmarks.sh [build-dir]
 # COMMPARE_BENCH_GENERATIONS scales the 100,000-node run down (default 100);
-# COMMPARE_BENCH_LARGE=0 leaves the 1,000,000-node run out. The graphs are
+# COMMPARE_BENCH_LARGE=0 leaves the 1,000,000-node graph out (the reading is
+# then timed on the 100,000-node one). The graphs are
 # generated once into <build-dir>/bench-graphs (under a minute for the LFR
 # graph, several minutes for the 1,000,000-node planted one).
 set -euo pipefail
@@ -23,6 +25,12 @@ for partition in planted singletons groups; do
     --timer "$build/bench/objectives_timer"
 done
 export COMMPARE_BENCH_GRAPHS="$build/bench-graphs"
+echo "== reading a network file (target at 1,000,000 nodes: <= 4 s, <= 300 MB) =="
+if [ "${COMMPARE_BENCH_LARGE:-1}" != 0 ]; then
+  "$root/scripts/bench_read.sh" "$build" 1000000
+else
+  "$root/scripts/bench_read.sh" "$build" 100000
+fi
 echo "== whole run at 100,000 nodes (target: <= 30 s wall, <= 300 MiB) =="
 "$root/scripts/bench_run.sh" "$build/src/commpare" "${COMMPARE_BENCH_GENERATIONS:-100}"
 if [ "${COMMPARE_BENCH_LARGE:-1}" != 0 ]; then

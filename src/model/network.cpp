@@ -48,9 +48,22 @@ void Network::findHalves() {
             return;
         }
     }
+    // Freed before the later lists are built, which are counted first so
+    // that they are allocated once: the peak stays at the adjacency and one
+    // transposed copy.
+    sources = std::vector<int>();
+    cursor = std::vector<int>();
+    inOffsets = std::vector<int>();
     symmetric_ = true;
     laterOffsets_.assign(1, 0);
     laterOffsets_.reserve(static_cast<std::size_t>(n) + 1);
+    std::size_t later = 0;
+    for (int v = 0; v < n; ++v) {
+        for (const int w : neighbours(v)) {
+            later += w > v ? 1 : 0;
+        }
+    }
+    laterList_.reserve(later);
     selfEntries_.assign(static_cast<std::size_t>(n), 0);
     for (int v = 0; v < n; ++v) {
         for (const int w : neighbours(v)) {

@@ -1,9 +1,17 @@
 #include "model/network_reader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/input_error.h"
@@ -12,10 +20,6 @@
 namespace commpare {
 
 namespace {
-
-[[noreturn]] void fail(const std::string& fileName, std::size_t line, const std::string& what) {
-    throw InputError(printableName(fileName) + ":" + std::to_string(line) + ": " + what);
-}
 
 // A number for a message: its value, or its digits as written when it lies
 // beyond the 64-bit range that parsing saturates at.
@@ -37,102 +41,259 @@ std::string numberAsWritten(std::int64_t value, std::string_view field) {
     return excerpt(field.substr(start, end - start));
 }
 
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Up to 18 digits from position i of text, which can never overflow. Stops at
+// the first other character, at the end of the text, or after 18 digits;
+// returns how many it took.
+std::size_t shortDigitRun(const char* text, std::size_t i, std::size_t size, std::int64_t& value) {
+    const std::size_t start = i;
+    value = 0;
+    while (i < size && i - start < 18 && isDigit(text[i])) {
+        value = value * 10 + (text[i] - '0');
+        ++i;
+    }
+    return i - start;
+}
+
+constexpr std::size_t kReadBlock = std::size_t{1} << 20;
+
 }  // namespace
 
-Network parseNetwork(std::string_view text, const std::string& fileName) {
-    const std::vector<std::string_view> lines = splitLines(text);
-    std::size_t used = lines.size();
-    while (used > 0 && isBlank(lines[used - 1])) {
-        --used;  // blank lines at the end of the file are accepted
+NetworkTextReader::NetworkTextReader(std::string fileName) : fileName_(std::move(fileName)) {}
+
+void NetworkTextReader::reserveEntries(std::size_t entries) {
+    neighbours_.reserve(std::min<std::size_t>(entries, static_cast<std::size_t>(INT32_MAX) + 1));
+}
+
+void NetworkTextReader::fail(const std::string& what) const {
+    throw InputError(printableName(fileName_) + ":" + std::to_string(lineNumber_) + ": " + what);
+}
+
+void NetworkTextReader::feed(std::string_view bytes) {
+    if (!unfinishedLine_.empty()) {
+        const std::size_t end = bytes.find('\n');
+        if (end == std::string_view::npos) {
+            unfinishedLine_.append(bytes);
+            return;
+        }
+        unfinishedLine_.append(bytes.substr(0, end));
+        std::string_view line = unfinishedLine_;
+        if (line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        readLine(line);
+        unfinishedLine_.clear();
+        bytes.remove_prefix(end + 1);
     }
-    if (used == 0) {
-        throw InputError(printableName(fileName) +
+    unfinishedLine_.assign(bytes.substr(readLines(bytes)));
+}
+
+std::size_t NetworkTextReader::readLines(std::string_view bytes) {
+    const char* text = bytes.data();
+    const std::size_t size = bytes.size();
+    std::size_t start = 0;
+    while (start < size) {
+        // The common line, "<digits><TAB><digits>" and a line end, read in
+        // one pass; anything else goes the general way below.
+        std::int64_t node;
+        std::int64_t neighbour;
+        std::size_t i = start + shortDigitRun(text, start, size, node);
+        if (i > start && i < size && text[i] == '\t') {
+            const std::size_t tab = i - start;
+            const std::size_t taken = shortDigitRun(text, i + 1, size, neighbour);
+            const std::size_t end = i + 1 + taken;
+            i = end;
+            if (taken > 0 && i < size && text[i] == '\r') {
+                ++i;
+            }
+            if (taken > 0 && i < size && text[i] == '\n') {
+                ++lineNumber_;
+                if (blankLineNumber_ != 0) {
+                    lineNumber_ = blankLineNumber_;
+                    fail(blankLineFault_);
+                }
+                addPair(bytes.substr(start, end - start), tab, node, neighbour);
+                start = i + 1;
+                continue;
+            }
+        }
+        const void* lineFeed = std::memchr(text + start, '\n', size - start);
+        if (lineFeed == nullptr) {
+            break;
+        }
+        const auto end = static_cast<std::size_t>(static_cast<const char*>(lineFeed) - text);
+        std::string_view line = bytes.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        readLine(line);
+        start = end + 1;
+    }
+    return std::min(start, size);
+}
+
+void NetworkTextReader::readLine(std::string_view line) {
+    ++lineNumber_;
+    if (isBlank(line)) {
+        // Blank lines are accepted at the end of the file only: the first one
+        // is a fault once a line with content follows it.
+        if (blankLineNumber_ == 0) {
+            blankLineNumber_ = lineNumber_;
+            const std::size_t tab = line.find('\t');
+            blankLineFault_ =
+                tab == std::string_view::npos
+                    ? "blank line inside the network file"
+                    : "the node field '" + excerpt(line.substr(0, tab)) + "' holds no number";
+        }
+        return;
+    }
+    if (blankLineNumber_ != 0) {
+        lineNumber_ = blankLineNumber_;
+        fail(blankLineFault_);
+    }
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos) {
+        fail("no tab in '" + excerpt(line) + "'; expected 'node<TAB>neighbour'");
+    }
+    const auto node = parseLeadingInteger(line.substr(0, tab));
+    const auto neighbour = parseLeadingInteger(line.substr(tab + 1));
+    if (!node) {
+        fail("the node field '" + excerpt(line.substr(0, tab)) + "' holds no number");
+    }
+    if (!neighbour) {
+        fail("the neighbour field '" + excerpt(line.substr(tab + 1)) + "' holds no number");
+    }
+    addPair(line, tab, *node, *neighbour);
+}
+
+void NetworkTextReader::addPair(std::string_view line, std::size_t tab, std::int64_t node,
+                                std::int64_t neighbour) {
+    if (node < 1) {
+        fail("node number " + numberAsWritten(node, line.substr(0, tab)) +
+             " is below 1; nodes are numbered from 1");
+    }
+    if (node != currentNode_) {
+        if (node != currentNode_ + 1) {
+            if (currentNode_ == 0) {
+                fail("the first node is " + numberAsWritten(node, line.substr(0, tab)) +
+                     "; lines must be grouped by node in the order 1, 2, 3, ...");
+            }
+            std::string hint;
+            if (node > currentNode_ + 1) {
+                // A node without lines is what a file listing each edge one
+                // way only looks like.
+                hint = " (node " + std::to_string(currentNode_ + 1) +
+                       " has no line: a file that lists each edge in one direction only "
+                       "must list both)";
+            }
+            fail("node " + numberAsWritten(node, line.substr(0, tab)) + " follows node " +
+                 std::to_string(currentNode_) +
+                 "; lines must be grouped by node in the order 1, 2, 3, ..." + hint);
+        }
+        if (currentNode_ > 0) {
+            offsets_.push_back(static_cast<int>(neighbours_.size()));
+        }
+        currentNode_ = node;
+        if (currentNode_ > INT32_MAX - 1) {
+            fail("too many nodes");
+        }
+    }
+    // Whether a neighbour names a node is known only at the end of the file;
+    // one below 1 or beyond int never does, and the first such one keeps its
+    // text for the message.
+    if (neighbour >= 1 && neighbour <= INT32_MAX) {
+        neighbours_.push_back(static_cast<int>(neighbour - 1));
+    } else {
+        if (firstFarLine_ == 0) {
+            firstFarLine_ = lineNumber_;
+            firstFarNumber_ = numberAsWritten(neighbour, line.substr(tab + 1));
+        }
+        neighbours_.push_back(-1);
+    }
+    if (neighbours_.size() > static_cast<std::size_t>(INT32_MAX)) {
+        fail("too many node pairs");
+    }
+}
+
+Network NetworkTextReader::finish() {
+    if (!unfinishedLine_.empty()) {
+        const std::string last = std::move(unfinishedLine_);
+        unfinishedLine_.clear();
+        readLine(last);  // a last line without its line feed keeps a carriage return
+    }
+    if (currentNode_ == 0) {
+        throw InputError(printableName(fileName_) +
                          ": the network file holds no node pair (expected lines "
                          "'node<TAB>neighbour')");
     }
+    offsets_.push_back(static_cast<int>(neighbours_.size()));
 
-    std::vector<int> offsets{0};
-    std::vector<std::int64_t> rawNeighbours;
-    rawNeighbours.reserve(used);
-    std::int64_t currentNode = 0;
-    for (std::size_t i = 0; i < used; ++i) {
-        const std::size_t lineNumber = i + 1;
-        const std::string_view line = lines[i];
-        const std::size_t tab = line.find('\t');
-        if (tab == std::string_view::npos) {
-            fail(fileName, lineNumber,
-                 isBlank(line)
-                     ? "blank line inside the network file"
-                     : "no tab in '" + excerpt(line) + "'; expected 'node<TAB>neighbour'");
-        }
-        const auto node = parseLeadingInteger(line.substr(0, tab));
-        const auto neighbour = parseLeadingInteger(line.substr(tab + 1));
-        if (!node) {
-            fail(fileName, lineNumber,
-                 "the node field '" + excerpt(line.substr(0, tab)) + "' holds no number");
-        }
-        if (!neighbour) {
-            fail(fileName, lineNumber,
-                 "the neighbour field '" + excerpt(line.substr(tab + 1)) + "' holds no number");
-        }
-        if (*node < 1) {
-            fail(fileName, lineNumber,
-                 "node number " + numberAsWritten(*node, line.substr(0, tab)) +
-                     " is below 1; nodes are numbered from 1");
-        }
-        if (*node != currentNode) {
-            if (*node != currentNode + 1) {
-                if (currentNode == 0) {
-                    fail(fileName, lineNumber,
-                         "the first node is " + numberAsWritten(*node, line.substr(0, tab)) +
-                             "; lines must be grouped by node in the order 1, 2, 3, ...");
-                }
-                std::string hint;
-                if (*node > currentNode + 1) {
-                    // A node without lines is what a file listing each edge
-                    // one way only looks like.
-                    hint = " (node " + std::to_string(currentNode + 1) +
-                           " has no line: a file that lists each edge in one direction only "
-                           "must list both)";
-                }
-                fail(fileName, lineNumber,
-                     "node " + numberAsWritten(*node, line.substr(0, tab)) + " follows node " +
-                         std::to_string(currentNode) +
-                         "; lines must be grouped by node in the order 1, 2, 3, ..." + hint);
-            }
-            if (currentNode > 0) {
-                offsets.push_back(static_cast<int>(rawNeighbours.size()));
-            }
-            currentNode = *node;
-            if (currentNode > INT32_MAX - 1) {
-                fail(fileName, lineNumber, "too many nodes");
-            }
-        }
-        rawNeighbours.push_back(*neighbour);
-        if (rawNeighbours.size() > static_cast<std::size_t>(INT32_MAX)) {
-            fail(fileName, lineNumber, "too many node pairs");
+    // Every line up to the last pair is one adjacency entry, so entry e comes
+    // from line e + 1.
+    const std::int64_t nodeCount = currentNode_;
+    for (std::size_t e = 0; e < neighbours_.size(); ++e) {
+        const int w = neighbours_[e];
+        if (w < 0 || w >= nodeCount) {
+            lineNumber_ = e + 1;
+            fail("neighbour " + (w < 0 ? firstFarNumber_ : std::to_string(w + 1)) +
+                 " is outside the nodes 1 .. " + std::to_string(nodeCount));
         }
     }
-    offsets.push_back(static_cast<int>(rawNeighbours.size()));
+    return Network(std::move(offsets_), std::move(neighbours_));
+}
 
-    // Every line is one adjacency entry, and blank lines stand only at the end,
-    // so entry e comes from line e + 1.
-    const std::int64_t nodeCount = currentNode;
-    std::vector<int> neighbourList(rawNeighbours.size());
-    for (std::size_t e = 0; e < rawNeighbours.size(); ++e) {
-        const std::int64_t w = rawNeighbours[e];
-        if (w < 1 || w > nodeCount) {
-            fail(fileName, e + 1,
-                 "neighbour " + numberAsWritten(w, lines[e].substr(lines[e].find('\t') + 1)) +
-                     " is outside the nodes 1 .. " + std::to_string(nodeCount));
-        }
-        neighbourList[e] = static_cast<int>(w - 1);
-    }
-    return Network(std::move(offsets), std::move(neighbourList));
+Network parseNetwork(std::string_view text, const std::string& fileName) {
+    NetworkTextReader reader(fileName);
+    reader.reserveEntries(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    reader.feed(text);
+    return reader.finish();
 }
 
 Network readNetwork(const std::string& fileName) {
-    return parseNetwork(readWholeFile(fileName, "network file"), fileName);
+    const std::string shownName = printableName(fileName);
+    std::error_code ec;
+    if (std::filesystem::is_directory(fileName, ec)) {
+        throw InputError(shownName + ": cannot read the network file: it is a directory");
+    }
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file) {
+        throw InputError(shownName + ": cannot open the network file: " + std::strerror(errno));
+    }
+    const auto readFailure = [&shownName] {
+        return InputError(shownName + ": cannot read the network file: " + std::strerror(errno));
+    };
+    std::unique_ptr<char[]> block(new char[kReadBlock]);
+    std::size_t got;
+    NetworkTextReader reader(fileName);
+
+    // A regular file is read twice: once to count its line feeds, which bound
+    // its entries, so that the adjacency is allocated once; once to parse it.
+    // Like this a file that fails to read is refused before any of its lines.
+    struct stat status;
+    if (::fstat(::fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode)) {
+        std::size_t lineFeeds = 0;
+        while ((got = std::fread(block.get(), 1, kReadBlock, file.get())) > 0) {
+            lineFeeds += static_cast<std::size_t>(std::count(block.get(), block.get() + got, '\n'));
+        }
+        if (std::ferror(file.get())) {
+            throw readFailure();
+        }
+        if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
+            throw readFailure();
+        }
+        reader.reserveEntries(lineFeeds + 1);
+    }
+    while ((got = std::fread(block.get(), 1, kReadBlock, file.get())) > 0) {
+        reader.feed(std::string_view(block.get(), got));
+    }
+    if (std::ferror(file.get())) {
+        throw readFailure();
+    }
+    return reader.finish();
 }
 
 }  // namespace commpare
@@ -140,6 +301,9 @@ Network readNetwork(const std::string& fileName) {
 namespace commpare {
 
 std::optional<std::string> asymmetryWarning(const Network& network, const std::string& fileName) {
+    if (network.symmetric()) {
+        return std::nullopt;  // every entry in range and matched by its reverse as often
+    }
     const int n = network.nodeCount();
     // The reverse adjacency by counting sort: reverse[v] lists every u whose
     // list holds v.

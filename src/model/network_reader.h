@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/network.h"
 
@@ -16,8 +19,51 @@ namespace commpare {
 // InputError "<file>:<line>: <problem>".
 Network parseNetwork(std::string_view text, const std::string& fileName);
 
-// Reads the file and parses it as above; an unreadable file throws InputError.
+// Reads the file and parses it as above, streaming it through a
+// NetworkTextReader in blocks: the file is never held whole, and a regular
+// file is counted first so that the adjacency is allocated once at its final
+// size. An unreadable file throws InputError.
 Network readNetwork(const std::string& fileName);
+
+// The parser behind parseNetwork and readNetwork, fed the text in pieces cut
+// anywhere (inside a line, between a carriage return and its line feed): the
+// pieces of one text give the same Network or the same InputError however
+// they are cut. Only the line being read is kept besides the adjacency.
+class NetworkTextReader {
+  public:
+    explicit NetworkTextReader(std::string fileName);
+
+    // Room for this many adjacency entries, ahead of the first feed: an
+    // upper bound saves the adjacency from growing by copies.
+    void reserveEntries(std::size_t entries);
+
+    // The next bytes of the text. Throws InputError at the first line that
+    // shows a fault (the neighbour range is checked by finish).
+    void feed(std::string_view bytes);
+
+    // The end of the text: checks what only the whole file shows and
+    // returns the Network. Call once, after the last feed.
+    Network finish();
+
+  private:
+    // The complete lines at the start of bytes; returns where the unfinished
+    // last line begins.
+    std::size_t readLines(std::string_view bytes);
+    void readLine(std::string_view line);
+    void addPair(std::string_view line, std::size_t tab, std::int64_t node, std::int64_t neighbour);
+    [[noreturn]] void fail(const std::string& what) const;
+
+    std::string fileName_;
+    std::size_t lineNumber_ = 0;       // lines read so far
+    std::int64_t currentNode_ = 0;     // 1-based; 0 before the first pair
+    std::vector<int> offsets_{0};      // finished nodes
+    std::vector<int> neighbours_;      // 0-based, or -1 for a number beyond int
+    std::string unfinishedLine_;       // a line cut by the end of a piece
+    std::string blankLineFault_;       // the first blank line's fault, if any yet
+    std::size_t blankLineNumber_ = 0;  // ... and its line (0: none pending)
+    std::size_t firstFarLine_ = 0;     // first neighbour below 1 or beyond int
+    std::string firstFarNumber_;       // ... as its message writes it
+};
 
 }  // namespace commpare
 

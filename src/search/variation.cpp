@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "driver/label_propagation.h"
+
 namespace commpare {
 
 int mutationCountFor(int nodeCount) {
@@ -59,7 +61,7 @@ void neighbourMutation(Individual& individual, const Network& network, int mutat
     const int geneCount = individual.geneCount();
     assert(mutationCount <= 0 || (geneCount > 0 && geneCount <= network.nodeCount()));
     for (int t = 0; t < mutationCount; ++t) {
-        const int p = random.rand() % geneCount;
+        const int p = drawBelow(random, geneCount);
         individual.setGene(p, randomNeighbourGene(network, p, random, messages));
     }
 }

@@ -27,10 +27,11 @@ int randomNeighbourGene(const Network& network, int p, RandomSource& random, Mes
 void uniformCrossover(Individual& first, Individual& second, RandomSource& random);
 
 // Re-links mutationCount positions, drawn with replacement as
-// p = rand() % geneCount: gene p becomes node p's k-th neighbour with
+// p = drawBelow(geneCount) (one 15-bit draw up to 32,768 genes, two above,
+// so that every gene can be reached): gene p becomes node p's k-th neighbour with
 // k = randomInt(0, degree - 1), or p itself when node p has no neighbours (no
 // second draw then). The new value may equal the old one. Consumes
-// mutationCount draws plus one per chosen position of positive degree; a
+// mutationCount position draws plus one per chosen position of positive degree; a
 // mutationCount of 0 draws nothing. A neighbour outside the node range
 // (only in a network that was never validated) writes "Warning: err!\n" to
 // messages and links the node to itself instead. O(mutationCount).

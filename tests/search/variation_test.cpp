@@ -223,5 +223,48 @@ TEST(NeighbourMutation, NeighbourOutsideTheNodeRangeWarnsAndLinksTheNodeToItself
     EXPECT_EQ(random.state(), replay.state());
 }
 
+// Positions come from drawBelow: up to 32,768 genes one 15-bit draw modulo
+// the gene count, as before; above, two draws joined into 30 bits, so that the
+// genes beyond the 15-bit range are re-linked too.
+TEST(NeighbourMutation, PositionsReachEveryGeneOfALargeNetworkAndKeepTheirDrawsUpTo32768) {
+    for (const int n : {32768, 100000}) {
+        SCOPED_TRACE("nodes " + std::to_string(n));
+        std::vector<std::vector<int>> ring(static_cast<std::size_t>(n));
+        for (int v = 0; v < n; ++v) {
+            ring[v] = {(v + 1) % n, (v + n - 1) % n};
+        }
+        const Network network = networkOf(ring);
+        Individual marked = individualOf(std::vector<int>(n, -1));
+        constexpr int kCount = 2000;
+        RandomSource random(11);
+        neighbourMutation(marked, network, kCount, random);
+
+        std::vector<int> expected(n, -1);
+        RandomSource replay(11);
+        int highest = 0;
+        for (int t = 0; t < kCount; ++t) {
+            int p = replay.rand();
+            if (n > 32768) {
+                p = (p << 15) | replay.rand();
+            }
+            p %= n;
+            highest = std::max(highest, p);
+            expected[p] = network.neighbour(p, replay.randomInt(0, 1));
+        }
+        EXPECT_EQ(marked.genes(), expected);
+        EXPECT_EQ(random.state(), replay.state());
+        if (n > 32768) {
+            // 2000 uniform positions in 100,000 all stay below 32,768 with
+            // probability 0.33^2000.
+            EXPECT_GE(highest, 32768);
+            int relinkedHigh = 0;
+            for (int v = 32768; v < n; ++v) {
+                relinkedHigh += marked.gene(v) != -1 ? 1 : 0;
+            }
+            EXPECT_GT(relinkedHigh, kCount / 2);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace commpare
