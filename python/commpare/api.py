@@ -389,8 +389,8 @@ def ground_truth_communities(network, truth):
 
 
 def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generations=100,
-        crossover=0.8, mutation=0.2, selection="max-distance", reference=None,
-        ground_truth=None, seed=None, threads=None, search="design", verbose=False,
+        crossover=0.8, mutation=0.2, selection="max-modularity", reference=None,
+        ground_truth=None, seed=None, threads=None, search="guided", verbose=False,
         progress=None):
     """One run of the search on a graph; returns a RunResult in the caller's node ids.
 
@@ -399,6 +399,12 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     a network file (edge list, GML, GraphML or Pajek, by extension). Self-loops and repeated
     edges are dropped, edges count both ways, nodes without an edge are left out.
     objectives: two ids of the table (see objectives()).
+    search: "guided" (the default) to find communities: label-propagation starts and moves
+    along community boundaries; "design" to reproduce the published algorithm and to study
+    objective pairs under it (the command line's default; its runs match the binary's).
+    selection: "max-modularity" (the default: the members of highest Q, `selected[0]` the
+    answer), "max-distance" (farthest from the reference points; give `reference`) or
+    "archive" (no selection).
     reference: points as (first, second) pairs, or a reference-file path.
     ground_truth: a mapping node -> label, a node attribute name, or a file of "node label"
     lines; with it every member gets an NMI.

@@ -37,7 +37,7 @@ def parse_arguments(argv, prog):
                         "'node community' lines; every member then gets an NMI")
     parser.add_argument("--reference", metavar="FILE",
                         help="reference file for the max-distance selection")
-    parser.add_argument("--selection", default="max-distance",
+    parser.add_argument("--selection", default="max-modularity",
                         choices=["archive", "max-modularity", "max-distance"],
                         help="how the answer is picked (default: %(default)s)")
     parser.add_argument("--format", choices=FORMATS,
@@ -51,7 +51,9 @@ def parse_arguments(argv, prog):
                         "or a fresh seed, printed)")
     parser.add_argument("--threads", type=positive_int,
                         help="worker threads (default: the machine's)")
-    parser.add_argument("--search", choices=["design", "guided"], default="design")
+    parser.add_argument("--search", choices=["design", "guided"], default="guided",
+                        help="guided (default) to find communities; design to reproduce the "
+                        "published algorithm and study objective pairs under it")
     return parser.parse_args(argv)
 
 

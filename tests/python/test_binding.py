@@ -189,7 +189,8 @@ def test_run_matches_the_command_line_bit_for_bit(tmp_path, monkeypatch):
     command_line = json.loads((tmp_path / "karate.txt_16_17_result.json").read_text())
     monkeypatch.chdir(tmp_path)
     result = commpare.run("karate.txt", (16, 17), seed=7, reference="reference.txt",
-                          ground_truth="community.txt", **SMALL)
+                          ground_truth="community.txt", search="design",
+                          selection="max-distance", **SMALL)
     python = json.loads(result.to_json())
     assert python["archive"] == command_line["archive"]
     assert [m.raw for m in result.front] == [tuple(m["raw"]) for m in command_line["archive"]]
@@ -363,7 +364,7 @@ def test_run_subcommand_writes_json_and_communities_in_the_original_labels(tmp_p
     first = document["reported"]["index"]
     with pytest.warns(UserWarning, match="no reference record"):
         expected = commpare.run(str(tmp_path / "club.graphml"), (8, 1), seed=6, population=20,
-                                generations=10, ground_truth="club")
+                                generations=10, ground_truth="club", selection="max-distance")
     assert {n: int(c) for n, c in written.items()} == expected.front[first].membership
     assert document["archive"][first]["NMI"] == expected.front[first].NMI
     # The JSON names the GraphML file, which plot reads to draw the communities.
