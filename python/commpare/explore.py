@@ -365,8 +365,7 @@ def result_page(result):
     for entry, member in zip(document["archive"], result.front):
         entry["membership"] = list(member.membership.values())
     network = result._network
-    edges = [(u, v) for u in range(len(network.nodes))
-             for v in network.neighbours[network.offsets[u]:network.offsets[u + 1]] if u < v]
+    edges = network.edges()
     reference = result._reference
     if isinstance(reference, (str, os.PathLike)):
         reference = read_reference_points(os.fspath(reference))
