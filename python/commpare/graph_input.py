@@ -117,15 +117,14 @@ def _networkx_arrays(graph):
         raise ValueError("the graph is directed; commpare finds communities of undirected "
                          "graphs: pass G.to_undirected() if that is what you mean")
     nodes = list(graph)
-    adjacency = getattr(graph, "_adj", None) or graph.adj  # the plain dictionaries: faster
+    adjacency = getattr(graph, "_adj", None)
+    if type(adjacency) is not dict:  # a graph class with its own storage
+        adjacency = {node: dict(row) for node, row in graph.adj.items()}
     degrees = np.fromiter(map(len, adjacency.values()), dtype=np.int64, count=len(nodes))
     entries = int(degrees.sum())
-    listed = itertools.chain.from_iterable(adjacency.values())
-    if nodes == list(range(len(nodes))):
-        targets = np.fromiter(listed, dtype=np.int32, count=entries)
-    else:
-        index = {node: i for i, node in enumerate(nodes)}
-        targets = np.fromiter(map(index.__getitem__, listed), dtype=np.int32, count=entries)
+    integers = nodes == list(range(len(nodes)))
+    index = None if integers else {node: i for i, node in enumerate(nodes)}
+    targets = _core().dictionary_neighbours(adjacency, index, entries)
     sources = np.repeat(np.arange(len(nodes), dtype=np.int32), degrees)
     self_loops = repeats = None
     if graph.is_multigraph():

@@ -24,6 +24,7 @@
 #include "model/reference_file.h"
 #include "objectives/objective_table.h"
 #include "objectives/objectives.h"
+#include "python/adjacency_dicts.h"
 #include "python/edge_list_network.h"
 #include "report/console_lines.h"
 #include "report/run_json.h"
@@ -412,6 +413,10 @@ PYBIND11_MODULE(_core, module) {
             }
             return arrayView(handle.built.weights, self);
         });
+    module.def("dictionary_neighbours", &dictionaryNeighbours, py::arg("adjacency"),
+               py::arg("index"), py::arg("entries"),
+               "The neighbours of a dict of dicts (networkx's adjacency) as node indexes, row "
+               "after row: through `index` (node -> index), or the nodes themselves when None.");
     module.def("network_from_edges", &networkFromArrays, py::arg("node_count"), py::arg("sources"),
                py::arg("targets"), py::arg("weights") = py::none(),
                "The network of the undirected edges (sources[i], targets[i]) between node indexes "
