@@ -78,7 +78,7 @@ std::string jsonFileName(const std::string& resultFileName) {
     return resultFileName + ".json";
 }
 
-std::string runJson(const RunResult& result) {
+std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
     const RunParameters& p = result.parameters;
     json archive = json::array();
     for (std::size_t i = 0; i < result.front.size(); ++i) {
@@ -91,7 +91,9 @@ std::string runJson(const RunResult& result) {
         if (member.nmi) {
             entry["NMI"] = number(*member.nmi);
         }
-        if (answersWith(result, static_cast<int>(i))) {
+        entry["dominated"] = member.dominated;
+        entry["duplicateOf"] = member.duplicateOf ? json(*member.duplicateOf) : json(nullptr);
+        if (extras.everyMembership || answersWith(result, static_cast<int>(i))) {
             entry["membership"] = member.membership;
         }
         archive.push_back(std::move(entry));
@@ -111,6 +113,10 @@ std::string runJson(const RunResult& result) {
                     {"membership", chosen.membership}};
     }
 
+    json network = {{"nodeCount", result.nodeCount}, {"edgeCount", result.edgeCount}};
+    if (!extras.nodeLabels.empty()) {
+        network["labels"] = json::parse(extras.nodeLabels);
+    }
     const json document = {
         {"version", COMMPARE_VERSION},
         {"seed", result.seed},
@@ -119,7 +125,7 @@ std::string runJson(const RunResult& result) {
         {"environment", result.options.environment},
         {"objectives",
          {{"first", objective(p.firstObjective)}, {"second", objective(p.secondObjective)}}},
-        {"network", {{"nodeCount", result.nodeCount}, {"edgeCount", result.edgeCount}}},
+        {"network", std::move(network)},
         {"generationsRun", result.generationsRun},
         {"elapsedMs", result.elapsedTicks},
         {"pearsonAverage", number(result.pearsonAverage)},
