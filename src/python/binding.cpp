@@ -25,6 +25,7 @@
 #include "report/console_lines.h"
 #include "report/run_json.h"
 #include "search/evolution_run.h"
+#include "search/guided_operators.h"
 #include "search/run_checks.h"
 #include "search/run_result.h"
 #include "search/search_settings.h"
@@ -56,53 +57,44 @@ Network networkFrom(std::vector<int> offsets, std::vector<int> neighbours) {
     return Network(std::move(offsets), std::move(neighbours));
 }
 
-// Genes whose decoding gives the partition: in each community a breadth-first
-// tree of its induced subgraph from its smallest node, every node's gene
-// naming its parent and the root's naming itself. A community that the
-// network does not connect cannot be written as genes and raises ValueError.
-Individual encodePartition(const Network& network, const std::vector<int>& membership) {
+// Genes whose decoding gives the partition (encodePartition: in each
+// community a breadth-first tree of its induced subgraph from its smallest
+// node). A community that the network does not connect cannot be written as
+// genes and raises ValueError naming two of its nodes without a path inside it.
+Individual encodeMembership(const Network& network, const std::vector<int>& membership) {
     const int n = network.nodeCount();
     if (static_cast<int>(membership.size()) != n) {
         throw py::value_error("the partition gives " + std::to_string(membership.size()) +
                               " labels for " + std::to_string(n) + " nodes");
     }
-    std::vector<int> genes(n, -1);
-    std::vector<int> queue;
-    queue.reserve(n);
-    std::vector<int> firstNode;  // smallest node of each label seen, by label
-    for (int root = 0; root < n; ++root) {
-        if (genes[root] >= 0) {
-            continue;
-        }
-        const int label = membership[root];
+    for (const int label : membership) {
         if (label < 0) {
             throw py::value_error("community labels must not be negative");
         }
+    }
+    GuidedWorkspace workspace;
+    Individual individual;
+    encodePartition(network, membership, individual.mutableGenes(), workspace);
+    // A community splits into several decoded parts exactly when it is not
+    // connected; the first node (in node order) of a part other than its
+    // label's first is the smallest node of that part.
+    const DecodedPartition decoded = decodeGenes(individual.genes());
+    std::vector<int> firstNode;
+    for (int v = 0; v < n; ++v) {
+        const int label = membership[v];
         if (static_cast<int>(firstNode.size()) <= label) {
-            firstNode.resize(label + 1, -1);
+            firstNode.resize(static_cast<std::size_t>(label) + 1, -1);
         }
-        if (firstNode[label] >= 0) {
-            throw py::value_error(
-                "community " + std::to_string(label) + " is not connected in the network (nodes " +
-                std::to_string(firstNode[label]) + " and " + std::to_string(root) +
-                " have no path inside it); a candidate's communities are "
-                "always connected");
-        }
-        firstNode[label] = root;
-        genes[root] = root;
-        queue.assign(1, root);
-        for (std::size_t head = 0; head < queue.size(); ++head) {
-            const int v = queue[head];
-            for (int w : network.neighbours(v)) {
-                if (genes[w] < 0 && membership[w] == label) {
-                    genes[w] = v;
-                    queue.push_back(w);
-                }
-            }
+        if (firstNode[label] < 0) {
+            firstNode[label] = v;
+        } else if (decoded.labels[v] != decoded.labels[firstNode[label]]) {
+            throw py::value_error("community " + std::to_string(label) +
+                                  " is not connected in the network (nodes " +
+                                  std::to_string(firstNode[label]) + " and " + std::to_string(v) +
+                                  " have no path inside it); a candidate's communities are "
+                                  "always connected");
         }
     }
-    Individual individual;
-    individual.mutableGenes() = std::move(genes);
     return individual;
 }
 
@@ -115,7 +107,7 @@ std::vector<double> evaluatePartition(std::vector<int> offsets, std::vector<int>
         }
     }
     const Network network = networkFrom(std::move(offsets), std::move(neighbours));
-    Individual individual = encodePartition(network, membership);
+    const Individual individual = encodeMembership(network, membership);
     std::vector<double> values;
     values.reserve(ids.size());
     py::gil_scoped_release unlocked;

@@ -55,17 +55,20 @@ json options(const RunResult& result) {
 // Whether a member's membership is part of what the run answers: every
 // member of a listed archive, the members of highest Q, the reported one.
 bool answersWith(const RunResult& result, int index) {
-    switch (result.parameters.selectionType) {
-        case 0:
+    const std::optional<SelectionType> selection = selectionType(result.parameters);
+    if (!selection) {
+        return false;  // a selection outside the list answers with nothing
+    }
+    switch (*selection) {
+        case SelectionType::Archive:
             return true;
-        case 1:
+        case SelectionType::MaxModularity:
             return std::find(result.selected.begin(), result.selected.end(), index) !=
                    result.selected.end();
-        case 2:
+        case SelectionType::MaxDistance:
             return result.reported && result.reported->index == index;
-        default:
-            return false;
     }
+    return false;
 }
 
 }  // namespace

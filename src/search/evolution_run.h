@@ -88,6 +88,10 @@ class EvolutionRun {
     bool scoresOncePerGeneration() const { return scoreOnce_; }
     RandomSource& random() { return random_; }
     int mutationCount() const { return mutationCount_; }
+    // Tests only: see ParallelEvaluator::setScoringHookForTesting.
+    void setScoringHookForTesting(ParallelEvaluator::ScoringHook hook) {
+        batchEvaluator_.setScoringHookForTesting(std::move(hook));
+    }
 
   private:
     void evaluate(Individual& individual);
@@ -117,6 +121,9 @@ class EvolutionRun {
     RandomSource random_;
     // Scores one candidate at a time; its messages are gathered.
     ObjectiveEvaluator evaluator_;
+    // Declared before the pool that writes to them, so that they are
+    // destroyed after its threads have been joined.
+    std::vector<Individual> offspring_;
     // Scores waiting candidates on every thread of the run.
     ParallelEvaluator batchEvaluator_;
     // No gene draw can print: every neighbour entry names a node. Then the
@@ -125,7 +132,6 @@ class EvolutionRun {
     // And no evaluation can print: each offspring is scored once.
     bool scoreOnce_;
     ParetoArchive archive_;
-    std::vector<Individual> offspring_;
     // Present only for the guided search.
     std::unique_ptr<GuidedSearch> guided_;
 };

@@ -13,17 +13,6 @@
 
 namespace commpare {
 
-// The end of a run, the one place where its final figures are computed: for
-// every member of the rescaled archive its Q (1 - objective 8), decoded
-// membership, community count and, when the run's measure computes one, NMI;
-// then the selection the settings ask for; then, for the maximum-distance
-// selection, the reported solution (the listed member of highest Q, the
-// earlier on a tie) with its measures. `raw` holds each member's values from
-// before the rescaling. Selection messages go to `console`. Fills
-// result.front (marked by markFront), result.selected and result.reported;
-// leaves the rest alone.
-// The archive members' genes and labels move into result.front: the members
-// keep their values but no genes.
 // Marks each member's duplicateOf (the earliest member with an equal
 // membership) and dominated flag. Among distinct partitions a member is
 // dominated when another is no worse in both raw values and better in one,
@@ -34,6 +23,16 @@ namespace commpare {
 // members of n nodes.
 void markFront(std::vector<FrontMember>& members);
 
+// The end of a run, the one place where its final figures are computed: for
+// every member of the rescaled archive its Q (1 - objective 8), decoded
+// membership, community count and, when the run's measure computes one, NMI;
+// then the selection the settings ask for; then, for the maximum-distance
+// selection, the reported solution (the listed member of highest Q, the
+// earlier on a tie) with its measures. `raw` holds each member's values from
+// before the rescaling. Selection messages go to `console`. Fills
+// result.front (marked by markFront), result.selected and result.reported;
+// leaves the rest alone. Each member is decoded once. The archive members'
+// genes move into result.front: the members keep their values but no genes.
 void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
                          const std::vector<std::pair<double, double>>& raw, const Network& network,
                          const std::vector<ReferencePoint>& references,

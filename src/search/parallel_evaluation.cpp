@@ -1,6 +1,7 @@
 #include "search/parallel_evaluation.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace commpare {
 
@@ -45,23 +46,48 @@ void ParallelEvaluator::evaluate(std::span<Individual> candidates) {
     }
     start_.notify_all();
     work(0);
-    std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
-    batch_ = {};
+    std::exception_ptr failure;
+    {
+        // Every worker leaves the batch before the caller may see an error
+        // and free what the workers write.
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        batch_ = {};
+        failure = std::exchange(failure_, nullptr);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
-void ParallelEvaluator::work(int thread) {
+void ParallelEvaluator::work(int thread) noexcept {
+    try {
+        scoreBatch(thread);
+    } catch (...) {
+        // Candidates still waiting are left alone: the batch has failed.
+        next_.store(batch_.size(), std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_) {
+            failure_ = std::current_exception();
+        }
+    }
+    evaluators_[thread]->captureMessages(nullptr);
+}
+
+void ParallelEvaluator::scoreBatch(int thread) {
     ObjectiveEvaluator& evaluator = *evaluators_[thread];
     for (;;) {
         const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
         if (i >= batch_.size()) {
             break;
         }
+        if (scoringHook_) {
+            scoringHook_(thread, i);
+        }
         messages_[i].clear();
         evaluator.captureMessages(&messages_[i]);
         evaluator.evaluateObjectives(first_, second_, batch_[i], network_);
     }
-    evaluator.captureMessages(nullptr);
 }
 
 void ParallelEvaluator::waitForBatches(int thread) {

@@ -4,6 +4,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -37,16 +39,27 @@ class ParallelEvaluator {
 
     int threadCount() const { return static_cast<int>(evaluators_.size()); }
 
-    // Stores both objective values (and id 16's Q) in every candidate, as
+    // Stores both objective values in every candidate, as
     // ObjectiveEvaluator::evaluateObjectives does; returns when all are done.
     // Afterwards messages(i) holds what the evaluation of candidates[i]
     // printed. The candidates must not be touched by anyone else meanwhile.
+    // When a scoring throws, on any thread, the others stop taking
+    // candidates; once every thread has left the batch, the first exception
+    // is rethrown here, so no thread still writes to `candidates` or the
+    // messages when the caller sees it. The pool stays usable.
     void evaluate(std::span<Individual> candidates);
     const std::string& messages(std::size_t i) const { return messages_[i]; }
 
+    // Tests only: called on the scoring thread (0 is the caller's) before each
+    // candidate is scored, so that a test can make a scoring fail.
+    using ScoringHook = std::function<void(int thread, std::size_t candidate)>;
+    void setScoringHookForTesting(ScoringHook hook) { scoringHook_ = std::move(hook); }
+
   private:
-    // Takes candidates of the current batch until none is left.
-    void work(int thread);
+    // Takes candidates of the current batch until none is left; an exception
+    // is kept in failure_ (the first one only) and ends the batch early.
+    void work(int thread) noexcept;
+    void scoreBatch(int thread);
     void waitForBatches(int thread);
 
     ObjectiveId first_;
@@ -54,6 +67,7 @@ class ParallelEvaluator {
     const Network& network_;
     std::vector<std::unique_ptr<ObjectiveEvaluator>> evaluators_;
     std::vector<std::string> messages_;
+    ScoringHook scoringHook_;
 
     // The current batch and the index of the next candidate to take.
     std::span<Individual> batch_;
@@ -67,6 +81,8 @@ class ParallelEvaluator {
     std::uint64_t round_ = 0;
     int busy_ = 0;
     bool stopping_ = false;
+    // The first exception thrown while scoring the current batch.
+    std::exception_ptr failure_;
     std::vector<std::thread> workers_;
 };
 

@@ -6,9 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <new>
 #include <random>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "report/console_lines.h"
@@ -81,7 +86,6 @@ std::vector<Individual> randomCandidates(const Network& network, int count, std:
                                      ? v
                                      : network.neighbour(v, static_cast<int>(engine() % degree)));
         }
-        candidate.setQValue(-7.5);
     }
     return candidates;
 }
@@ -124,8 +128,6 @@ TEST(ParallelEvaluator, StoresWhatOneEvaluatorGivesCandidateByCandidate) {
                         EXPECT_TRUE(sameBits(got[i].secondObjectiveValue(),
                                              expected[i].secondObjectiveValue()))
                             << at;
-                        EXPECT_TRUE(sameBits(got[i].qValue(), expected[i].qValue())) << at;
-                        EXPECT_EQ(got[i].labels(), expected[i].labels()) << at;
                         EXPECT_EQ(evaluator.messages(i), expectedMessages[i]) << at;
                     }
                 }
@@ -139,6 +141,106 @@ TEST(ThreadCount, ZeroMeansTheHardwareThreads) {
     EXPECT_EQ(resolveThreadCount(1), 1);
     EXPECT_GE(resolveThreadCount(0), 1);
     EXPECT_EQ(resolveThreadCount(0), resolveThreadCount(-2));
+}
+
+// Makes a worker (any thread but the caller's) fail with `error`: the caller's
+// thread holds on at its first candidate until a worker has thrown, so that
+// the failure surely happens on a worker while the caller is inside the batch.
+template <typename Error>
+ParallelEvaluator::ScoringHook failOnAWorker(std::shared_ptr<std::atomic<bool>> thrown) {
+    return [thrown](int thread, std::size_t) {
+        if (thread != 0) {
+            thrown->store(true);
+            throw Error();
+        }
+        for (int wait = 0; !thrown->load() && wait < 5000; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+}
+
+// A failure on a worker reaches the caller as the exception it was, after
+// the batch; the pool then scores the next batch as if nothing had happened.
+TEST(ParallelEvaluator, AWorkersFailureIsRethrownToTheCallerAndThePoolStaysUsable) {
+    const Network network = randomNetwork(200, Shape::simple, 3);
+    std::vector<Individual> expected = randomCandidates(network, 40, 8);
+    ObjectiveEvaluator alone(nullptr);
+    for (Individual& candidate : expected) {
+        alone.evaluateObjectives(16, 17, candidate, network);
+    }
+    for (int threads : {2, 7}) {
+        ParallelEvaluator evaluator(threads, 16, 17, network);
+        auto thrown = std::make_shared<std::atomic<bool>>(false);
+        evaluator.setScoringHookForTesting(failOnAWorker<std::bad_alloc>(thrown));
+        std::vector<Individual> failing = randomCandidates(network, 40, 8);
+        EXPECT_THROW(evaluator.evaluate(failing), std::bad_alloc) << threads << " threads";
+        EXPECT_TRUE(thrown->load()) << threads << " threads";
+
+        evaluator.setScoringHookForTesting(nullptr);
+        std::vector<Individual> got = randomCandidates(network, 40, 8);
+        evaluator.evaluate(got);
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_TRUE(sameBits(got[i].firstObjectiveValue(), expected[i].firstObjectiveValue()))
+                << threads << " threads, candidate " << i;
+            EXPECT_TRUE(sameBits(got[i].secondObjectiveValue(), expected[i].secondObjectiveValue()))
+                << threads << " threads, candidate " << i;
+        }
+    }
+}
+
+// When the caller's own scoring throws, the workers still busy with the batch
+// finish before evaluate returns: the candidates are freed right after it,
+// which AddressSanitizer and ThreadSanitizer would report if a worker still
+// wrote to them.
+TEST(ParallelEvaluator, ACallersFailureWaitsForTheWorkersBeforeItIsSeen) {
+    const Network network = randomNetwork(200, Shape::simple, 4);
+    ParallelEvaluator evaluator(4, 9, 5, network);
+    evaluator.setScoringHookForTesting([](int thread, std::size_t) {
+        if (thread == 0) {
+            throw std::runtime_error("scoring failed");
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    });
+    for (int round = 0; round < 3; ++round) {
+        auto candidates = std::make_unique<std::vector<Individual>>(
+            randomCandidates(network, 60, static_cast<std::uint32_t>(round)));
+        try {
+            evaluator.evaluate(*candidates);
+            ADD_FAILURE() << "round " << round << ": the failure was not rethrown";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "scoring failed");
+        }
+        candidates.reset();
+    }
+}
+
+// A run whose scoring fails on a worker ends with that error, from the
+// initial population as from a generation, and cleans up after itself.
+TEST(ParallelEvaluator, AWorkersFailureEndsTheWholeRunWithItsError) {
+    RunInputs inputs;
+    inputs.settings.archiveSize = 10;
+    inputs.settings.populationSize = 30;
+    inputs.settings.generationCount = 3;
+    inputs.settings.crossoverRate = 0.7;
+    inputs.settings.mutationRate = 0.2;
+    inputs.settings.firstObjective = 16;
+    inputs.settings.secondObjective = 17;
+    inputs.settings.threads = 3;
+    inputs.settings.seed = 99;
+    inputs.network = randomNetwork(150, Shape::simple, 5);
+    {
+        EvolutionRun run(inputs, RunObserver{});
+        auto thrown = std::make_shared<std::atomic<bool>>(false);
+        run.setScoringHookForTesting(failOnAWorker<std::bad_alloc>(thrown));
+        EXPECT_THROW(run.createInitialPopulation(), std::bad_alloc);
+    }
+    {
+        EvolutionRun run(inputs, RunObserver{});
+        run.createInitialPopulation();
+        auto thrown = std::make_shared<std::atomic<bool>>(false);
+        run.setScoringHookForTesting(failOnAWorker<std::bad_alloc>(thrown));
+        EXPECT_THROW(run.runGenerations(), std::bad_alloc);
+    }
 }
 
 struct RunCase {
