@@ -9,6 +9,7 @@ import warnings
 from . import formats
 from .binary import parse_objective_table
 from .graph_input import Network, as_network
+from .results import CoreSource, Member, RunResult, load  # noqa: F401 (the package's names)
 
 _SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -97,72 +98,6 @@ def evaluate(graph, partition, ids=(16, 17)):
     return dict(zip(ids, values))
 
 
-
-
-class Member:
-    """One member of the final archive, in the caller's node ids.
-
-    `raw` and `rescaled`: the two objective values as evaluated and after the archive's
-    rescaling to [0, 1]; `Q`: its modularity; `communities`: lists of nodes, in decoding
-    order; `membership`: node -> community index; `NMI`: against the ground truth, or None
-    without one; `distance`: from the nearest reference point (maximum-distance selection).
-    """
-
-    def __init__(self, index, values, nodes):
-        self.index = index
-        self.raw = values["raw"]
-        self.rescaled = values["rescaled"]
-        self.Q = values["Q"]
-        self.NMI = values["NMI"]
-        self.distance = values["distance"]
-        self.membership = dict(zip(nodes, values["membership"]))
-        self.communities = [[] for _ in range(values["community_count"])]
-        for node, community in zip(nodes, values["membership"]):
-            self.communities[community].append(node)
-
-    def __repr__(self):
-        return (f"Member(index={self.index}, raw={self.raw}, Q={self.Q!r}, "
-                f"communities={len(self.communities)})")
-
-
-class RunResult:
-    """What a run yields: `front` (the archive's members), `selected` (the members the
-    selection picked, best first), `reported` (the member the full report names, under
-    maximum-distance selection, else None) with its figures in `report`, `pearson`, `seed`,
-    `parameters`, `threads`, `generations_run`, `elapsed_ms`; `to_json()` gives the document
-    the command line writes."""
-
-    def __init__(self, values, nodes, parameters):
-        self.front = [Member(i, member, nodes) for i, member in enumerate(values["front"])]
-        self.selected = [self.front[i] for i in values["selected"]]
-        self.report = values["reported"]
-        self.reported = self.front[self.report["index"]] if self.report else None
-        self.pearson = values["pearson"]
-        self.seed = values["seed"]
-        self.threads = values["threads"]
-        self.generations_run = values["generations_run"]
-        self.elapsed_ms = values["elapsed_ms"]
-        self.parameters = parameters
-        self._json = values["json"]
-        self._network = None  # the Network searched and the reference given, for explore()
-        self._reference = None
-
-    def to_json(self):
-        return self._json
-
-    def explore(self, path):
-        """Writes one self-contained HTML page to `path`: the front, every member's partition
-        drawn on the network (up to 3,000 nodes; larger networks get their community sizes
-        and the links between the largest communities) and the comparison of two members.
-        It opens offline in any browser."""
-        from .atomic import write_text
-        from .explore import result_page
-
-        write_text(os.fspath(path), result_page(self))
-
-    def __repr__(self):
-        return (f"RunResult(seed={self.seed}, front={len(self.front)} members, "
-                f"selected={[m.index for m in self.selected]})")
 
 
 # Messages below use the command line's words for the same faults.
@@ -297,9 +232,9 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     lines; with it every member gets an NMI.
     seed: 0 .. 4294967295; None takes $COMMPARE_SEED or a fresh seed.
     threads: worker threads, None for the machine's hardware threads.
-    verbose: print the run's console lines on standard output. progress: called as
-    progress(generations_done, generations) after each generation. Ctrl-C raises
-    KeyboardInterrupt within one generation.
+    verbose: print the run's console lines on standard output. progress: True shows a
+    progress bar (tqdm); a callable is called as progress(generations_done, generations) after
+    each generation. Ctrl-C raises KeyboardInterrupt within one generation.
     """
     try:
         first, second = objectives
@@ -324,8 +259,8 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
                                 or not 1 <= threads <= 1024):
         raise ValueError(f"threads: expected a whole number of threads from 1 to 1024, got "
                          f"'{threads}'")
-    if progress is not None and not callable(progress):
-        raise TypeError("progress must be callable")
+    if progress is not None and not isinstance(progress, bool) and not callable(progress):
+        raise TypeError("progress must be True, False, None or callable")
     points, reference_file = _reference(reference)
 
     network = graph if isinstance(graph, Network) else as_network(graph)
@@ -335,14 +270,25 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         "generations": generations, "crossover": crossover, "mutation": mutation,
         "selection": selection, "search": search, "threads": threads,
     }
-    values = _core.run(network.compiled, (first, second), archive_size,
-                       population, generations, crossover, mutation, selection,
-                       network.name, points, reference_file, truth,
-                       _truth_name(ground_truth), seed, threads, search, bool(verbose),
-                       progress)
-    for warning in values["warnings"]:
+    bar = None
+    if progress is True:
+        from .progress import progress_bar
+
+        progress = bar = progress_bar(generations)
+    elif progress is False:
+        progress = None
+    try:
+        output = _core.run(network.compiled, (first, second), archive_size,
+                           population, generations, crossover, mutation, selection,
+                           network.name, points, reference_file, truth,
+                           _truth_name(ground_truth), seed, threads, search, bool(verbose),
+                           progress)
+    finally:
+        if bar is not None:
+            bar.close()
+    for warning in output.warnings:
         warnings.warn(warning, stacklevel=2)
-    result = RunResult(values, network.nodes, parameters)
+    result = RunResult(CoreSource(output, network.nodes), parameters)
     result._network = network
     result._reference = reference_file if reference_file is not None else points
     return result

@@ -87,7 +87,7 @@ def search(args):
     stem = os.path.basename(args.graph)
     json_name = f"{stem}_{first}_{second}_result.json"
     files = [(json_name, result.to_json())]
-    if result.front:
+    if result.archive:
         member, which = answer(result)
         for node in member.membership:
             if any(c in str(node) for c in "\t\r\n"):
@@ -95,10 +95,11 @@ def search(args):
         files.append(("communities.tsv", two_columns(member.membership.items(),
                                                      header=("node", "community"))))
     write_files(args.out, files)
-    print(f"seed {result.seed}: {len(result.front)} archive members; wrote {json_name}"
+    print(f"seed {result.seed}: {len(result.archive)} archive members, {len(result.front)} on "
+          f"the front; wrote {json_name}"
           + (f" and communities.tsv ({which}, index {member.index}, "
              f"{len(member.communities)} communities, Q {member.Q:.6f})"
-             if result.front else " (empty archive: no communities.tsv)")
+             if result.archive else " (empty archive: no communities.tsv)")
           + f" in {args.out}")
 
 

@@ -92,8 +92,11 @@ int main(int argc, char** argv) {
         }
         const std::uint32_t seed = chooseSeed(seedVariable);
         std::fprintf(stderr, "seed: %u\n", seed);
-        const RunInputs inputs = loadRunInputs(parameters, commandLine.options, seed, stdout);
+        std::vector<std::string> readerWarnings;
+        const RunInputs inputs =
+            loadRunInputs(parameters, commandLine.options, seed, stdout, readerWarnings);
         std::fflush(stdout);
+        warnAll(readerWarnings);
         if (auto warning = asymmetryWarning(inputs.network, parameters.networkFile)) {
             warn(*warning);
         }

@@ -25,12 +25,12 @@ constexpr bool listedFromHere(const Entry& entry) {
 
 EdgeListNetwork networkFromEdges(int nodeCount, std::span<const std::int32_t> sources,
                                  std::span<const std::int32_t> targets,
-                                 std::span<const double> weights) {
+                                 std::optional<std::span<const double>> weights) {
     if (sources.size() != targets.size()) {
         throw std::invalid_argument("the edge lists differ in length");
     }
-    if (!weights.empty() && weights.size() != sources.size()) {
-        throw std::invalid_argument("there are " + std::to_string(weights.size()) +
+    if (weights && weights->size() != sources.size()) {
+        throw std::invalid_argument("there are " + std::to_string(weights->size()) +
                                     " weights for " + std::to_string(sources.size()) + " edges");
     }
     if (sources.size() > static_cast<std::size_t>(INT_MAX)) {
@@ -108,10 +108,11 @@ EdgeListNetwork networkFromEdges(int nodeCount, std::span<const std::int32_t> so
     for (std::size_t e = 0; e < kept; ++e) {
         neighbours[e] = entries[e].neighbour;
     }
-    if (!weights.empty()) {
+    if (weights) {
+        built.weighted = true;
         built.weights.resize(kept);
         for (std::size_t e = 0; e < kept; ++e) {
-            built.weights[e] = weights[entries[e].listing >> 1U];
+            built.weights[e] = (*weights)[entries[e].listing >> 1U];
         }
     }
     entries = std::vector<Entry>();

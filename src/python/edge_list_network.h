@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct EdgeListNetwork {
     // weight of the edge's first listing (in either direction). Empty when
     // the edges came without weights.
     std::vector<double> weights;
+    bool weighted = false;
     std::int64_t selfLoops = 0;
     // Listings of an ordered pair (u, v) after its first; an edge given once
     // each way is not a repeat.
@@ -25,12 +27,12 @@ struct EdgeListNetwork {
 };
 
 // Builds the compressed adjacency of edges (sources[i], targets[i]) by
-// counting: O(n + m log d) time, 16 bytes per edge of scratch. `weights` is
-// empty or holds one weight per edge. Throws std::invalid_argument on an
+// counting: O(n + m log d) time, 16 bytes per edge of scratch. `weights`,
+// when given, holds one weight per edge. Throws std::invalid_argument on an
 // index outside 0 .. nodeCount - 1, on sizes that differ, and when the
 // adjacency would exceed INT_MAX entries.
 EdgeListNetwork networkFromEdges(int nodeCount, std::span<const std::int32_t> sources,
                                  std::span<const std::int32_t> targets,
-                                 std::span<const double> weights);
+                                 std::optional<std::span<const double>> weights);
 
 }  // namespace commpare

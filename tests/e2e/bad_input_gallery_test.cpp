@@ -586,7 +586,8 @@ std::vector<EquivalentCase> equivalentCases() {
         {"ExitTypeNonAscii",
          pathSetupWith([](RunArguments& a) { a.exitType = "七"; }),
          pathSetupWith([](RunArguments& a) { a.exitType = "0"; }),
-         {"argument 1 (exitType) '??" "?' is not a whole number; the run uses 0"}},
+         {"argument 1 (exitType) '??"
+          "?' is not a whole number; the run uses 0"}},
         {"ExitTypeHuge",
          pathSetupWith([&](RunArguments& a) { a.exitType = huge; }),
          pathSetupWith([](RunArguments& a) { a.exitType = "-1"; }),
@@ -598,7 +599,8 @@ std::vector<EquivalentCase> equivalentCases() {
         {"GenerationCountNonAscii",
          pathSetupWith([](RunArguments& a) { a.generationCount = "２"; }),
          pathSetupWith([](RunArguments& a) { a.generationCount = "0"; }),
-         {"argument 4 (generationCount) '??" "?' is not a whole number; the run uses 0"}},
+         {"argument 4 (generationCount) '??"
+          "?' is not a whole number; the run uses 0"}},
         {"CrossoverRateEmpty",
          pathSetupWith([](RunArguments& a) { a.crossoverRate = ""; }),
          pathSetupWith([](RunArguments& a) { a.crossoverRate = "0"; }),
@@ -606,7 +608,8 @@ std::vector<EquivalentCase> equivalentCases() {
         {"MutationRateNonAscii",
          pathSetupWith([](RunArguments& a) { a.mutationRate = "½"; }),
          pathSetupWith([](RunArguments& a) { a.mutationRate = "0"; }),
-         {"argument 6 (mutationRate) '?" "?' is not a number; the run uses 0"}},
+         {"argument 6 (mutationRate) '?"
+          "?' is not a number; the run uses 0"}},
         {"SelectionTypeHuge",
          pathSetupWith([&](RunArguments& a) { a.selectionType = huge; }),
          pathSetupWith([](RunArguments& a) { a.selectionType = "-1"; }),
@@ -768,8 +771,9 @@ TEST_P(OddGroundTruthTest, RunCompletesWithTheDefinedNmi) {
     ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe();
     // The odd lines do not give one label to each node 1..34: said once.
     EXPECT_TRUE(outcome.err.starts_with(
-        kSeedLine + "commpare: warning: community.txt: the ground truth should give one label to "
-                    "each of the nodes 1..34, but "))
+        kSeedLine +
+        "commpare: warning: community.txt: the ground truth should give one label to "
+        "each of the nodes 1..34, but "))
         << outcome.err;
     EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 2) << outcome.err;
 
@@ -812,7 +816,8 @@ TEST(AcceptedInput, GroundTruthLineWithoutTabWarnsOnce) {
     ASSERT_TRUE(run.outcome.exitedWith(0)) << run.outcome.describe();
     EXPECT_EQ(run.outcome.err,
               kSeedLine +
-                  "warning: community.txt:35: no tab in '35 1'; expected 'node<TAB>label'; line "
+                  "commpare: warning: community.txt:35: no tab in '35 1'; expected "
+                  "'node<TAB>label'; line "
                   "skipped\n");
 }
 
