@@ -141,7 +141,7 @@ def main():
     if args.binary != "none":
         cli = measure_command_line(args)
         print(f"command line (file reading included): {cli['wall']:.2f} s wall, peak "
-              f"{cli['peak_kib'] / 1024:.1f} MiB")
+              f"{cli['peak_kib'] / 1024:.1f} MiB, Q {cli['Q']}")
     for kind in args.paths.split(","):
         got = measure_child(args, kind)
         line = (f"commpare.run on {kind}: {got['wall']:.2f} s wall, peak beyond the graph "

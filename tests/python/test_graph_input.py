@@ -110,8 +110,7 @@ def test_the_compiled_builder_refuses_inconsistent_arrays(n, sources, targets, w
 def network_of(graph):
     with warnings.catch_warnings():
         warnings.simplefilter("ignore")
-        network = commpare.as_network(graph) if hasattr(commpare, "as_network") else \
-            api.as_network(graph)
+        network = commpare.as_network(graph)
     return network.nodes, network.offsets.tolist(), network.neighbours.tolist()
 
 
