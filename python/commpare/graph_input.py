@@ -126,6 +126,9 @@ def _networkx_arrays(graph):
     index = None if integers else {node: i for i, node in enumerate(nodes)}
     targets = _core().dictionary_neighbours(adjacency, index, entries)
     sources = np.repeat(np.arange(len(nodes), dtype=np.int32), degrees)
+    # Each edge stands in both its nodes' rows; one listing is enough.
+    once = sources <= targets
+    sources, targets = sources[once], targets[once]
     self_loops = repeats = None
     if graph.is_multigraph():
         # The adjacency names each neighbour once, however many edges join them.
@@ -133,7 +136,7 @@ def _networkx_arrays(graph):
 
         self_loops = nx.number_of_selfloops(graph)
         loop_nodes = int(np.count_nonzero(sources == targets))
-        repeats = graph.number_of_edges() - self_loops - (entries - loop_nodes) // 2
+        repeats = graph.number_of_edges() - self_loops - (len(sources) - loop_nodes)
     return EdgeArrays(nodes, sources, targets, attributes=dict(graph.nodes(data=True)),
                       self_loops=self_loops, repeats=repeats)
 
@@ -145,8 +148,7 @@ def _igraph_arrays(graph):
     names = graph.vs["name"] if "name" in graph.vs.attributes() else None
     if names is None or len(set(names)) != len(names):
         names = list(range(graph.vcount()))
-    pairs = np.fromiter(itertools.chain.from_iterable(graph.get_edgelist()), dtype=np.int32,
-                        count=2 * graph.ecount()).reshape(-1, 2)
+    pairs = _core().pair_list_indexes(graph.get_edgelist(), graph.vcount())
     attributes = {}
     if graph.vs.attributes():
         attributes = {names[v.index]: v.attributes() for v in graph.vs}

@@ -24,8 +24,8 @@
 #include "model/reference_file.h"
 #include "objectives/objective_table.h"
 #include "objectives/objectives.h"
-#include "python/adjacency_dicts.h"
 #include "python/edge_list_network.h"
+#include "python/python_graphs.h"
 #include "report/console_lines.h"
 #include "report/run_json.h"
 #include "search/evolution_run.h"
@@ -463,6 +463,8 @@ PYBIND11_MODULE(_core, module) {
                py::arg("index"), py::arg("entries"),
                "The neighbours of a dict of dicts (networkx's adjacency) as node indexes, row "
                "after row: through `index` (node -> index), or the nodes themselves when None.");
+    module.def("pair_list_indexes", &pairListIndexes, py::arg("pairs"), py::arg("node_count"),
+               "A list of 2-tuples of node indexes (igraph's get_edgelist()) as an m x 2 array.");
     module.def("network_from_edges", &networkFromArrays, py::arg("node_count"), py::arg("sources"),
                py::arg("targets"), py::arg("weights") = py::none(),
                "The network of the undirected edges (sources[i], targets[i]) between node indexes "

@@ -27,7 +27,7 @@ struct EdgeListNetwork {
 };
 
 // Builds the compressed adjacency of edges (sources[i], targets[i]) by
-// counting: O(n + m log d) time, 16 bytes per edge of scratch. `weights`,
+// counting: O(n + m log d) time, 8 bytes per edge of scratch (16 with weights). `weights`,
 // when given, holds one weight per edge. Throws std::invalid_argument on an
 // index outside 0 .. nodeCount - 1, on sizes that differ, and when the
 // adjacency would exceed INT_MAX entries.

@@ -1,4 +1,4 @@
-#include "python/adjacency_dicts.h"
+#include "python/python_graphs.h"
 
 #include <string>
 
@@ -9,7 +9,7 @@ namespace commpare {
 namespace {
 
 // The index of one node: looked up in `index`, or the node itself.
-std::int32_t indexOf(PyObject* node, PyObject* index, Py_ssize_t nodeCount) {
+std::int32_t indexOf(PyObject* node, PyObject* index, std::int64_t nodeCount) {
     PyObject* value = node;
     if (index != nullptr) {
         value = PyDict_GetItemWithError(index, node);
@@ -64,6 +64,21 @@ py::array_t<std::int32_t> dictionaryNeighbours(const py::dict& adjacency, const 
     }
     if (filled != entries) {
         throw py::value_error("the adjacency changed while it was read");
+    }
+    return out;
+}
+
+py::array_t<std::int32_t> pairListIndexes(const py::list& pairs, std::int64_t nodeCount) {
+    const Py_ssize_t m = PyList_GET_SIZE(pairs.ptr());
+    py::array_t<std::int32_t> out({static_cast<py::ssize_t>(m), py::ssize_t{2}});
+    std::int32_t* target = out.mutable_data();
+    for (Py_ssize_t i = 0; i < m; ++i) {
+        PyObject* pair = PyList_GET_ITEM(pairs.ptr(), i);
+        if (!PyTuple_Check(pair) || PyTuple_GET_SIZE(pair) != 2) {
+            throw py::type_error("edge " + std::to_string(i) + " is not a pair");
+        }
+        target[2 * i] = indexOf(PyTuple_GET_ITEM(pair, 0), nullptr, nodeCount);
+        target[2 * i + 1] = indexOf(PyTuple_GET_ITEM(pair, 1), nullptr, nodeCount);
     }
     return out;
 }

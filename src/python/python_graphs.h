@@ -1,5 +1,8 @@
 #pragma once
 
+// Graphs held in Python containers, read into node-index arrays in C++: one
+// pass over the objects, no Python bytecode per edge.
+
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -16,5 +19,10 @@ namespace commpare {
 pybind11::array_t<std::int32_t> dictionaryNeighbours(const pybind11::dict& adjacency,
                                                      const pybind11::object& index,
                                                      std::int64_t entries);
+
+// The pairs of a list of 2-tuples of integers (igraph's get_edgelist()) as
+// an m x 2 array of node indexes, each checked against 0 .. nodeCount - 1.
+pybind11::array_t<std::int32_t> pairListIndexes(const pybind11::list& pairs,
+                                                std::int64_t nodeCount);
 
 }  // namespace commpare
