@@ -8,6 +8,8 @@ import warnings
 
 from . import formats
 from .binary import parse_objective_table
+from .graph_input import Network, as_network
+from .results import CoreSource, Member, RunResult, load  # noqa: F401 (the package's names)
 
 _SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -33,119 +35,6 @@ def _load_core():
 
 
 _core = _load_core()
-
-
-class Network:
-    """A caller's graph as commpare sees it: the nodes (caller's ids) in node-index order and
-    the compressed adjacency, every edge both ways, neighbours ascending."""
-
-    def __init__(self, nodes, adjacency, attributes, dropped, name=""):
-        self.name = name  # the file it was read from, "" for a graph in memory
-        self.nodes = nodes
-        self.index = {node: i for i, node in enumerate(nodes)}
-        self.offsets = [0]
-        self.neighbours = []
-        for number in range(1, len(nodes) + 1):
-            self.neighbours.extend(w - 1 for w in adjacency[number])
-            self.offsets.append(len(self.neighbours))
-        self.attributes = attributes  # node -> attribute dictionary, where the input has them
-        self.dropped = dropped  # isolated nodes, left out
-
-
-def _kind(graph):
-    module = type(graph).__module__.split(".")[0]
-    if module == "networkx":
-        return "networkx"
-    if module == "igraph":
-        return "igraph"
-    if isinstance(graph, (str, os.PathLike)):
-        return "file"
-    if isinstance(graph, collections.abc.Iterable) and not isinstance(graph, (bytes, dict)):
-        return "edges"
-    raise TypeError("graph must be a networkx graph, an igraph graph, an iterable of edge "
-                    f"pairs or the path of a network file, not {type(graph).__name__}")
-
-
-def _edge_pairs(graph):
-    edges = []
-    for position, edge in enumerate(graph):
-        try:
-            u, v = edge[0], edge[1]
-            hash(u), hash(v)
-        except (TypeError, IndexError, KeyError):
-            raise TypeError(f"edge {position} ({edge!r}) is not a pair of hashable node ids")
-        edges.append((u, v))
-    return edges
-
-
-def _file_graph(path, file_format):
-    source = formats.read_graph(path, formats.choose_format(path, file_format))
-    # Integer labels become int ids, so that a file in commpare's format names nodes 1..n
-    # (unless two labels, such as 7 and 07, would become one).
-    integers = all(formats.is_integer(label) for label in source.labels)
-    if integers and len({int(label) for label in source.labels}) == len(source.labels):
-        name = int
-    else:
-        name = str
-    labels = [name(label) for label in source.labels]
-    order = sorted(labels) if name is int else sorted(labels, key=str)
-    attributes = {name(label): data for label, data in source.attributes.items()}
-    return labels, [(name(u), name(v)) for u, v in source.edges], order, attributes
-
-
-def _ordered(nodes):
-    """Sorted when the ids compare with each other, else in order of first appearance."""
-    try:
-        return sorted(nodes)
-    except TypeError:
-        return list(nodes)
-
-
-def as_network(graph, file_format=None):
-    """The commpare network of a graph input (see `run`). Self-loops and repeated edges are
-    dropped; an edge may be listed once or both ways; nodes without an edge to another node
-    are dropped with a warning. `file_format` names the format of a file (edgelist, gml,
-    graphml, pajek); by default its extension does."""
-    kind = _kind(graph)
-    name = os.fspath(graph) if kind == "file" else ""
-    attributes = {}
-    if kind == "networkx":
-        labels = list(graph.nodes)
-        edges = [(u, v) for u, v, *_ in graph.edges()]
-        order = labels
-        attributes = dict(graph.nodes(data=True))
-    elif kind == "igraph":
-        names = graph.vs["name"] if "name" in graph.vs.attributes() else None
-        if names is None or len(set(names)) != len(names):
-            names = list(range(graph.vcount()))
-        labels = names
-        edges = [(names[u], names[v]) for u, v in graph.get_edgelist()]
-        order = labels
-        attributes = {names[v.index]: v.attributes() for v in graph.vs}
-    elif kind == "file":
-        try:
-            labels, edges, order, attributes = _file_graph(name, file_format)
-        except formats.FormatError as error:
-            raise ValueError(str(error)) from None
-    else:
-        edges = _edge_pairs(graph)
-        labels = list(dict.fromkeys(node for edge in edges for node in edge))
-        order = _ordered(labels)
-    try:
-        numbered = formats.number_nodes(labels, edges, order=order)
-    except formats.FormatError as error:
-        raise ValueError(str(error)) from None
-    for count, what in ((numbered.self_loops, "self-loops"),
-                        (numbered.repeats, "repeated edges")):
-        if count:
-            warnings.warn(f"{count} {what} dropped", stacklevel=3)
-    if numbered.isolated:
-        shown = ", ".join(repr(node) for node in numbered.isolated[:5])
-        warnings.warn(f"{len(numbered.isolated)} nodes without an edge to another node are "
-                      f"left out ({shown}{', ...' if len(numbered.isolated) > 5 else ''})",
-                      stacklevel=3)
-    nodes = sorted(numbered.numbers, key=numbered.numbers.get)
-    return Network(nodes, numbered.adjacency, attributes, set(numbered.isolated), name)
 
 
 def objectives():
@@ -181,8 +70,6 @@ def _membership(network, partition):
     for node, label in pairs:
         i = network.index.get(node)
         if i is None:
-            if node in network.dropped:
-                continue
             raise ValueError(f"the partition names {node!r}, which is not a node of the graph")
         if labels[i] is not None:
             raise ValueError(f"the partition gives node {node!r} two communities")
@@ -207,77 +94,10 @@ def evaluate(graph, partition, ids=(16, 17)):
     """
     ids = _objective_ids(ids)
     network = graph if isinstance(graph, Network) else as_network(graph)
-    values = _core.evaluate(network.offsets, network.neighbours,
-                            _membership(network, partition), ids)
+    values = _core.evaluate(network.compiled, _membership(network, partition), ids)
     return dict(zip(ids, values))
 
 
-
-
-class Member:
-    """One member of the final archive, in the caller's node ids.
-
-    `raw` and `rescaled`: the two objective values as evaluated and after the archive's
-    rescaling to [0, 1]; `Q`: its modularity; `communities`: lists of nodes, in decoding
-    order; `membership`: node -> community index; `NMI`: against the ground truth, or None
-    without one; `distance`: from the nearest reference point (maximum-distance selection).
-    """
-
-    def __init__(self, index, values, nodes):
-        self.index = index
-        self.raw = values["raw"]
-        self.rescaled = values["rescaled"]
-        self.Q = values["Q"]
-        self.NMI = values["NMI"]
-        self.distance = values["distance"]
-        self.membership = dict(zip(nodes, values["membership"]))
-        self.communities = [[] for _ in range(values["community_count"])]
-        for node, community in zip(nodes, values["membership"]):
-            self.communities[community].append(node)
-
-    def __repr__(self):
-        return (f"Member(index={self.index}, raw={self.raw}, Q={self.Q!r}, "
-                f"communities={len(self.communities)})")
-
-
-class RunResult:
-    """What a run yields: `front` (the archive's members), `selected` (the members the
-    selection picked, best first), `reported` (the member the full report names, under
-    maximum-distance selection, else None) with its figures in `report`, `pearson`, `seed`,
-    `parameters`, `threads`, `generations_run`, `elapsed_ms`; `to_json()` gives the document
-    the command line writes."""
-
-    def __init__(self, values, nodes, parameters):
-        self.front = [Member(i, member, nodes) for i, member in enumerate(values["front"])]
-        self.selected = [self.front[i] for i in values["selected"]]
-        self.report = values["reported"]
-        self.reported = self.front[self.report["index"]] if self.report else None
-        self.pearson = values["pearson"]
-        self.seed = values["seed"]
-        self.threads = values["threads"]
-        self.generations_run = values["generations_run"]
-        self.elapsed_ms = values["elapsed_ms"]
-        self.parameters = parameters
-        self._json = values["json"]
-        self._network = None  # the Network searched and the reference given, for explore()
-        self._reference = None
-
-    def to_json(self):
-        return self._json
-
-    def explore(self, path):
-        """Writes one self-contained HTML page to `path`: the front, every member's partition
-        drawn on the network (up to 3,000 nodes; larger networks get their community sizes
-        and the links between the largest communities) and the comparison of two members.
-        It opens offline in any browser."""
-        from .atomic import write_text
-        from .explore import result_page
-
-        write_text(os.fspath(path), result_page(self))
-
-    def __repr__(self):
-        return (f"RunResult(seed={self.seed}, front={len(self.front)} members, "
-                f"selected={[m.index for m in self.selected]})")
 
 
 # Messages below use the command line's words for the same faults.
@@ -367,7 +187,6 @@ def ground_truth_communities(network, truth):
     """The ground truth as communities of node indexes: one per distinct label, in ascending
     order of label (labels that are not integers numbered by first appearance)."""
     rows = _truth_labels(network, truth)
-    rows = [row for row in rows if not (row[0] is None and row[1] in network.dropped)]
     unknown = [node for i, node, _ in rows if i is None]
     if unknown:
         raise ValueError(f"the ground truth names {len(unknown)} nodes that are not in the "
@@ -389,24 +208,33 @@ def ground_truth_communities(network, truth):
 
 
 def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generations=100,
-        crossover=0.8, mutation=0.2, selection="max-distance", reference=None,
-        ground_truth=None, seed=None, threads=None, search="design", verbose=False,
+        crossover=0.8, mutation=0.2, selection="max-modularity", reference=None,
+        ground_truth=None, seed=None, threads=None, search="guided", verbose=False,
         progress=None):
     """One run of the search on a graph; returns a RunResult in the caller's node ids.
 
-    graph: a networkx graph, an igraph graph (nodes named by the "name" attribute when it is
-    unique, by index otherwise), an iterable of edge pairs of any hashable ids, or the path of
-    a network file (edge list, GML, GraphML or Pajek, by extension). Self-loops and repeated
-    edges are dropped, edges count both ways, nodes without an edge are left out.
+    graph: an undirected networkx graph, an undirected igraph graph (nodes named by the "name"
+    attribute when it is unique, by index otherwise), a numpy array of edges (m x 2 node
+    indexes, nodes 0 .. the largest; or m x 3, a weight per edge), an iterable of edge pairs
+    of any hashable ids, or the path of a network file (edge list, GML, GraphML or Pajek, by
+    extension). Self-loops and repeated edges are dropped, edges count both ways, and every
+    node stays: one without edges is a community of its own in every member. A directed
+    graph raises ValueError.
     objectives: two ids of the table (see objectives()).
+    search: "guided" (the default) to find communities: label-propagation starts and moves
+    along community boundaries; "design" to reproduce the published algorithm and to study
+    objective pairs under it (the command line's default; its runs match the binary's).
+    selection: "max-modularity" (the default: the members of highest Q, `selected[0]` the
+    answer), "max-distance" (farthest from the reference points; give `reference`) or
+    "archive" (no selection).
     reference: points as (first, second) pairs, or a reference-file path.
     ground_truth: a mapping node -> label, a node attribute name, or a file of "node label"
     lines; with it every member gets an NMI.
     seed: 0 .. 4294967295; None takes $COMMPARE_SEED or a fresh seed.
     threads: worker threads, None for the machine's hardware threads.
-    verbose: print the run's console lines on standard output. progress: called as
-    progress(generations_done, generations) after each generation. Ctrl-C raises
-    KeyboardInterrupt within one generation.
+    verbose: print the run's console lines on standard output. progress: True shows a
+    progress bar (tqdm); a callable is called as progress(generations_done, generations) after
+    each generation. Ctrl-C raises KeyboardInterrupt within one generation.
     """
     try:
         first, second = objectives
@@ -431,8 +259,8 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
                                 or not 1 <= threads <= 1024):
         raise ValueError(f"threads: expected a whole number of threads from 1 to 1024, got "
                          f"'{threads}'")
-    if progress is not None and not callable(progress):
-        raise TypeError("progress must be callable")
+    if progress is not None and not isinstance(progress, bool) and not callable(progress):
+        raise TypeError("progress must be True, False, None or callable")
     points, reference_file = _reference(reference)
 
     network = graph if isinstance(graph, Network) else as_network(graph)
@@ -442,14 +270,25 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         "generations": generations, "crossover": crossover, "mutation": mutation,
         "selection": selection, "search": search, "threads": threads,
     }
-    values = _core.run(network.offsets, network.neighbours, (first, second), archive_size,
-                       population, generations, crossover, mutation, selection,
-                       network.name, points, reference_file, truth,
-                       _truth_name(ground_truth), seed, threads, search, bool(verbose),
-                       progress)
-    for warning in values["warnings"]:
+    bar = None
+    if progress is True:
+        from .progress import progress_bar
+
+        progress = bar = progress_bar(generations)
+    elif progress is False:
+        progress = None
+    try:
+        output = _core.run(network.compiled, (first, second), archive_size,
+                           population, generations, crossover, mutation, selection,
+                           network.name, points, reference_file, truth,
+                           _truth_name(ground_truth), seed, threads, search, bool(verbose),
+                           progress)
+    finally:
+        if bar is not None:
+            bar.close()
+    for warning in output.warnings:
         warnings.warn(warning, stacklevel=2)
-    result = RunResult(values, network.nodes, parameters)
+    result = RunResult(CoreSource(output, network.nodes), parameters)
     result._network = network
     result._reference = reference_file if reference_file is not None else points
     return result

@@ -37,7 +37,7 @@ def parse_arguments(argv, prog):
                         "'node community' lines; every member then gets an NMI")
     parser.add_argument("--reference", metavar="FILE",
                         help="reference file for the max-distance selection")
-    parser.add_argument("--selection", default="max-distance",
+    parser.add_argument("--selection", default="max-modularity",
                         choices=["archive", "max-modularity", "max-distance"],
                         help="how the answer is picked (default: %(default)s)")
     parser.add_argument("--format", choices=FORMATS,
@@ -51,7 +51,9 @@ def parse_arguments(argv, prog):
                         "or a fresh seed, printed)")
     parser.add_argument("--threads", type=positive_int,
                         help="worker threads (default: the machine's)")
-    parser.add_argument("--search", choices=["design", "guided"], default="design")
+    parser.add_argument("--search", choices=["design", "guided"], default="guided",
+                        help="guided (default) to find communities; design to reproduce the "
+                        "published algorithm and study objective pairs under it")
     return parser.parse_args(argv)
 
 
@@ -85,7 +87,7 @@ def search(args):
     stem = os.path.basename(args.graph)
     json_name = f"{stem}_{first}_{second}_result.json"
     files = [(json_name, result.to_json())]
-    if result.front:
+    if result.archive:
         member, which = answer(result)
         for node in member.membership:
             if any(c in str(node) for c in "\t\r\n"):
@@ -93,10 +95,11 @@ def search(args):
         files.append(("communities.tsv", two_columns(member.membership.items(),
                                                      header=("node", "community"))))
     write_files(args.out, files)
-    print(f"seed {result.seed}: {len(result.front)} archive members; wrote {json_name}"
+    print(f"seed {result.seed}: {len(result.archive)} archive members, {len(result.front)} on "
+          f"the front; wrote {json_name}"
           + (f" and communities.tsv ({which}, index {member.index}, "
              f"{len(member.communities)} communities, Q {member.Q:.6f})"
-             if result.front else " (empty archive: no communities.tsv)")
+             if result.archive else " (empty archive: no communities.tsv)")
           + f" in {args.out}")
 
 

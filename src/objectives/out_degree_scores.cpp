@@ -8,8 +8,20 @@
 
 namespace commpare {
 
+namespace {
+
+// out(v) / deg(v); 0 for a node without links, none of which leaves its
+// community.
+template <typename Counts>
+double outsideFraction(const Counts& counts, int v) {
+    const auto total = counts.nodeTotal(v);
+    return total == 0 ? 0.0 : static_cast<double>(total - counts.nodeInside(v)) / total;
+}
+
+}  // namespace
+
 // Id 5: sum over communities of the mean of out(v) / deg(v) over its
-// members. A member of degree 0 makes the quotient 0 / 0, not a number.
+// members. A member of degree 0 adds 0.
 double averageOdfScore(ScoreInputs& in) {
     return scoreCounts(in, [](const auto& counts) {
         const PartitionStatistics& s = counts.s;
@@ -17,8 +29,7 @@ double averageOdfScore(ScoreInputs& in) {
         for (int c = 0; c < s.communityCount(); ++c) {
             double fractions = 0.0;
             for (int v : s.members(c)) {
-                fractions += static_cast<double>(counts.nodeTotal(v) - counts.nodeInside(v)) /
-                             counts.nodeTotal(v);
+                fractions += outsideFraction(counts, v);
             }
             sum += fractions / s.size(c);
         }
@@ -27,7 +38,7 @@ double averageOdfScore(ScoreInputs& in) {
 }
 
 // Id 6: sum over communities of the largest out(v) / deg(v) of a member,
-// starting from 0.0; a not-a-number quotient (degree 0) never replaces it.
+// starting from 0.0; a member of degree 0 counts 0.
 double maxOdfScore(ScoreInputs& in) {
     return scoreCounts(in, [](const auto& counts) {
         const PartitionStatistics& s = counts.s;
@@ -35,9 +46,7 @@ double maxOdfScore(ScoreInputs& in) {
         for (int c = 0; c < s.communityCount(); ++c) {
             double largest = 0.0;
             for (int v : s.members(c)) {
-                const double fraction =
-                    static_cast<double>(counts.nodeTotal(v) - counts.nodeInside(v)) /
-                    counts.nodeTotal(v);
+                const double fraction = outsideFraction(counts, v);
                 if (fraction > largest) {
                     largest = fraction;
                 }

@@ -85,7 +85,7 @@ std::string jsonFileName(const std::string& resultFileName) {
     return resultFileName + ".json";
 }
 
-std::string runJson(const RunResult& result) {
+std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
     const RunParameters& p = result.parameters;
     json archive = json::array();
     for (std::size_t i = 0; i < result.front.size(); ++i) {
@@ -98,7 +98,9 @@ std::string runJson(const RunResult& result) {
         if (member.nmi) {
             entry["NMI"] = number(*member.nmi);
         }
-        if (answersWith(result, static_cast<int>(i))) {
+        entry["dominated"] = member.dominated;
+        entry["duplicateOf"] = member.duplicateOf ? json(*member.duplicateOf) : json(nullptr);
+        if (extras.everyMembership || answersWith(result, static_cast<int>(i))) {
             entry["membership"] = member.membership;
         }
         archive.push_back(std::move(entry));
@@ -125,6 +127,9 @@ std::string runJson(const RunResult& result) {
         network["totalWeight"] = number(result.totalWeight);
     }
 
+    if (!extras.nodeLabels.empty()) {
+        network["labels"] = json::parse(extras.nodeLabels);
+    }
     const json document = {
         {"version", COMMPARE_VERSION},
         {"seed", result.seed},

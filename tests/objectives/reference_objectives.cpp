@@ -148,8 +148,10 @@ double averageOdf(const Frame& f, const Network& network) {
     for (int c = 0; c < f.k; ++c) {
         double sum = 0.0;
         for (int v : f.communities[c]) {
-            sum += static_cast<double>(outsideOf(f, network, v)) /
-                   static_cast<double>(network.degree(v));
+            if (network.degree(v) > 0) {  // a node without links adds 0
+                sum += static_cast<double>(outsideOf(f, network, v)) /
+                       static_cast<double>(network.degree(v));
+            }
         }
         result += sum / f.size(c);
     }
@@ -315,6 +317,8 @@ struct WeightedFrame {
     int size(int c) const { return static_cast<int>(communities[c].size()); }
     double cut(int c) const { return volume[c] - inside[c]; }
     double out(int v) const { return strength[v] - in[v]; }
+    // out(v) / s(v), 0 for a node without links.
+    double outShare(int v) const { return strength[v] > 0.0 ? out(v) / strength[v] : 0.0; }
 };
 
 double floorHalf(double x) {
@@ -383,7 +387,7 @@ Outcome weightedEvaluate(ObjectiveId id, const std::vector<int>& genes, const Ne
             case 5: {
                 double fractions = 0.0;
                 for (int v : f.communities[c]) {
-                    fractions += f.out(v) / f.strength[v];
+                    fractions += f.outShare(v);
                 }
                 sum += fractions / s;
                 break;
@@ -391,8 +395,8 @@ Outcome weightedEvaluate(ObjectiveId id, const std::vector<int>& genes, const Ne
             case 6: {
                 double largest = 0.0;
                 for (int v : f.communities[c]) {
-                    if (f.out(v) / f.strength[v] > largest) {
-                        largest = f.out(v) / f.strength[v];
+                    if (f.outShare(v) > largest) {
+                        largest = f.outShare(v);
                     }
                 }
                 sum += largest;

@@ -25,6 +25,7 @@ except ImportError as error:  # the compiled module is not built
     pytest.skip(str(error), allow_module_level=True)
 
 nx = pytest.importorskip("networkx")
+np = pytest.importorskip("numpy")
 
 KARATE = ROOT / "examples" / "karate"
 SMALL = dict(archive_size=30, population=20, generations=10)
@@ -77,6 +78,11 @@ SAME_NUMBERING = [
     ("one-way integer edge pairs with a repeat and a self-loop",
      lambda tmp: [(u + 1, v + 1) for u, v in karate().edges] + [(1, 2), (5, 5)],
      list(range(1, 35))),
+    ("numpy m x 2 array, each edge once", lambda tmp: np.array(list(karate().edges)),
+     list(range(34))),
+    ("numpy m x 3 array of weight 1, edges both ways",
+     lambda tmp: np.array([(u, v, 1.0) for u, v in karate().edges] +
+                          [(v, u, 1.0) for u, v in karate().edges]), list(range(34))),
     ("commpare network file", lambda tmp: str(KARATE / "karate.txt"), list(range(1, 35))),
     ("one-way edge list file with comments",
      lambda tmp: write(tmp / "edges.txt", "# karate, each edge once\n" + one_way_karate_lines()),
@@ -95,7 +101,7 @@ def write(path, text):
 def test_each_input_kind_gives_the_networkx_front(tmp_path, make, nodes):
     expected = commpare.run(karate(), seed=11, selection="archive", **SMALL)
     result = commpare.run(make(tmp_path), seed=11, selection="archive", **SMALL)
-    assert [m.raw for m in result.front] == [m.raw for m in expected.front]
+    assert [m.raw for m in result.archive] == [m.raw for m in expected.archive]
     check_speaks_in_caller_ids(result, nodes)
 
 
@@ -153,7 +159,7 @@ def test_ground_truth_as_mapping_attribute_or_file_gives_the_same_nmi(tmp_path):
                                for node, label in truth.items()))
     results = [commpare.run(karate(), seed=9, ground_truth=given, selection="archive", **SMALL)
                for given in (truth, "club", str(truth_file))]
-    nmis = [[m.NMI for m in result.front] for result in results]
+    nmis = [[m.NMI for m in result.archive] for result in results]
     assert nmis[0] == nmis[1] == nmis[2]
     for member in results[0].front:
         assert member.NMI == pytest.approx(plain_nmi(truth, member.membership), abs=1e-12)
@@ -167,7 +173,7 @@ def test_each_selection_picks_what_it_says():
     archive = commpare.run(graph, seed=4, selection="archive", **SMALL)
     assert archive.selected == [] and archive.reported is None
     best_q = commpare.run(graph, seed=4, selection="max-modularity", **SMALL)
-    top = max(m.Q for m in best_q.front)
+    top = max(m.Q for m in best_q.archive)
     assert best_q.selected and all(m.Q == top for m in best_q.selected)
     far = commpare.run(graph, seed=4, selection="max-distance", reference=points, **SMALL)
     assert far.reported is not None and far.reported in far.selected
@@ -177,7 +183,7 @@ def test_each_selection_picks_what_it_says():
     assert far.reported.Q == max(m.Q for m in far.selected)
     assert far.report["CommNum"] == len(far.reported.communities)
     # The three runs share a seed, so the same search: the same archive.
-    assert [m.raw for m in archive.front] == [m.raw for m in far.front]
+    assert [m.raw for m in archive.archive] == [m.raw for m in far.archive]
 
 
 def test_run_matches_the_command_line_bit_for_bit(tmp_path, monkeypatch):
@@ -189,10 +195,17 @@ def test_run_matches_the_command_line_bit_for_bit(tmp_path, monkeypatch):
     command_line = json.loads((tmp_path / "karate.txt_16_17_result.json").read_text())
     monkeypatch.chdir(tmp_path)
     result = commpare.run("karate.txt", (16, 17), seed=7, reference="reference.txt",
-                          ground_truth="community.txt", **SMALL)
+                          ground_truth="community.txt", search="design",
+                          selection="max-distance", **SMALL)
     python = json.loads(result.to_json())
+    # Python's document adds every member's membership and the node labels.
+    assert python["network"].pop("labels") == list(range(1, 35))
+    for mine, theirs in zip(python["archive"], command_line["archive"]):
+        membership = mine.pop("membership")
+        assert membership == [result.archive[mine["index"]].membership[v] for v in range(1, 35)]
+        assert theirs.pop("membership", membership) == membership
     assert python["archive"] == command_line["archive"]
-    assert [m.raw for m in result.front] == [tuple(m["raw"]) for m in command_line["archive"]]
+    assert [m.raw for m in result.archive] == [tuple(m["raw"]) for m in command_line["archive"]]
     # The command line records the COMMPARE_SEED it read; here the seed came as an argument.
     assert command_line.pop("environment") == {"COMMPARE_SEED": "7"}
     del python["elapsedMs"], command_line["elapsedMs"], python["environment"]
@@ -263,16 +276,12 @@ def test_evaluate_refuses_what_it_cannot_score(graph, partition, kind, message):
     assert message in str(error.value)
 
 
-def test_self_loops_repeats_and_isolated_nodes_are_dropped_with_a_warning():
+def test_self_loops_and_repeats_are_dropped_with_a_warning():
     graph = nx.MultiGraph(karate())
     graph.add_edges_from([(0, 1), (0, 1), (5, 5)])
-    graph.add_node("alone")
     with pytest.warns(UserWarning) as said:
         result = commpare.run(graph, seed=2, selection="archive", **SMALL)
-    assert [str(w.message) for w in said] == [
-        "1 self-loops dropped", "2 repeated edges dropped",
-        "1 nodes without an edge to another node are left out ('alone')"]
-    assert "alone" not in result.front[0].membership
+    assert [str(w.message) for w in said] == ["1 self-loops dropped", "2 repeated edges dropped"]
     plain = commpare.run(karate(), seed=2, selection="archive", **SMALL)
     assert [m.raw for m in result.front] == [m.raw for m in plain.front]
 
@@ -363,9 +372,9 @@ def test_run_subcommand_writes_json_and_communities_in_the_original_labels(tmp_p
     first = document["reported"]["index"]
     with pytest.warns(UserWarning, match="no reference record"):
         expected = commpare.run(str(tmp_path / "club.graphml"), (8, 1), seed=6, population=20,
-                                generations=10, ground_truth="club")
-    assert {n: int(c) for n, c in written.items()} == expected.front[first].membership
-    assert document["archive"][first]["NMI"] == expected.front[first].NMI
+                                generations=10, ground_truth="club", selection="max-distance")
+    assert {n: int(c) for n, c in written.items()} == expected.archive[first].membership
+    assert document["archive"][first]["NMI"] == expected.archive[first].NMI
     # The JSON names the GraphML file, which plot reads to draw the communities.
     drawn = subprocess.run(["/usr/bin/python3", "-m", "commpare", "plot",
                             str(tmp_path / "out" / "club.graphml_8_1_result.json"), "--network",

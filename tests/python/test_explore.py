@@ -222,14 +222,15 @@ def test_python_result_page_has_every_membership_in_the_callers_node_ids(tmp_pat
         pytest.skip("the compiled module is not built")
     graph = nx.relabel_nodes(nx.karate_club_graph(), {v: f"n{v}" for v in range(34)})
     result = commpare.run(graph, seed=3, generations=10, population=30,
-                          reference=KARATE / "reference.txt", ground_truth="club")
+                          reference=KARATE / "reference.txt", ground_truth="club",
+                          selection="max-distance")
     result.explore(tmp_path / "page.html")
     assert_self_contained(tmp_path / "page.html")
     data = page_data(tmp_path / "page.html")
     assert data["network"]["labels"] == [f"n{v}" for v in range(34)]
     archive = data["document"]["archive"]
-    assert len(archive) == len(result.front)
-    for entry, member in zip(archive, result.front):
+    assert len(archive) == len(result.archive)
+    for entry, member in zip(archive, result.archive):
         assert entry["Q"] == member.Q
         assert [entry["membership"][v] for v in range(34)] == [member.membership[f"n{v}"]
                                                                for v in range(34)]
