@@ -6,6 +6,8 @@ import importlib
 import os
 import warnings
 
+import numpy as np
+
 from . import formats
 from .binary import parse_objective_table
 from .graph_input import Network, as_network
@@ -84,16 +86,35 @@ def _membership(network, partition):
     return labels
 
 
-def evaluate(graph, partition, ids=(16, 17)):
+def _whole_weights_for_description_length(network, ids):
+    """ValueError naming the first edge whose weight is not a whole number, when objective 9
+    is among the ids of a weighted network: it reads a weight w as w parallel links."""
+    if 9 not in ids or not network.weighted:
+        return
+    weights = network.weights
+    bad = np.flatnonzero(weights != np.floor(weights))
+    if len(bad):
+        entry = int(bad[0])
+        u = int(np.searchsorted(network.offsets, entry, side="right")) - 1
+        v = int(network.neighbours[entry])
+        raise ValueError(f"edge ({network.nodes[u]!r}, {network.nodes[v]!r}) has weight "
+                         f"{weights[entry]!r}, not a whole number; the description length "
+                         "(objective 9) counts links and reads a weight w as w parallel links, "
+                         "so it needs whole-number weights")
+
+
+def evaluate(graph, partition, ids=(16, 17), weight="weight"):
     """The values of the objectives `ids` (one id or several) for a partition of the graph,
     as a run computes them for its candidates: a dict id -> value (smaller is better; Q is
     1 - the value of id 8).
 
     `partition`: a mapping node -> community label, or an iterable of communities. Every
     community must be connected in the graph, as a candidate's always are.
+    `weight`: the edge attribute holding the weights, as in `run`; None ignores weights.
     """
     ids = _objective_ids(ids)
-    network = graph if isinstance(graph, Network) else as_network(graph)
+    network = graph if isinstance(graph, Network) else as_network(graph, weight=weight)
+    _whole_weights_for_description_length(network, ids)
     values = _core.evaluate(network.compiled, _membership(network, partition), ids)
     return dict(zip(ids, values))
 
@@ -210,7 +231,7 @@ def ground_truth_communities(network, truth):
 def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generations=100,
         crossover=0.8, mutation=0.2, selection="max-modularity", reference=None,
         ground_truth=None, seed=None, threads=None, search="guided", verbose=False,
-        progress=None):
+        progress=None, weight="weight"):
     """One run of the search on a graph; returns a RunResult in the caller's node ids.
 
     graph: an undirected networkx graph, an undirected igraph graph (nodes named by the "name"
@@ -235,6 +256,10 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     verbose: print the run's console lines on standard output. progress: True shows a
     progress bar (tqdm); a callable is called as progress(generations_done, generations) after
     each generation. Ctrl-C raises KeyboardInterrupt within one generation.
+    weight: the edge attribute that holds the weights, following networkx ("weight" by
+    default, 1 where an edge lacks it; see as_network for every input kind); every objective
+    then sums weights where it counts links. None ignores weights. An input without any
+    weight runs unweighted.
     """
     try:
         first, second = objectives
@@ -263,12 +288,14 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         raise TypeError("progress must be True, False, None or callable")
     points, reference_file = _reference(reference)
 
-    network = graph if isinstance(graph, Network) else as_network(graph)
+    network = graph if isinstance(graph, Network) else as_network(graph, weight=weight)
+    _whole_weights_for_description_length(network, (first, second))
     truth = [] if ground_truth is None else ground_truth_communities(network, ground_truth)
     parameters = {
         "objectives": (first, second), "archive_size": archive_size, "population": population,
         "generations": generations, "crossover": crossover, "mutation": mutation,
         "selection": selection, "search": search, "threads": threads,
+        "weighted": network.weighted, "total_weight": network.total_weight,
     }
     bar = None
     if progress is True:

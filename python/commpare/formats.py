@@ -31,10 +31,12 @@ class Graph:
     attribute dictionary (empty for edge lists).
     """
 
-    def __init__(self, labels, edges, attributes=None):
+    def __init__(self, labels, edges, attributes=None, weights=None):
         self.labels = labels
         self.edges = edges
         self.attributes = attributes or {}
+        # One weight per edge when weights were asked for and the source has them, else None.
+        self.weights = weights
 
 
 def is_integer(text):
@@ -65,30 +67,60 @@ def _pairs(path, expected):
         yield number, fields[0], fields[1]
 
 
-def read_edge_list(path):
+def read_edge_list(path, weight=None):
+    """Node labels and edges; with `weight`, the third column of each line as its weight (1
+    where a line has none), when some line has one."""
     labels = {}
     edges = []
-    for _, u, v in _pairs(path, "two node labels separated by white space or a comma"):
+    weights = []
+    for number, text in _text_lines(path):
+        fields = [f for f in SEPARATORS.split(text) if f]
+        if len(fields) < 2:
+            raise FormatError(f"{path}:{number}: expected two node labels separated by white "
+                              f"space or a comma, found '{text[:40]}'")
+        u, v = fields[0], fields[1]
         labels.setdefault(u, None)
         labels.setdefault(v, None)
         edges.append((u, v))
-    return Graph(list(labels), edges)
+        if weight is not None:
+            if len(fields) > 2:
+                try:
+                    weights.append(float(fields[2]))
+                except ValueError:
+                    raise FormatError(f"{path}:{number}: the weight '{fields[2][:40]}' is not a "
+                                      "number") from None
+            else:
+                weights.append(None)
+    if weight is None or all(w is None for w in weights):
+        return Graph(list(labels), edges)
+    return Graph(list(labels), edges, weights=[1.0 if w is None else w for w in weights])
 
 
-def graph_from_networkx(graph, names):
-    """The nodes and edges of a networkx graph, nodes renamed by `names`."""
+def graph_from_networkx(graph, names, weight=None):
+    """The nodes and edges of a networkx graph, nodes renamed by `names`; with `weight`, the
+    edges' attribute of that name (1 where absent) when some edge has it, parallel edges of
+    a multigraph then joined into one with their weights added."""
     if graph.is_multigraph():
-        pairs = [(u, v) for u, v, _ in graph.edges(keys=True)]
+        triples = [(u, v, data) for u, v, _, data in graph.edges(keys=True, data=True)]
     else:
-        pairs = list(graph.edges())
+        triples = list(graph.edges(data=True))
+    weights = None
+    if weight is not None and any(weight in data for _, _, data in triples):
+        joined = {}
+        for u, v, data in triples:
+            key = (u, v) if (v, u) not in joined else (v, u)
+            joined[key] = joined.get(key, 0) + data.get(weight, 1)
+        triples = [(u, v, None) for u, v in joined]
+        weights = list(joined.values())
     return Graph(
         [names[node] for node in graph.nodes],
-        [(names[u], names[v]) for u, v in pairs],
+        [(names[u], names[v]) for u, v, _ in triples],
         {names[node]: data for node, data in graph.nodes(data=True)},
+        weights,
     )
 
 
-def read_gml(path):
+def read_gml(path, weight=None):
     import networkx as nx
 
     with open(path, encoding="utf-8") as stream:
@@ -105,21 +137,21 @@ def read_gml(path):
         names = {node: str(data["label"]) for node, data in graph.nodes(data=True)}
     else:
         names = {node: str(node) for node in graph.nodes}
-    return graph_from_networkx(graph, names)
+    return graph_from_networkx(graph, names, weight)
 
 
-def read_graphml(path):
+def read_graphml(path, weight=None):
     import networkx as nx
 
     graph = nx.read_graphml(path, force_multigraph=True)
-    return graph_from_networkx(graph, {node: str(node) for node in graph.nodes})
+    return graph_from_networkx(graph, {node: str(node) for node in graph.nodes}, weight)
 
 
-def read_pajek(path):
+def read_pajek(path, weight=None):
     import networkx as nx
 
     graph = nx.read_pajek(path)
-    return graph_from_networkx(graph, {node: str(node) for node in graph.nodes})
+    return graph_from_networkx(graph, {node: str(node) for node in graph.nodes}, weight)
 
 
 READERS = {"edgelist": read_edge_list, "gml": read_gml, "graphml": read_graphml,
@@ -138,12 +170,12 @@ def choose_format(path, requested=None):
     return EXTENSIONS.get(os.path.splitext(str(path))[1].lower(), "edgelist")
 
 
-def read_graph(path, file_format):
+def read_graph(path, file_format, weight=None):
     if not os.path.isfile(path):
         reason = "no such file" if not os.path.exists(path) else "not a regular file"
         raise FormatError(f"{path}: cannot read: {reason}")
     try:
-        return READERS[file_format](path)
+        return READERS[file_format](path, weight)
     except FormatError:
         raise
     except UnicodeDecodeError as error:

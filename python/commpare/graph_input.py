@@ -59,6 +59,15 @@ class Network:
     def weights(self):
         return self.compiled.weights
 
+    @property
+    def weighted(self):
+        return self.compiled.weights is not None
+
+    @property
+    def total_weight(self):
+        """The weights of all adjacency entries summed (each edge's twice), or None."""
+        return self.compiled.total_weight
+
     def edges(self):
         """The edges as (u, v) node-index pairs with u < v, in index order."""
         offsets = self.offsets
@@ -112,7 +121,46 @@ def _int32(values):
     return np.asarray(values, dtype=np.int32)
 
 
-def _networkx_arrays(graph):
+def _checked_weights(values, name_edge):
+    """The weights as float64, or ValueError naming the first edge whose weight is not a
+    finite number above 0; name_edge(i) gives edge i as the caller names it."""
+    try:
+        weights = np.asarray(values, dtype=np.float64)
+    except (TypeError, ValueError):
+        for i, value in enumerate(values):
+            try:
+                float(value)
+            except (TypeError, ValueError):
+                raise ValueError(f"edge {name_edge(i)} has weight {value!r}, which is not a "
+                                 "number") from None
+        raise
+    bad = np.flatnonzero(~(np.isfinite(weights) & (weights > 0)))
+    if len(bad):
+        i = int(bad[0])
+        raise ValueError(f"edge {name_edge(i)} has weight {values[i]!r}; weights must be "
+                         "finite numbers above 0")
+    return weights
+
+
+def _networkx_weights(graph, adjacency, weight, once):
+    """Each adjacency entry's weight, row after row as the adjacency lists them (a
+    multigraph's parallel edges summed, as networkx's modularity sums them), kept where
+    `once` is; None when no edge carries the attribute."""
+    rows = itertools.chain.from_iterable(row.values() for row in adjacency.values())
+    if graph.is_multigraph():
+        if not any(weight in data for keyed in graph._adj.values() for edges in keyed.values()
+                   for data in edges.values()):
+            return None
+        values = [sum(data.get(weight, 1) for data in edges.values()) for edges in rows]
+    else:
+        if not any(weight in data for _, _, data in graph.edges(data=True)):
+            return None
+        values = [data.get(weight, 1) for data in rows]
+    values = [value for value, keep in zip(values, once.tolist()) if keep]
+    return values
+
+
+def _networkx_arrays(graph, weight="weight"):
     if graph.is_directed():
         raise ValueError("the graph is directed; commpare finds communities of undirected "
                          "graphs: pass G.to_undirected() if that is what you mean")
@@ -129,6 +177,12 @@ def _networkx_arrays(graph):
     # Each edge stands in both its nodes' rows; one listing is enough.
     once = sources <= targets
     sources, targets = sources[once], targets[once]
+    weights = None
+    if weight is not None:
+        values = _networkx_weights(graph, adjacency, weight, once)
+        if values is not None:
+            weights = _checked_weights(
+                values, lambda i: f"({nodes[sources[i]]!r}, {nodes[targets[i]]!r})")
     self_loops = repeats = None
     if graph.is_multigraph():
         # The adjacency names each neighbour once, however many edges join them.
@@ -137,11 +191,13 @@ def _networkx_arrays(graph):
         self_loops = nx.number_of_selfloops(graph)
         loop_nodes = int(np.count_nonzero(sources == targets))
         repeats = graph.number_of_edges() - self_loops - (len(sources) - loop_nodes)
-    return EdgeArrays(nodes, sources, targets, attributes=dict(graph.nodes(data=True)),
+        if weights is not None:
+            repeats = 0  # parallel edges add their weights: nothing is dropped
+    return EdgeArrays(nodes, sources, targets, weights, attributes=dict(graph.nodes(data=True)),
                       self_loops=self_loops, repeats=repeats)
 
 
-def _igraph_arrays(graph):
+def _igraph_arrays(graph, weight="weight"):
     if graph.is_directed():
         raise ValueError("the graph is directed; commpare finds communities of undirected "
                          "graphs: pass graph.as_undirected() if that is what you mean")
@@ -152,10 +208,15 @@ def _igraph_arrays(graph):
     attributes = {}
     if graph.vs.attributes():
         attributes = {names[v.index]: v.attributes() for v in graph.vs}
-    return EdgeArrays(names, pairs[:, 0], pairs[:, 1], attributes=attributes)
+    weights = None
+    if weight is not None and weight in graph.es.attributes():
+        values = [1 if value is None else value for value in graph.es[weight]]
+        weights = _checked_weights(
+            values, lambda i: f"({names[pairs[i, 0]]!r}, {names[pairs[i, 1]]!r})")
+    return EdgeArrays(names, pairs[:, 0], pairs[:, 1], weights, attributes=attributes)
 
 
-def _array_arrays(array):
+def _array_arrays(array, weight="weight"):
     """An m x 2 array of node indexes, or m x 3 with a weight per edge: nodes 0 .. largest."""
     if array.ndim != 2 or array.shape[1] not in (2, 3):
         raise ValueError(f"an edge array must be m x 2 (node indexes) or m x 3 (with a weight), "
@@ -172,15 +233,18 @@ def _array_arrays(array):
                          f"{INDEX_LIMIT - 1}")
     count = int(ends.max()) + 1 if len(ends) else 0
     weights = None
-    if array.shape[1] == 3:
-        weights = np.ascontiguousarray(array[:, 2], dtype=np.float64)
-        if not np.all(np.isfinite(weights)):
-            raise ValueError("the edge array's weights (third column) must be finite numbers")
+    if array.shape[1] == 3 and weight is not None:
+        weights = _checked_weights(np.ascontiguousarray(array[:, 2], dtype=np.float64),
+                                   lambda i: f"{i} ({ends[i, 0]}, {ends[i, 1]})")
     return EdgeArrays(list(range(count)), _int32(ends[:, 0]), _int32(ends[:, 1]), weights)
 
 
-def _edge_pairs(graph):
+def _edge_pairs(graph, weight="weight"):
+    """The (u, v) pairs of an iterable of edges, and the weights their third items give
+    (a number, or a dict holding `weight`; 1 where absent), None when no edge has one."""
     edges = []
+    values = []
+    weighted = False
     for position, edge in enumerate(graph):
         try:
             u, v = edge[0], edge[1]
@@ -188,7 +252,17 @@ def _edge_pairs(graph):
         except (TypeError, IndexError, KeyError):
             raise TypeError(f"edge {position} ({edge!r}) is not a pair of hashable node ids")
         edges.append((u, v))
-    return edges
+        if weight is not None:
+            third = edge[2] if len(edge) > 2 else 1
+            if isinstance(third, dict):
+                weighted = weighted or weight in third
+                third = third.get(weight, 1)
+            else:
+                weighted = weighted or len(edge) > 2
+            values.append(third)
+    if not weighted:
+        return edges, None
+    return edges, _checked_weights(values, lambda i: f"({edges[i][0]!r}, {edges[i][1]!r})")
 
 
 def _ordered(nodes):
@@ -199,16 +273,16 @@ def _ordered(nodes):
         return list(nodes)
 
 
-def _labelled_arrays(order, edges, attributes=None):
+def _labelled_arrays(order, edges, attributes=None, weights=None):
     """Edge arrays of (label, label) pairs, nodes numbered in `order`."""
     index = {node: i for i, node in enumerate(order)}
     ends = np.fromiter(map(index.__getitem__, itertools.chain.from_iterable(edges)),
                        dtype=np.int32, count=2 * len(edges)).reshape(-1, 2)
-    return EdgeArrays(order, ends[:, 0], ends[:, 1], attributes=attributes)
+    return EdgeArrays(order, ends[:, 0], ends[:, 1], weights, attributes=attributes)
 
 
-def _file_arrays(path, file_format):
-    source = formats.read_graph(path, formats.choose_format(path, file_format))
+def _file_arrays(path, file_format, weight="weight"):
+    source = formats.read_graph(path, formats.choose_format(path, file_format), weight)
     # Integer labels become int ids, so that a file in commpare's format names nodes 1..n
     # (unless two labels, such as 7 and 07, would become one).
     integers = all(formats.is_integer(label) for label in source.labels)
@@ -219,35 +293,49 @@ def _file_arrays(path, file_format):
     labels = [name(label) for label in source.labels]
     order = sorted(labels) if name is int else sorted(labels, key=str)
     attributes = {name(label): data for label, data in source.attributes.items()}
-    return _labelled_arrays(order, [(name(u), name(v)) for u, v in source.edges], attributes)
+    edges = [(name(u), name(v)) for u, v in source.edges]
+    weights = None
+    if source.weights is not None:
+        weights = _checked_weights(source.weights,
+                                   lambda i: f"({edges[i][0]!r}, {edges[i][1]!r}) in {path}")
+    return _labelled_arrays(order, edges, attributes, weights)
 
 
-def edge_arrays(graph, file_format=None):
+def edge_arrays(graph, file_format=None, weight="weight"):
     """The EdgeArrays of a graph input (see `as_network`)."""
     kind = _kind(graph)
     if kind == "networkx":
-        return _networkx_arrays(graph)
+        return _networkx_arrays(graph, weight)
     if kind == "igraph":
-        return _igraph_arrays(graph)
+        return _igraph_arrays(graph, weight)
     if kind == "array":
-        return _array_arrays(graph)
+        return _array_arrays(graph, weight)
     if kind == "file":
         try:
-            return _file_arrays(os.fspath(graph), file_format)
+            return _file_arrays(os.fspath(graph), file_format, weight)
         except formats.FormatError as error:
             raise ValueError(str(error)) from None
-    edges = _edge_pairs(graph)
-    return _labelled_arrays(_ordered(dict.fromkeys(itertools.chain.from_iterable(edges))), edges)
+    edges, weights = _edge_pairs(graph, weight)
+    return _labelled_arrays(_ordered(dict.fromkeys(itertools.chain.from_iterable(edges))), edges,
+                            weights=weights)
 
 
-def as_network(graph, file_format=None):
+def as_network(graph, file_format=None, weight="weight"):
     """The commpare network of a graph input (see `run`): a networkx or igraph graph
     (undirected), a numpy array of edges (m x 2 node indexes 0 .. n-1, or m x 3 with a weight
     per edge), an iterable of edge pairs, or a network file. Self-loops and repeated edges are
     dropped with a warning; an edge may be listed once or both ways; every node stays, one
     without edges as a node without links. `file_format` names the format of a file
-    (edgelist, gml, graphml, pajek); by default its extension does."""
-    arrays = edge_arrays(graph, file_format)
+    (edgelist, gml, graphml, pajek); by default its extension does.
+
+    weight: the edge attribute that holds the weights, as networkx names it ("weight" by
+    default): a networkx graph's edge attribute (1 where an edge lacks it; a multigraph's
+    parallel edges add their weights), an igraph graph's edge attribute when it exists, the
+    third item of an edge pair (a number, or a dict holding the attribute), the third column
+    of an m x 3 array or of an edge-list file, the edge attribute of a GML or GraphML file.
+    An input where no edge carries a weight is unweighted; weight=None ignores weights.
+    Every weight must be a finite number above 0 (ValueError names the edge)."""
+    arrays = edge_arrays(graph, file_format, weight)
     compiled = _core().network_from_edges(len(arrays.nodes), arrays.sources, arrays.targets,
                                           arrays.weights)
     if compiled.entry_count == 0:

@@ -161,6 +161,11 @@ std::vector<double> evaluatePartition(const NetworkHandle& handle,
         throw py::value_error("this network is in a run on another thread");
     }
     const Network& network = handle.built.network;
+    for (const int id : ids) {
+        if (auto refusal = weightRefusal(id, network)) {
+            throw py::value_error(refusal->reason);
+        }
+    }
     const Individual individual = encodeMembership(network, membership);
     std::vector<double> values;
     values.reserve(ids.size());
@@ -320,6 +325,13 @@ std::shared_ptr<RunOutput> runSearch(NetworkHandle& handle, const RunRequest& re
     RunOptions options = request.options;
     inputs.settings = request.settings;
     const BorrowedNetwork borrowed(handle, inputs.network);
+    options.weights = inputs.network.weighted();
+    for (const ObjectiveId id :
+         {request.settings.firstObjective, request.settings.secondObjective}) {
+        if (auto refusal = weightRefusal(id, inputs.network)) {
+            throw py::value_error(refusal->reason);
+        }
+    }
     inputs.referenceData = referencesOf(request);
     for (const std::vector<int>& members : request.groundTruth) {
         inputs.groundTruth.push_back(Community{members});
@@ -452,13 +464,21 @@ PYBIND11_MODULE(_core, module) {
                 return arrayView(self.cast<const NetworkHandle&>().built.network.neighbourList(),
                                  self);
             })
-        .def_property_readonly("weights", [](const py::object& self) -> py::object {
-            const NetworkHandle& handle = self.cast<const NetworkHandle&>();
-            if (!handle.built.weighted) {
-                return py::none();
-            }
-            return arrayView(handle.built.weights, self);
-        });
+        .def_property_readonly("weights",
+                               [](const py::object& self) -> py::object {
+                                   const NetworkHandle& handle = self.cast<const NetworkHandle&>();
+                                   if (!handle.built.weighted) {
+                                       return py::none();
+                                   }
+                                   return arrayView(handle.built.network.weightList(), self);
+                               })
+        .def_property_readonly(
+            "total_weight",
+            [](const NetworkHandle& h) -> py::object {
+                return h.built.weighted ? py::object(py::float_(h.built.network.totalWeight()))
+                                        : py::object(py::none());
+            },
+            "The weights of all adjacency entries summed (each edge's twice), or None.");
     module.def("dictionary_neighbours", &dictionaryNeighbours, py::arg("adjacency"),
                py::arg("index"), py::arg("entries"),
                "The neighbours of a dict of dicts (networkx's adjacency) as node indexes, row "

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -137,19 +138,29 @@ EdgeListNetwork networkFromEdges(int nodeCount, std::span<const std::int32_t> so
 
     std::vector<int> offsets(n + 1, 0);
     std::vector<int> neighbours;
+    std::vector<double> entryWeights;
     if (weights) {
+        for (std::size_t i = 0; i < weights->size(); ++i) {
+            const double w = (*weights)[i];
+            if (!(w > 0.0) || !std::isfinite(w)) {
+                throw std::invalid_argument(
+                    "edge " + std::to_string(i) + " (" + std::to_string(sources[i]) + ", " +
+                    std::to_string(targets[i]) + ") has weight " + std::to_string(w) +
+                    "; weights must be finite numbers above 0");
+            }
+        }
         std::vector<WeightedEntry> kept;
         neighbours = buildRows(sources, targets, counts, offsets, kept, built.repeats);
         built.weighted = true;
-        built.weights.resize(kept.size());
+        entryWeights.resize(kept.size());
         for (std::size_t e = 0; e < kept.size(); ++e) {
-            built.weights[e] = (*weights)[kept[e].edge];
+            entryWeights[e] = (*weights)[kept[e].edge];
         }
     } else {
         std::vector<Key> kept;
         neighbours = buildRows(sources, targets, counts, offsets, kept, built.repeats);
     }
-    built.network = Network(std::move(offsets), std::move(neighbours));
+    built.network = Network(std::move(offsets), std::move(neighbours), std::move(entryWeights));
     return built;
 }
 

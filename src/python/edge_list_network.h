@@ -14,11 +14,9 @@ namespace commpare {
 struct EdgeListNetwork {
     // Every edge listed both ways, each node's neighbours ascending, without
     // self-loops and without repeats. A node without edges has an empty list.
+    // With weights, each entry carries the weight of its edge's first listing
+    // (in either direction) in the network's weight list.
     Network network;
-    // One weight per adjacency entry, parallel to the neighbour list: the
-    // weight of the edge's first listing (in either direction). Empty when
-    // the edges came without weights.
-    std::vector<double> weights;
     bool weighted = false;
     std::int64_t selfLoops = 0;
     // Listings of an ordered pair (u, v) after its first; an edge given once
@@ -29,7 +27,8 @@ struct EdgeListNetwork {
 // Builds the compressed adjacency of edges (sources[i], targets[i]) by
 // counting: O(n + m log d) time, 8 bytes per edge of scratch (16 with weights). `weights`,
 // when given, holds one weight per edge. Throws std::invalid_argument on an
-// index outside 0 .. nodeCount - 1, on sizes that differ, and when the
+// index outside 0 .. nodeCount - 1, on sizes that differ, on a weight that is
+// not a finite number above 0, and when the
 // adjacency would exceed INT_MAX entries.
 EdgeListNetwork networkFromEdges(int nodeCount, std::span<const std::int32_t> sources,
                                  std::span<const std::int32_t> targets,

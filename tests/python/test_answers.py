@@ -37,7 +37,12 @@ def test_default_run_finds_planted_groups_at_mixing_three_tenths_without_a_warni
 
 
 def karate():
-    return nx.karate_club_graph()
+    """Zachary's karate club as the command line's karate.txt holds it: without the edge
+    weights that networkx gives it (which commpare would read by default)."""
+    graph = nx.karate_club_graph()
+    for _, _, data in graph.edges(data=True):
+        data.pop("weight", None)
+    return graph
 
 
 @pytest.fixture(scope="module")

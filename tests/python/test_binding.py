@@ -32,7 +32,12 @@ SMALL = dict(archive_size=30, population=20, generations=10)
 
 
 def karate():
-    return nx.karate_club_graph()
+    """Zachary's karate club as the command line's karate.txt holds it: without the edge
+    weights that networkx gives it (which commpare would read by default)."""
+    graph = nx.karate_club_graph()
+    for _, _, data in graph.edges(data=True):
+        data.pop("weight", None)
+    return graph
 
 
 def factions():

@@ -1,0 +1,144 @@
+"""Weighted graphs in Python: the networkx convention (weight="weight", 1 where an edge lacks
+it, weight=None ignores weights) for every input kind, weighted modularity against networkx and
+igraph on Les Miserables, a multigraph's parallel edges added, bad weights refused naming the
+edge, and a run recording that it was weighted."""
+
+import json
+import pathlib
+import sys
+
+import pytest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "python"))
+
+import commpare  # noqa: E402
+
+try:
+    commpare.objectives()
+except ImportError as error:  # the compiled module is not built
+    pytest.skip(str(error), allow_module_level=True)
+
+np = pytest.importorskip("numpy")
+nx = pytest.importorskip("networkx")
+
+
+def q_of(graph, communities, **options):
+    return 1.0 - commpare.evaluate(graph, communities, [8], **options)[8]
+
+
+@pytest.fixture(scope="module")
+def lesmis():
+    graph = nx.les_miserables_graph()
+    partitions = [nx.community.louvain_communities(graph, seed=seed) for seed in (1, 2, 3)]
+    partitions.append(nx.community.louvain_communities(graph, weight=None, seed=4))
+    partitions.append([set(graph)])
+    return graph, partitions
+
+
+def test_weighted_modularity_is_networkx_modularity(lesmis):
+    graph, partitions = lesmis
+    for communities in partitions:
+        assert abs(q_of(graph, communities) - nx.community.modularity(graph, communities)) < 1e-12
+        assert abs(q_of(graph, communities, weight=None)
+                   - nx.community.modularity(graph, communities, weight=None)) < 1e-12
+    # The weights change the answer: this is not the unweighted value.
+    assert abs(q_of(graph, partitions[0]) - q_of(graph, partitions[0], weight=None)) > 1e-3
+
+
+def test_weighted_modularity_is_igraph_modularity(lesmis):
+    ig = pytest.importorskip("igraph")
+    graph, partitions = lesmis
+    nodes = list(graph)
+    index = {node: i for i, node in enumerate(nodes)}
+    other = ig.Graph(n=len(nodes), edges=[(index[u], index[v]) for u, v in graph.edges()])
+    other.vs["name"] = nodes
+    other.es["weight"] = [data["weight"] for _, _, data in graph.edges(data=True)]
+    for communities in partitions:
+        membership = [0] * len(nodes)
+        for label, community in enumerate(communities):
+            for node in community:
+                membership[index[node]] = label
+        expected = other.modularity(membership, weights=other.es["weight"])
+        assert abs(q_of(other, communities) - expected) < 1e-12
+        assert abs(q_of(other, communities, weight=None) - other.modularity(membership)) < 1e-12
+
+
+def test_every_input_kind_reads_the_same_weights(tmp_path, lesmis):
+    graph, partitions = lesmis
+    communities = partitions[0]
+    expected = commpare.evaluate(graph, communities, [1, 5, 8, 10])
+    nodes = list(graph)
+    index = {node: i for i, node in enumerate(nodes)}
+    triples = [(u, v, data["weight"]) for u, v, data in graph.edges(data=True)]
+    relabelled = [{index[node] for node in community} for community in communities]
+    (tmp_path / "lesmis.txt").write_text(
+        "".join(f"{index[u]} {index[v]} {w}\n" for u, v, w in triples))
+    nx.write_graphml(graph, tmp_path / "lesmis.graphml")
+    nx.write_gml(graph, tmp_path / "lesmis.gml")
+    inputs = [
+        (triples, communities),
+        ([(u, v, {"weight": w}) for u, v, w in triples], communities),
+        (np.array([(index[u], index[v], w) for u, v, w in triples], dtype=float), relabelled),
+        (str(tmp_path / "lesmis.txt"), relabelled),
+        (str(tmp_path / "lesmis.graphml"), communities),
+        (str(tmp_path / "lesmis.gml"), communities),
+    ]
+    for given, partition in inputs:
+        got = commpare.evaluate(given, partition, [1, 5, 8, 10])
+        for id_ in expected:
+            assert got[id_] == pytest.approx(expected[id_], abs=1e-12), (type(given), id_)
+
+
+def test_missing_attribute_counts_one_and_multigraph_edges_add(lesmis):
+    graph = nx.Graph([(0, 1, {"weight": 3.0}), (1, 2), (2, 0), (2, 3, {"weight": 2.0}),
+                      (3, 4), (4, 5), (5, 3)])
+    communities = [{0, 1, 2}, {3, 4, 5}]
+    assert q_of(graph, communities) == pytest.approx(
+        nx.community.modularity(graph, communities), abs=1e-12)
+    multi = nx.MultiGraph()
+    multi.add_edges_from([(0, 1, {"weight": 1.0}), (0, 1, {"weight": 2.0}), (1, 2), (2, 0),
+                          (2, 3, {"weight": 2.0}), (3, 4), (4, 5), (5, 3)])
+    assert q_of(multi, communities) == pytest.approx(q_of(graph, communities), abs=1e-15)
+    assert q_of(multi, communities) == pytest.approx(
+        nx.community.modularity(multi, communities), abs=1e-12)
+    # No edge carries the attribute: the network is unweighted.
+    assert not commpare.as_network(nx.karate_club_graph(), weight="capacity").weighted
+
+
+@pytest.mark.parametrize("bad", [0, -1.5, float("nan"), float("inf"), "heavy"])
+def test_bad_weight_names_the_edge(bad):
+    graph = nx.Graph([("a", "b", {"weight": 1.0}), ("b", "c", {"weight": bad}), ("c", "a")])
+    with pytest.raises(ValueError, match=r"edge \('b', 'c'\) has weight"):
+        commpare.evaluate(graph, [{"a", "b", "c"}], [8])
+    with pytest.raises(ValueError, match=r"edge \('b', 'c'\) has weight"):
+        commpare.run([("a", "b", 1.0), ("b", "c", bad), ("c", "a", 1.0)], generations=1,
+                     population=4, archive_size=4, seed=1)
+    assert commpare.evaluate(graph, [{"a", "b", "c"}], [8], weight=None)
+
+
+def test_description_length_needs_whole_weights():
+    graph = nx.Graph([("a", "b", {"weight": 2.0}), ("b", "c", {"weight": 0.5}), ("c", "a")])
+    with pytest.raises(ValueError, match=r"edge \('b', 'c'\) has weight 0.5, not a whole"):
+        commpare.evaluate(graph, [{"a", "b", "c"}], [9])
+    whole = nx.Graph([("a", "b", {"weight": 2.0}), ("b", "c"), ("c", "a")])
+    assert commpare.evaluate(whole, [{"a", "b", "c"}], [9])[9] > 0
+
+
+def test_a_run_records_that_it_was_weighted(lesmis):
+    graph, _ = lesmis
+    total = 2 * sum(w for _, _, w in graph.edges(data="weight"))
+    result = commpare.run(graph, generations=3, population=10, archive_size=10, seed=3)
+    assert result.parameters["weighted"] is True
+    assert result.parameters["total_weight"] == total
+    document = json.loads(result.to_json())
+    assert document["network"]["weighted"] is True
+    assert document["network"]["totalWeight"] == total
+    assert document["options"]["weights"] is True
+    best = result.selected[0]
+    assert best.Q == pytest.approx(
+        nx.community.modularity(graph, best.communities), abs=1e-12)
+    plain = commpare.run(graph, generations=3, population=10, archive_size=10, seed=3,
+                         weight=None)
+    assert plain.parameters["weighted"] is False
+    assert "weighted" not in json.loads(plain.to_json())["network"]
