@@ -34,6 +34,7 @@ On any error the script prints one line to standard error, exits with status
 """
 
 import argparse
+import math
 import os
 import sys
 
@@ -112,6 +113,10 @@ def parse_arguments(argv, prog="convert_network.py"):
         "dropped and reported on standard error.",
     )
     parser.add_argument("input", help="the network to convert")
+    parser.add_argument("--weight", metavar="NAME",
+                        help="write each edge's weight as a third column, which commpare "
+                        "--weights reads: the edge attribute NAME of a GML or GraphML file, "
+                        "the third column of an edge list (1 where an edge has none)")
     parser.add_argument("--out", required=True, metavar="DIR",
                         help="directory for the output files (created when missing)")
     parser.add_argument("--name", metavar="FILE",
@@ -137,12 +142,21 @@ def convert(args):
         raise ConversionError(f"--name '{name}' must be a plain file name")
     if name in ("nodes.tsv", "community.txt"):
         raise ConversionError(f"--name '{name}' would clash with an output of the same name")
-    graph = read_graph(args.input, file_format)
+    graph = read_graph(args.input, file_format, args.weight)
     target = os.path.join(args.out, name)
     if os.path.exists(target) and os.path.samefile(target, args.input):
         raise ConversionError(f"{target}: the network file would overwrite the input; use --name")
-    cleaned = number_nodes(graph.labels, graph.edges)
-    files = [(name, network_text(cleaned.adjacency)), ("nodes.tsv", map_text(cleaned))]
+    weights = graph.weights
+    if args.weight is not None and weights is None:
+        weights = [1.0] * len(graph.edges)
+    if weights is not None:
+        for (u, v), weight in zip(graph.edges, weights):
+            if not (isinstance(weight, (int, float)) and math.isfinite(weight) and weight > 0):
+                raise ConversionError(f"{args.input}: edge ({u}, {v}) has weight {weight!r}; "
+                                      "weights must be finite numbers above 0")
+    cleaned = number_nodes(graph.labels, graph.edges, weights=weights)
+    files = [(name, network_text(cleaned.adjacency, weights=cleaned.weights)),
+             ("nodes.tsv", map_text(cleaned))]
     if args.community_attr is not None:
         pairs = communities_from_attribute(graph, cleaned, args.community_attr, file_format,
                                            args.input)

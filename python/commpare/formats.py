@@ -198,9 +198,11 @@ class Numbered:
     """The undirected simple graph that remains after dropping self-loops, repeats and
     isolated nodes, its nodes numbered 1..n."""
 
-    def __init__(self, numbers, adjacency, self_loops, repeats, isolated):
+    def __init__(self, numbers, adjacency, self_loops, repeats, isolated, weights=None):
         self.numbers = numbers  # label -> node number (1-based)
         self.adjacency = adjacency  # node number -> sorted neighbour numbers
+        # (node number, neighbour number) -> weight, both ways, when the edges had weights
+        self.weights = weights
         self.self_loops = self_loops
         self.repeats = repeats
         self.isolated = isolated  # labels dropped for having no edge
@@ -209,19 +211,21 @@ class Numbered:
         return sum(len(n) for n in self.adjacency.values()) // 2
 
 
-def number_nodes(labels, edges, order=None):
+def number_nodes(labels, edges, order=None, weights=None):
     """Numbers the nodes of an edge list and makes every edge undirected.
 
     A self-loop is dropped, and so is an edge whose ordered pair came before:
     an edge may be given once or in both directions. Nodes left without an
     edge to another node are dropped too. `order` ranks the remaining labels
-    (default: numerically when all are integer strings, else as strings).
+    (default: numerically when all are integer strings, else as strings). `weights`, one
+    per edge, gives each kept edge the weight of its first listing.
     """
     self_loops = 0
     repeats = 0
     seen = set()
     undirected = []
-    for u, v in edges:
+    kept_weights = []
+    for position, (u, v) in enumerate(edges):
         if u == v:
             self_loops += 1
             continue
@@ -231,6 +235,8 @@ def number_nodes(labels, edges, order=None):
         seen.add((u, v))
         if (v, u) not in seen:
             undirected.append((u, v))
+            if weights is not None:
+                kept_weights.append(weights[position])
     linked = {label for pair in undirected for label in pair}
     if not linked:
         raise FormatError("the network has no edge between two distinct nodes")
@@ -247,13 +253,26 @@ def number_nodes(labels, edges, order=None):
         adjacency[numbers[v]].append(numbers[u])
     for neighbours in adjacency.values():
         neighbours.sort()
-    return Numbered(numbers, adjacency, self_loops, repeats, isolated)
+    numbered_weights = None
+    if weights is not None:
+        numbered_weights = {}
+        for (u, v), weight in zip(undirected, kept_weights):
+            numbered_weights[numbers[u], numbers[v]] = weight
+            numbered_weights[numbers[v], numbers[u]] = weight
+    return Numbered(numbers, adjacency, self_loops, repeats, isolated, numbered_weights)
 
 
-def network_text(adjacency, shift=0):
+def network_text(adjacency, shift=0, weights=None):
     """commpare's network format: "node<TAB>neighbour" lines, nodes in ascending order,
     neighbours ascending. `adjacency` maps each node number to its neighbours (a networkx
-    graph on integer nodes will do); `shift` is added to every number."""
+    graph on integer nodes will do); `shift` is added to every number. `weights`, a mapping
+    (node, neighbour) -> weight, adds it as a third column, which `commpare --weights` reads."""
+    if weights is not None:
+        return "".join(
+            f"{node + shift}\t{neighbour + shift}\t{weights[node, neighbour]!r}\n"
+            for node in sorted(adjacency)
+            for neighbour in sorted(adjacency[node])
+        )
     return "".join(
         f"{node + shift}\t{neighbour + shift}\n"
         for node in sorted(adjacency)

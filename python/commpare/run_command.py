@@ -42,6 +42,10 @@ def parse_arguments(argv, prog):
                         help="how the answer is picked (default: %(default)s)")
     parser.add_argument("--format", choices=FORMATS,
                         help="the network's format (default: from the extension)")
+    parser.add_argument("--weight", metavar="NAME",
+                        help="read edge weights: the edge attribute NAME of a GML or GraphML "
+                        "file, the third column of an edge list; every objective then sums "
+                        "weights where it counts links (default: weights are not read)")
     parser.add_argument("--archive-size", type=int, default=100)
     parser.add_argument("--population", type=positive_int, default=100)
     parser.add_argument("--generations", type=positive_int, default=100)
@@ -76,7 +80,7 @@ def execute(args):
 def search(args):
     from . import api
 
-    network = api.as_network(args.graph, args.format)
+    network = api.as_network(args.graph, args.format, weight=args.weight)
     result = api.run(network, tuple(args.objectives), archive_size=args.archive_size,
                      population=args.population, generations=args.generations,
                      crossover=args.crossover, mutation=args.mutation,

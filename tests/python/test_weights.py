@@ -142,3 +142,40 @@ def test_a_run_records_that_it_was_weighted(lesmis):
                          weight=None)
     assert plain.parameters["weighted"] is False
     assert "weighted" not in json.loads(plain.to_json())["network"]
+
+
+def tool(*arguments, cwd=None):
+    import os
+    import subprocess
+
+    env = dict(os.environ, PYTHONPATH=str(ROOT / "python"))
+    return subprocess.run(["/usr/bin/python3", "-m", "commpare", *map(str, arguments)],
+                          capture_output=True, text=True, env=env, cwd=cwd)
+
+
+def test_convert_writes_weights_that_the_binary_and_run_read(tmp_path, lesmis):
+    from conftest import commpare_binary
+
+    graph, partitions = lesmis
+    nx.write_gml(graph, tmp_path / "lesmis.gml")
+    done = tool("convert", tmp_path / "lesmis.gml", "--out", tmp_path / "out", "--weight",
+                "weight")
+    assert done.returncode == 0, done.stderr
+    network = (tmp_path / "out" / "lesmis.txt").read_text().splitlines()
+    assert all(len(line.split("\t")) == 3 for line in network)
+    (tmp_path / "out" / "reference.txt").write_text("objective values\n")
+    import subprocess
+
+    binary = subprocess.run([str(commpare_binary()), "--weights", "--quiet", "1", "10", "10", "2",
+                             "0.8", "0.2", "lesmis.txt", "reference.txt", "1", "1", "1", "16",
+                             "17"], cwd=tmp_path / "out", capture_output=True, text=True,
+                            env={"COMMPARE_SEED": "1"})
+    assert binary.returncode == 0, binary.stderr
+    document = json.loads((tmp_path / "out" / "lesmis.txt_16_17_result.json").read_text())
+    total = 2 * sum(w for _, _, w in graph.edges(data="weight"))
+    assert document["network"]["totalWeight"] == total
+    done = tool("run", tmp_path / "lesmis.gml", "--out", tmp_path / "run", "--weight", "weight",
+                "--generations", "2", "--population", "8", "--seed", "1")
+    assert done.returncode == 0, done.stderr
+    document = json.loads((tmp_path / "run" / "lesmis.gml_16_17_result.json").read_text())
+    assert document["network"]["totalWeight"] == total
