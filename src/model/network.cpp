@@ -21,7 +21,65 @@ Network::Network(std::vector<int> offsets, std::vector<int> neighbourList,
     weightList_ = std::move(weightList);
     if (weighted()) {
         sumWeights();
+        findWeightedHalves();
     }
+}
+
+// Compares each node's (neighbour, weight) pairs with its (source, weight)
+// pairs, both sorted, and keeps the later entries' weights as ints when they
+// match everywhere. O(T log degree), once.
+void Network::findWeightedHalves() {
+    const int n = nodeCount();
+    if (!symmetric_ || !wholeWeights_ ||
+        std::any_of(weightList_.begin(), weightList_.end(),
+                    [](double w) { return w > 2147483647.0; })) {
+        return;
+    }
+    std::vector<int> inOffsets(static_cast<std::size_t>(n) + 1, 0);
+    for (const int w : neighbourList_) {
+        ++inOffsets[w + 1];
+    }
+    for (int v = 0; v < n; ++v) {
+        inOffsets[v + 1] += inOffsets[v];
+    }
+    std::vector<std::pair<int, double>> incoming(neighbourList_.size());
+    std::vector<int> cursor(inOffsets.begin(), inOffsets.end() - 1);
+    for (int v = 0; v < n; ++v) {
+        for (int e = offsets_[v]; e < offsets_[v + 1]; ++e) {
+            incoming[cursor[neighbourList_[e]]++] = {v, weightList_[e]};
+        }
+    }
+    std::vector<std::pair<int, double>> outgoing;
+    for (int v = 0; v < n; ++v) {
+        outgoing.clear();
+        for (int e = offsets_[v]; e < offsets_[v + 1]; ++e) {
+            outgoing.emplace_back(neighbourList_[e], weightList_[e]);
+        }
+        std::sort(outgoing.begin(), outgoing.end());
+        const auto in = incoming.begin() + inOffsets[v];
+        const auto inEnd = incoming.begin() + inOffsets[v + 1];
+        std::sort(in, inEnd);
+        if (!std::equal(outgoing.begin(), outgoing.end(), in, inEnd)) {
+            return;
+        }
+    }
+    incoming = {};
+    laterWeights_.reserve(laterList_.size());
+    selfWeights_.assign(static_cast<std::size_t>(n), 0);
+    for (int v = 0; v < n; ++v) {
+        for (int e = offsets_[v]; e < offsets_[v + 1]; ++e) {
+            const int w = neighbourList_[e];
+            if (w > v) {
+                laterWeights_.push_back(static_cast<int>(weightList_[e]));
+            }
+            selfWeights_[v] += w == v ? static_cast<std::int64_t>(weightList_[e]) : 0;
+        }
+    }
+    strengthCounts_.resize(static_cast<std::size_t>(n));
+    for (int v = 0; v < n; ++v) {
+        strengthCounts_[v] = static_cast<std::int64_t>(strengths_[v]);
+    }
+    halvesWeighted_ = true;
 }
 
 void Network::sumWeights() {

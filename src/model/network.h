@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -50,6 +51,21 @@ class Network {
     // 2^53: then every sum of weights is a whole number held exactly, in any
     // order, and equals the count of the network listing each entry w times.
     bool wholeWeights() const { return wholeWeights_; }
+    // Symmetric networks with whole weights below 2^31 that are the same both
+    // ways (each node's entries to w, as a sorted list of weights, equal w's
+    // entries to it): the weights of laterNeighbours(v) as ints, and the
+    // summed weight of v's entries naming itself. Then a weight sum over all
+    // entries is twice the sum over the later ones plus the self weights,
+    // exactly, in integers.
+    bool halvesWeighted() const { return halvesWeighted_; }
+    std::span<const int> laterWeights(int v) const {
+        return {laterWeights_.data() + laterOffsets_[v],
+                static_cast<std::size_t>(laterOffsets_[v + 1] - laterOffsets_[v])};
+    }
+    const std::vector<int>& laterWeightList() const { return laterWeights_; }
+    std::int64_t selfWeight(int v) const { return selfWeights_[v]; }
+    // ... and the strengths as integers.
+    const std::vector<std::int64_t>& strengthCounts() const { return strengthCounts_; }
 
     // True when every entry names a node and each node w stands in v's list
     // exactly as often as v stands in w's: every link is listed both ways.
@@ -69,6 +85,7 @@ class Network {
   private:
     void findHalves();
     void sumWeights();
+    void findWeightedHalves();
 
     std::vector<int> offsets_{0};
     std::vector<int> neighbourList_;
@@ -80,6 +97,10 @@ class Network {
     std::vector<double> strengths_;
     double totalWeight_ = 0.0;
     bool wholeWeights_ = false;
+    bool halvesWeighted_ = false;
+    std::vector<int> laterWeights_;
+    std::vector<std::int64_t> selfWeights_;
+    std::vector<std::int64_t> strengthCounts_;
 };
 
 }  // namespace commpare

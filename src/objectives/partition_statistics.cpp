@@ -20,6 +20,10 @@ void PartitionStatistics::compute(const DecodedPartition& partition, const Netwo
     const int k = partition.communityCount();
     weighted_ = network.weighted();
     if (weighted_) {
+        if (needs == RowNeeds::communityCounts && network.halvesWeighted()) {
+            sumWeightsByLaterNeighbours(network, partition.labels);
+            return;
+        }
         sumWeightsByNode(network, partition.labels);
         if (needs == RowNeeds::earlierPairs) {
             sumEarlierPairWeights(network, partition.labels);
@@ -56,11 +60,46 @@ void PartitionStatistics::sumWeightsByNode(const Network& network, const std::ve
         const int c = label[v];
         double in = 0.0;
         for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
-            in += label[entries[e]] == c ? weights[e] : 0.0;
+            // Times 1.0 or 0.0 rather than a branch; adding +0.0 keeps the sum.
+            in += weights[e] * static_cast<double>(label[entries[e]] == c);
         }
         insideNodeWeight_[v] = in;
         insideWeight_[c] += in;
         volumeWeight_[c] += network.strength(v);
+    }
+}
+
+// Whole weights the same both ways: E[c][c] in integers from the entries
+// naming later nodes, as countByLaterNeighbours counts, and vol_c from the
+// strengths. Every sum is a whole number below 2^53, so the doubles are those
+// of sumWeightsByNode bit for bit.
+void PartitionStatistics::sumWeightsByLaterNeighbours(const Network& network,
+                                                      const std::vector<int>& labels) {
+    const std::size_t k = static_cast<std::size_t>(communityCount());
+    totalWeight_ = network.totalWeight();
+    volumeCount_.assign(k, 0);
+    insideCount_.assign(k, 0);
+    const std::int64_t* const strength = network.strengthCounts().data();
+    const int* const offsets = network.laterOffsets().data();
+    const int* const entries = network.laterList().data();
+    const int* const weights = network.laterWeightList().data();
+    const int* const label = labels.data();
+    for (int v = 0; v < nodeCount_; ++v) {
+        const int c = label[v];
+        std::int64_t in = 0;
+        for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
+            // A mask, not a branch: whether a neighbour shares the label is
+            // a coin toss the branch predictor would lose.
+            in += weights[e] & -static_cast<int>(label[entries[e]] == c);
+        }
+        insideCount_[c] += 2 * in + network.selfWeight(v);
+        volumeCount_[c] += strength[v];
+    }
+    insideWeight_.resize(k);
+    volumeWeight_.resize(k);
+    for (std::size_t c = 0; c < k; ++c) {
+        insideWeight_[c] = static_cast<double>(insideCount_[c]);
+        volumeWeight_[c] = static_cast<double>(volumeCount_[c]);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -77,6 +78,7 @@ class PartitionStatistics {
 
   private:
     void sumWeightsByNode(const Network& network, const std::vector<int>& labels);
+    void sumWeightsByLaterNeighbours(const Network& network, const std::vector<int>& labels);
     void sumEarlierPairWeights(const Network& network, const std::vector<int>& labels);
     void countByNode(const Network& network, const std::vector<int>& labels);
     void countByLaterNeighbours(const Network& network, const std::vector<int>& labels);
@@ -90,6 +92,8 @@ class PartitionStatistics {
     std::vector<double> volumeWeight_;
     std::vector<double> insideWeight_;
     std::vector<double> insideNodeWeight_;
+    std::vector<std::int64_t> insideCount_;
+    std::vector<std::int64_t> volumeCount_;
     // Weight from the current community to each earlier one, zero outside
     // sumEarlierPairWeights, and the communities it touched.
     std::vector<double> pairWeight_;

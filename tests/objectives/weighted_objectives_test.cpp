@@ -4,6 +4,7 @@
 // entry listed w times; weights of 1 score exactly as no weights.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -23,10 +24,11 @@ using testing_support::sameBits;
 
 constexpr ObjectiveId kObjectiveIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17};
 
-enum class WeightKind { Ones, Whole, Real };
+enum class WeightKind { Ones, Whole, SameBothWays, Real };
 
 // The case's network with a weight on every entry, drawn from `seed`: all 1,
-// whole numbers 1 .. 4, or reals in (0, 5).
+// whole numbers 1 .. 4 (drawn per entry, or one per pair of nodes, so that
+// each link weighs the same both ways), or reals in (0, 5).
 Network withWeights(const Network& network, WeightKind kind, std::uint32_t seed) {
     std::mt19937 engine(seed);
     std::vector<double> weights;
@@ -38,6 +40,16 @@ Network withWeights(const Network& network, WeightKind kind, std::uint32_t seed)
             case WeightKind::Whole:
                 weights.push_back(static_cast<double>(1 + engine() % 4));
                 break;
+            case WeightKind::SameBothWays: {
+                const auto v = static_cast<std::uint32_t>(
+                    std::upper_bound(network.offsets().begin(), network.offsets().end(),
+                                     static_cast<int>(e)) -
+                    network.offsets().begin() - 1);
+                const auto w = static_cast<std::uint32_t>(network.neighbourList()[e]);
+                weights.push_back(
+                    static_cast<double>(1 + (std::min(v, w) * 7 + std::max(v, w) * 13 + seed) % 4));
+                break;
+            }
             case WeightKind::Real:
                 weights.push_back(0.001 + 5.0 * std::generate_canonical<double, 53>(engine));
                 break;
@@ -96,15 +108,18 @@ TEST_P(WeightedObjective, WholeWeightScoresAsTheEntryListedThatOften) {
     ObjectiveEvaluator evaluator(output.file());
     std::size_t printed = 0;
     int weightedCases = 0;
+    int halvesWeighted = 0;
     for (std::size_t i = 0; i < cases().size(); ++i) {
         const RandomCase& c = cases()[i];
-        for (const WeightKind kind : {WeightKind::Whole, WeightKind::Ones}) {
+        for (const WeightKind kind :
+             {WeightKind::Whole, WeightKind::SameBothWays, WeightKind::Ones}) {
             const Network weighted = withWeights(c.network, kind, static_cast<std::uint32_t>(i));
             weightedCases += weighted.weighted() ? 1 : 0;
             const Network listed =
                 kind == WeightKind::Ones ? c.network : listedWeightTimes(weighted);
             const Scored got = score(evaluator, output, printed, id, c.genes, weighted);
             const Scored expected = score(evaluator, output, printed, id, c.genes, listed);
+            halvesWeighted += weighted.halvesWeighted() ? 1 : 0;
             const std::string where =
                 c.description + (kind == WeightKind::Ones ? ", weights 1" : ", weights 1 .. 4");
             EXPECT_TRUE(sameBits(got.alone, expected.alone))
@@ -113,7 +128,8 @@ TEST_P(WeightedObjective, WholeWeightScoresAsTheEntryListedThatOften) {
             EXPECT_EQ(got.messages, expected.messages) << where;
         }
     }
-    EXPECT_GT(weightedCases, 400);
+    EXPECT_GT(weightedCases, 600);
+    EXPECT_GT(halvesWeighted, 100);  // the integer pass over later entries is taken
 }
 
 TEST_P(WeightedObjective, MatchesTheWeightedDefinitions) {
