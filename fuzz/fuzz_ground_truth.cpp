@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "measures/ground_truth.h"
+#include "model/ground_truth.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/network_listing.h"
+#include "cli/network_listing.h"
 #include "fuzz_support.h"
 #include "model/input_error.h"
 #include "model/network_reader.h"

@@ -29,13 +29,14 @@
 #include <utility>
 #include <vector>
 
-#include "driver/arguments.h"
-#include "driver/evolution_run.h"
-#include "driver/run_inputs.h"
+#include "cli/arguments.h"
+#include "cli/run_inputs.h"
 #include "fuzz_support.h"
 #include "model/input_error.h"
 #include "model/network_reader.h"
 #include "model/reference_file.h"
+#include "search/evolution_run.h"
+#include "search/variation.h"
 
 namespace {
 
@@ -232,7 +233,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const auto reason = commpare::endlessLoopReason(parameters);
+    const auto reason =
+        commpare::endlessLoopReason(commpare::searchSettingsFor(parameters, {}, seed));
     checkEndlessLoopReason(parameters, reason.has_value());
     if (reason) {
         FUZZ_CHECK(fuzz::isOneLine(*reason));
@@ -247,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         options.truthFile = "/dev/null";  // the ground truth is not under test here
         const commpare::RunInputs inputs =
             commpare::loadRunInputs(parameters, options, seed, nullConsole());
-        commpare::EvolutionRun run(inputs, commpare::RunObserver{nullConsole(), nullptr, {}});
+        commpare::EvolutionRun run(inputs, commpare::RunObserver{});
         FUZZ_CHECK(plainNetwork.accepted);
         FUZZ_CHECK(reference.kind == FileKind::written);
         fuzz::checkNetworkShape(inputs.network);
@@ -257,7 +259,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(run.mutationCount() == commpare::mutationCountFor(nodeCount));
         FUZZ_CHECK(commpare::resultFileName(parameters.networkFile, parameters.firstObjective,
                                             parameters.secondObjective) == resultName);
-        FUZZ_CHECK(inputs.seed == seed && run.random().state() == seed);
+        FUZZ_CHECK(inputs.settings.seed == seed && run.random().state() == seed);
         FUZZ_CHECK(fuzz::sameBits(inputs.referenceData, readReferenceText(referenceText)));
         FUZZ_CHECK(run.archive().size() == 0);
     } catch (const commpare::InputError& error) {

@@ -7,7 +7,7 @@
 
 namespace commpare {
 
-ParetoArchive::ParetoArchive(std::FILE* messages) : messages_(messages) {}
+ParetoArchive::ParetoArchive(MessageSink messages) : messages_(messages) {}
 
 std::pair<double, double> ParetoArchive::cellWidths() const {
     double w1 = bounds_.firstMax - bounds_.firstMin;
@@ -23,7 +23,7 @@ std::pair<double, double> ParetoArchive::cellWidths() const {
 
 int ParetoArchive::cellCoordinate(double x) {
     if (x > 1.0) {
-        std::fputs("ERROR!\n", messages_);
+        messages_.put("ERROR!\n");
     }
     const double scaled = x * kCellsPerAxis;
     // Converting a double without an int truncation is undefined in C++; such
@@ -45,7 +45,7 @@ int ParetoArchive::clampedCoordinate(double x, bool report) {
         return k;
     }
     if (report) {
-        std::fputs("ERROR!\n", messages_);
+        messages_.put("ERROR!\n");
     }
     return std::clamp(k, 0, kCellsPerAxis - 1);
 }

@@ -7,6 +7,7 @@
 
 #include "archive/objective_bounds.h"
 #include "model/individual.h"
+#include "model/message_sink.h"
 
 namespace commpare {
 
@@ -47,7 +48,7 @@ class ParetoArchive {
     static constexpr double kMinimumSpan = 1e-12;
 
     // "ERROR!\n" lines for members outside the grid go to messages.
-    explicit ParetoArchive(std::FILE* messages = stdout);
+    explicit ParetoArchive(MessageSink messages = stdout);
 
     // Offers a copy of candidate, whose two objective values are set:
     // 1. a member dominates it: rejected, nothing changes (bounds included);
@@ -106,7 +107,7 @@ class ParetoArchive {
                     bool report);
     int clampedCoordinate(double x, bool report);
 
-    std::FILE* messages_;
+    MessageSink messages_;
     std::vector<Individual> members_;
     std::array<GridCell, kCellCount> cells_{};
     ObjectiveBounds bounds_ = ObjectiveBounds::seeded(kBoundSeed);

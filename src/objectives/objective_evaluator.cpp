@@ -11,9 +11,9 @@ constexpr const char* kUnknownObjectiveMessage = "Error Evaluate Function!\n";
 
 }  // namespace
 
-ObjectiveEvaluator::ObjectiveEvaluator(std::FILE* messages) : messages_{messages} {}
+ObjectiveEvaluator::ObjectiveEvaluator(MessageSink messages) : messages_{messages} {}
 
-ObjectiveEvaluator::ObjectiveEvaluator(std::FILE* messages, std::size_t logFactorialCapacity)
+ObjectiveEvaluator::ObjectiveEvaluator(MessageSink messages, std::size_t logFactorialCapacity)
     : messages_{messages}, logFactorials_(logFactorialCapacity) {}
 
 void ObjectiveEvaluator::evaluateObjectives(ObjectiveId first, ObjectiveId second,

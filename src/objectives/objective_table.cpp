@@ -58,4 +58,13 @@ std::string_view objectiveName(ObjectiveId id) {
     return entry == nullptr ? std::string_view{} : entry->name;
 }
 
+std::string objectiveTable() {
+    std::string table = "id\tname\twhat it measures\tbetter\n";
+    for (const ObjectiveEntry& entry : objectiveEntries()) {
+        table += std::to_string(entry.id) + '\t' + std::string(entry.name) + '\t' +
+                 std::string(entry.measures) + "\tlower\n";
+    }
+    return table;
+}
+
 }  // namespace commpare

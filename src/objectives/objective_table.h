@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "objectives/objective_id.h"
@@ -24,5 +25,9 @@ std::span<const ObjectiveEntry> objectiveEntries();
 
 // The row of an id, or nullptr for an id outside the table.
 const ObjectiveEntry* findObjective(ObjectiveId id);
+
+// "id<TAB>name<TAB>what it measures<TAB>better" per objective, with a header:
+// what `commpare --objectives` prints.
+std::string objectiveTable();
 
 }  // namespace commpare

@@ -24,11 +24,11 @@ using ObjectiveFunction = double (*)(Individual&, const Network&);
 // nothing, and the table of ln(x!) used by id 9, kept for the whole run.
 class ObjectiveEvaluator {
   public:
-    explicit ObjectiveEvaluator(std::FILE* messages = stdout);
+    explicit ObjectiveEvaluator(MessageSink messages = stdout);
     // As above, with at most `logFactorialCapacity` stored running sums of
     // ln(x!); needing more counts as running out of memory (id 9 then prints
     // "Out of Memory" and sums term by term).
-    ObjectiveEvaluator(std::FILE* messages, std::size_t logFactorialCapacity);
+    ObjectiveEvaluator(MessageSink messages, std::size_t logFactorialCapacity);
 
     // Computes both values from one shared decoding, then stores the first,
     // then the second. An id outside the table prints "Error Evaluate

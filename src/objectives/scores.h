@@ -5,26 +5,12 @@
 #include <string>
 
 #include "model/individual.h"
+#include "model/message_sink.h"
 #include "model/network.h"
 #include "objectives/log_factorial_table.h"
 #include "objectives/partition_statistics.h"
 
 namespace commpare {
-
-// Where an evaluation's messages go: a stream, or the end of a text while
-// one is given to capture them.
-struct MessageSink {
-    std::FILE* stream;
-    std::string* capture = nullptr;
-
-    void put(const char* text) {
-        if (capture != nullptr) {
-            capture->append(text);
-        } else {
-            std::fputs(text, stream);
-        }
-    }
-};
 
 // Everything an objective reads and may write while it scores one candidate.
 struct ScoreInputs {

@@ -16,30 +16,26 @@
 #include <utility>
 #include <vector>
 
-#include "driver/argument_warnings.h"
-#include "driver/arguments.h"
-#include "driver/command_line.h"
-#include "driver/evolution_run.h"
 #include "model/individual.h"
 #include "model/input_error.h"
 #include "model/network.h"
 #include "model/reference_file.h"
+#include "objectives/objective_table.h"
 #include "objectives/objectives.h"
+#include "report/console_lines.h"
 #include "report/run_json.h"
-#include "report/run_result.h"
+#include "search/evolution_run.h"
+#include "search/run_checks.h"
+#include "search/run_result.h"
+#include "search/search_settings.h"
+#include "search/seed.h"
+#include "search/thread_count.h"
 
 namespace py = pybind11;
 
 namespace commpare {
 
 namespace {
-
-// Objective messages ("Out of Memory", ...) go nowhere: the module prints
-// nothing unless asked.
-std::FILE* silentStream() {
-    static std::FILE* stream = std::fopen("/dev/null", "w");
-    return stream;
-}
 
 Network networkFrom(std::vector<int> offsets, std::vector<int> neighbours) {
     if (offsets.size() < 2 || offsets.front() != 0 ||
@@ -123,7 +119,9 @@ std::vector<double> evaluatePartition(std::vector<int> offsets, std::vector<int>
     std::vector<double> values;
     values.reserve(ids.size());
     py::gil_scoped_release unlocked;
-    ObjectiveEvaluator evaluator(silentStream());
+    // Objective messages ("Out of Memory", ...) are dropped: the module
+    // prints nothing unless asked.
+    ObjectiveEvaluator evaluator(nullptr);
     for (int id : ids) {
         values.push_back(evaluator.evaluate(id, individual, network));
     }
@@ -132,6 +130,9 @@ std::vector<double> evaluatePartition(std::vector<int> offsets, std::vector<int>
 
 // Everything of a run that Python sets, besides the network.
 struct RunRequest {
+    SearchSettings settings;
+    // What the JSON document echoes: the thirteen arguments a command line
+    // would give for this run, and its options.
     RunParameters parameters;
     RunOptions options;
     std::vector<std::pair<double, double>> referencePoints;
@@ -214,12 +215,12 @@ py::dict resultAsDict(const RunResult& result, std::vector<std::string> warnings
 // signal; an exception from either stops the run and is raised from here.
 py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const RunRequest& request,
                    const py::object& progress) {
-    if (auto reason = endlessLoopReason(request.parameters)) {
+    if (auto reason = endlessLoopReason(request.settings)) {
         throw py::value_error(*reason);
     }
     RunInputs inputs;
-    inputs.parameters = request.parameters;
-    inputs.options = request.options;
+    RunOptions options = request.options;
+    inputs.settings = request.settings;
     inputs.network = networkFrom(std::move(offsets), std::move(neighbours));
     inputs.referenceData = referencesOf(request);
     for (const std::vector<int>& members : request.groundTruth) {
@@ -229,20 +230,22 @@ py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const 
     try {
         const char* seedVariable = std::getenv("COMMPARE_SEED");
         if (!request.seed && seedVariable != nullptr) {
-            inputs.options.environment["COMMPARE_SEED"] = seedVariable;
+            options.environment["COMMPARE_SEED"] = seedVariable;
         }
-        inputs.seed = request.seed ? *request.seed : chooseSeed(seedVariable);
-        CommandLine threads;
-        threads.options = inputs.options;
-        threads.threadsGiven = request.threads.has_value();
-        threads.options.threads = request.threads.value_or(0);
-        inputs.options.threads = resolveThreads(threads, std::getenv("COMMPARE_THREADS"));
-        inputs.options.environment = threads.options.environment;
+        inputs.settings.seed = request.seed ? *request.seed : chooseSeed(seedVariable);
+        int threads = request.threads.value_or(0);
+        const char* threadsVariable = std::getenv("COMMPARE_THREADS");
+        if (!request.threads && threadsVariable != nullptr) {
+            threads = parseThreadCount(threadsVariable, "COMMPARE_THREADS");
+            options.environment["COMMPARE_THREADS"] = threadsVariable;
+        }
+        options.threads = resolveThreadCount(threads);
+        inputs.settings.threads = options.threads;
     } catch (const InputError& error) {
         throw py::value_error(error.what());
     }
     // Points given in memory are named "reference" in the warnings.
-    RunParameters named = inputs.parameters;
+    RunParameters named = request.parameters;
     if (!request.referenceFile) {
         named.referenceFile = "reference";
     }
@@ -250,8 +253,7 @@ py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const 
         inputWarnings(named, inputs.network, inputs.referenceData);
 
     std::optional<py::error_already_set> stop;
-    RunObserver observer;
-    observer.console = request.verbose ? stdout : nullptr;
+    RunObserver observer = request.verbose ? consoleObserver(stdout, true) : RunObserver{};
     const int generations = request.parameters.generationCount;
     observer.onGeneration = [&](int done) {
         py::gil_scoped_acquire locked;
@@ -275,13 +277,6 @@ py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const 
         try {
             result = runEvolution(inputs, observer);
         } catch (const RunCancelled&) {
-        } catch (const FatalStop& fatal) {
-            std::string message = fatal.consoleMessage;
-            while (!message.empty() && message.back() == '\n') {
-                message.pop_back();
-            }
-            py::gil_scoped_acquire locked;
-            throw py::value_error(message);
         }
         if (request.verbose) {
             std::fflush(stdout);
@@ -293,6 +288,8 @@ py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const 
     if (!result) {
         throw std::runtime_error("the run stopped without a result");
     }
+    result->parameters = request.parameters;
+    result->options = options;
     return resultAsDict(*result, inputNotes);
 }
 
@@ -363,9 +360,20 @@ PYBIND11_MODULE(_core, module) {
             p.networkCount = 1;
             p.firstObjective = objectives.first;
             p.secondObjective = objectives.second;
+            SearchSettings& s = request.settings;
+            s.archiveSize = archiveSize;
+            s.populationSize = population;
+            s.generationCount = generations;
+            s.crossoverRate = crossover;
+            s.mutationRate = mutation;
+            s.firstObjective = objectives.first;
+            s.secondObjective = objectives.second;
+            s.selection = selectionTypeOf(selection);
+            s.measure = truthName ? MeasureType::GroundTruth : MeasureType::None;
+            s.search = searchKindOf(search);
             request.threads = threads;
             request.options.truthFile = truthName.value_or("");
-            request.options.search = searchKindOf(search);
+            request.options.search = s.search;
             request.referencePoints = std::move(referencePoints);
             request.referenceFile = std::move(referenceFile);
             request.groundTruth = std::move(groundTruth);

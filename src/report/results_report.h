@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "report/run_result.h"
+#include "search/run_result.h"
 
 namespace commpare {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "report/run_result.h"
+#include "search/run_result.h"
 
 namespace commpare {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "report/final_figures.h"
+#include "search/final_figures.h"
 #include "support/captured_output.h"
 
 namespace commpare {
@@ -68,7 +68,10 @@ class ResultsReport : public testing::Test {
         }
         CapturedOutput selectionMessages;
         std::vector<Individual> archive = archive_;  // the figures spend their archive
-        computeFinalFigures(result_, archive, raw, twoTriangles(), {}, truth,
+        SearchSettings settings;
+        settings.selection = selectionTypeOf(selectionType);
+        settings.measure = measureTypeOf(measureType);
+        computeFinalFigures(result_, archive, raw, twoTriangles(), {}, truth, settings,
                             selectionMessages.file());
         const std::string name = (folder_ / "net.txt_16_17_result.txt").string();
         EXPECT_TRUE(writeReport(name, result_, console_.file()));

@@ -1,0 +1,147 @@
+// commpare: two-objective evolutionary community detection for comparing
+// community-quality functions. Thirteen positional arguments; see
+// `commpare --help`.
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "cli/argument_warnings.h"
+#include "cli/arguments.h"
+#include "cli/command_line.h"
+#include "cli/progress.h"
+#include "cli/run_inputs.h"
+#include "model/ground_truth.h"
+#include "model/input_error.h"
+#include "model/network_reader.h"
+#include "model/text_fields.h"
+#include "report/console_lines.h"
+#include "report/results_report.h"
+#include "report/run_json.h"
+
+namespace {
+
+// Console text is buffered in large blocks: a network listing can run to
+// millions of lines.
+char consoleBuffer[1 << 16];
+
+int fail(const std::string& message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "commpare: %s\n", message.c_str());
+    return 1;
+}
+
+void warn(const std::string& message) {
+    std::fprintf(stderr, "commpare: warning: %s\n", message.c_str());
+}
+
+void warnAll(const std::vector<std::string>& messages) {
+    for (const std::string& message : messages) {
+        warn(message);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace commpare;
+    std::setvbuf(stdout, consoleBuffer, _IOFBF, sizeof consoleBuffer);
+
+    CommandLine commandLine;
+    try {
+        commandLine = parseCommandLine(argc, argv);
+    } catch (const InputError& error) {
+        return fail(error.what());
+    }
+    switch (commandLine.action) {
+        case CommandAction::Help:
+            std::fputs(usageText().c_str(), stdout);
+            std::fflush(stdout);
+            return 0;
+        case CommandAction::Version:
+            std::fputs(versionText().c_str(), stdout);
+            std::fflush(stdout);
+            return 0;
+        case CommandAction::ListObjectives:
+            std::fputs(objectiveTable().c_str(), stdout);
+            std::fflush(stdout);
+            return 0;
+        case CommandAction::WrongCount:
+            std::fputs("Error parameters!\n", stdout);
+            std::fflush(stdout);
+            std::fprintf(stderr, "%ssee commpare --help\n", usageLine().c_str());
+            return 1;
+        case CommandAction::Run:
+            break;
+    }
+
+    const char* const* arguments = commandLine.positional.data();
+    const RunParameters parameters = convertArguments(arguments);
+    if (parameters.networkCount != 1) {
+        std::fputs("Error! wrong num of net.\n", stdout);
+    }
+    std::fflush(stdout);
+    warnAll(argumentWarnings(arguments, parameters));
+    if (auto reason = endlessLoopReason(searchSettingsFor(parameters, commandLine.options, 0))) {
+        return fail(*reason);
+    }
+    try {
+        commandLine.options.threads = resolveThreads(commandLine, std::getenv("COMMPARE_THREADS"));
+        const char* seedVariable = std::getenv("COMMPARE_SEED");
+        if (seedVariable != nullptr) {
+            commandLine.options.environment["COMMPARE_SEED"] = seedVariable;
+        }
+        const std::uint32_t seed = chooseSeed(seedVariable);
+        std::fprintf(stderr, "seed: %u\n", seed);
+        const RunInputs inputs = loadRunInputs(parameters, commandLine.options, seed, stdout);
+        std::fflush(stdout);
+        if (auto warning = asymmetryWarning(inputs.network, parameters.networkFile)) {
+            warn(*warning);
+        }
+        if (measureType(parameters) == MeasureType::GroundTruth) {
+            if (auto warning = groundTruthCoverage(inputs.groundTruth, inputs.network.nodeCount(),
+                                                   commandLine.options.truthFile)) {
+                warn(*warning);
+            }
+        }
+        warnAll(inputWarnings(parameters, inputs.network, inputs.referenceData));
+
+        // The progress line is drawn on standard error when it is a terminal.
+        ProgressDisplay progress(parameters.generationCount, stderr, stdout);
+        RunObserver observer = consoleObserver(stdout, !commandLine.options.quiet);
+        observer.onGeneration = [&progress](int done) {
+            progress.update(done);
+            return true;
+        };
+        observer.onGenerationsFinished = [&progress] { progress.finish(); };
+        RunResult result = runEvolution(inputs, observer);
+        result.parameters = parameters;
+        result.options = commandLine.options;
+        const std::string resultFile = resultFileName(
+            parameters.networkFile, parameters.firstObjective, parameters.secondObjective);
+        if (!writeReport(resultFile, result, stdout)) {
+            throw FatalStop{"Warning: Can not open the file!\n",
+                            printableName(resultFile) + ": cannot write the results file"};
+        }
+        const std::string summary = jsonFileName(resultFile);
+        if (!writeRunJson(summary, result)) {
+            return fail(printableName(summary) + ": cannot write the JSON results");
+        }
+        std::fflush(stdout);
+        warnAll(resultWarnings(result));
+    } catch (const FatalStop& stop) {
+        std::fputs(stop.consoleMessage.c_str(), stdout);
+        std::fflush(stdout);
+        if (!stop.detail.empty()) {
+            std::fprintf(stderr, "commpare: %s\n", stop.detail.c_str());
+        }
+        return 1;
+    } catch (const InputError& error) {
+        return fail(error.what());
+    } catch (const std::bad_alloc&) {
+        return fail("out of memory");
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,287 @@
+#include "search/evolution_run.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "archive/front_statistics.h"
+#include "search/final_figures.h"
+#include "search/variation.h"
+
+namespace commpare {
+
+std::int64_t millisecondTicks() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+
+// Every neighbour entry names a node: no gene draw prints "Warning: err!\n".
+bool neighboursInRange(const Network& network) {
+    const int n = network.nodeCount();
+    return std::all_of(network.neighbourList().begin(), network.neighbourList().end(),
+                       [n](int w) { return w >= 0 && w < n; });
+}
+
+// No node is its own neighbour and no neighbour list names a node twice. Then
+// no community holds more inside edges than node pairs.
+bool withoutLoopsOrRepeats(const Network& network) {
+    std::vector<int> seenFrom(static_cast<std::size_t>(network.nodeCount()), -1);
+    for (int v = 0; v < network.nodeCount(); ++v) {
+        for (const int w : network.neighbours(v)) {
+            if (w == v || seenFrom[w] == v) {
+                return false;
+            }
+            seenFrom[w] = v;
+        }
+    }
+    return true;
+}
+
+// No evaluation can print: both ids name objectives, and description length,
+// the only objective with messages of its own, meets no overfull community.
+// (Its "Out of Memory" needs the ln(x!) table to be refused memory; the run's
+// table has no bound of its own.)
+bool evaluationsSilent(const SearchSettings& settings, const Network& network) {
+    const ObjectiveId ids[] = {settings.firstObjective, settings.secondObjective};
+    bool descriptionLength = false;
+    for (const ObjectiveId id : ids) {
+        if (!isKnownObjective(id)) {
+            return false;
+        }
+        descriptionLength = descriptionLength || id == 9;
+    }
+    return !descriptionLength || withoutLoopsOrRepeats(network);
+}
+
+}  // namespace
+
+EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
+                           EvaluationSchedule schedule)
+    : inputs_(inputs),
+      settings_(inputs.settings),
+      network_(inputs.network),
+      observer_(observer),
+      sink_(nullptr, &messages_),
+      mutationCount_(mutationCountFor(inputs.network.nodeCount())),
+      random_(inputs.settings.seed),
+      batchEvaluator_(resolveThreadCount(inputs.settings.threads), inputs.settings.firstObjective,
+                      inputs.settings.secondObjective, inputs.network),
+      batched_(schedule == EvaluationSchedule::automatic && neighboursInRange(inputs.network)),
+      scoreOnce_(batched_ && evaluationsSilent(inputs.settings, inputs.network)),
+      archive_(sink_) {
+    evaluator_.captureMessages(&messages_);
+    if (inputs.settings.search == SearchKind::Guided) {
+        guided_ = std::make_unique<GuidedSearch>(network_, mutationCount_);
+    }
+}
+
+void EvolutionRun::flushMessages() {
+    if (!messages_.empty()) {
+        if (observer_.onMessage) {
+            observer_.onMessage(messages_);
+        }
+        messages_.clear();
+    }
+}
+
+void EvolutionRun::evaluate(Individual& individual) {
+    evaluator_.evaluateObjectives(settings_.firstObjective, settings_.secondObjective, individual,
+                                  network_);
+}
+
+void EvolutionRun::evaluateOffspring(std::size_t count) {
+    batchEvaluator_.evaluate(std::span<Individual>(offspring_.data(), count));
+    for (std::size_t i = 0; i < count; ++i) {
+        messages_ += batchEvaluator_.messages(i);
+    }
+}
+
+void EvolutionRun::randomGenes(Individual& individual) {
+    std::vector<int>& genes = individual.mutableGenes();
+    genes.clear();
+    for (int i = 0; i < network_.nodeCount(); ++i) {
+        genes.push_back(randomNeighbourGene(network_, i, random_, sink_));
+    }
+}
+
+Individual EvolutionRun::randomIndividual() {
+    Individual individual;
+    randomGenes(individual);
+    return individual;
+}
+
+void EvolutionRun::mutate(Individual& individual) {
+    if (guided_) {
+        guided_->mutate(individual, random_);
+    } else {
+        neighbourMutation(individual, network_, mutationCount_, random_, sink_);
+    }
+}
+
+void EvolutionRun::cross(Individual& first, Individual& second) {
+    if (guided_) {
+        guided_->crossover(first, second, random_);
+    } else {
+        uniformCrossover(first, second, random_);
+    }
+}
+
+// The guided search builds the first part of the population by label
+// propagation; every other member is random-neighbour genes. When no gene draw
+// can print, all genomes are drawn first (the draws do not depend on the
+// archive) and scored together; each candidate's messages are printed just
+// before its offer, where scoring it alone would print them.
+void EvolutionRun::createInitialPopulation() {
+    const int size = settings_.populationSize;
+    auto drawMember = [&](int i, Individual& individual) {
+        if (guided_ && guided_->isStructured(i, size)) {
+            individual = guided_->structuredIndividual(random_);
+        } else {
+            randomGenes(individual);
+        }
+    };
+    if (!batched_) {
+        for (int i = 0; i < size; ++i) {
+            Individual individual;
+            drawMember(i, individual);
+            evaluate(individual);
+            archive_.updateArchive(individual, settings_.archiveSize);
+        }
+        return;
+    }
+    const auto count = static_cast<std::size_t>(std::max(size, 0));
+    offspring_.assign(count, Individual{});
+    for (std::size_t i = 0; i < count; ++i) {
+        drawMember(static_cast<int>(i), offspring_[i]);
+    }
+    batchEvaluator_.evaluate(offspring_);
+    for (std::size_t i = 0; i < count; ++i) {
+        messages_ += batchEvaluator_.messages(i);
+        archive_.updateArchive(offspring_[i], settings_.archiveSize);
+    }
+}
+
+// Region-based selection: a random non-empty grid cell, then a random member of
+// it; every copy is mutated once and evaluated (when batched, all together
+// after the last selection, or after the variation passes when each
+// offspring is scored once). The offspring vector keeps its Individuals from
+// generation to generation so that their gene buffers are reused; only the
+// first populationSize entries are live.
+void EvolutionRun::selectParents() {
+    constexpr int axis = ParetoArchive::kCellsPerAxis;
+    const auto count = static_cast<std::size_t>(std::max(settings_.populationSize, 0));
+    if (offspring_.size() < count) {
+        offspring_.resize(count);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        int cell;
+        do {
+            const int r1 = random_.rand();
+            const int r2 = random_.rand();
+            cell = axis * (r1 % axis) + (r2 % axis);
+        } while (archive_.cell(cell).size() == 0);
+        const int member = random_.rand() % archive_.cell(cell).size();
+        offspring_[i] = archive_.cellMember(cell, member);
+        mutate(offspring_[i]);
+        if (!batched_) {
+            evaluate(offspring_[i]);
+        }
+    }
+    if (batched_ && !scoreOnce_) {
+        evaluateOffspring(count);
+    }
+}
+
+void EvolutionRun::varyOffspring() {
+    const int size = settings_.populationSize;
+    for (int pass = 0; pass < size; pass += 2) {
+        const double u = random_.randomUnit();
+        if (u < settings_.mutationRate) {
+            const int k = random_.randomInt(0, size - 1);
+            mutate(offspring_[k]);
+            if (!scoreOnce_) {
+                evaluate(offspring_[k]);
+            }
+        } else if (u < settings_.crossoverRate + settings_.mutationRate) {
+            int a;
+            int b;
+            do {
+                a = random_.randomInt(0, size - 1);
+                b = random_.randomInt(0, size - 1);
+            } while (a == b);
+            cross(offspring_[a], offspring_[b]);
+            if (!scoreOnce_) {
+                evaluate(offspring_[a]);
+                evaluate(offspring_[b]);
+            }
+        }
+    }
+}
+
+RunResult EvolutionRun::runGenerations() {
+    RunResult result;
+    result.seed = settings_.seed;
+    result.threads = batchEvaluator_.threadCount();
+    result.nodeCount = network_.nodeCount();
+    result.edgeCount = network_.edgeCount();
+
+    const std::int64_t startTick = millisecondTicks();
+    const auto live = static_cast<std::size_t>(std::max(settings_.populationSize, 0));
+    double pearsonSum = 0.0;
+    do {
+        flushMessages();
+        if (observer_.onGenerationStart) {
+            observer_.onGenerationStart(result.generationsRun);
+        }
+        selectParents();
+        varyOffspring();
+        if (scoreOnce_) {
+            evaluateOffspring(live);
+        }
+        pearsonSum += pearsonCorrelation(std::span<const Individual>(offspring_.data(), live));
+        for (std::size_t i = 0; i < live; ++i) {
+            archive_.updateArchive(offspring_[i], settings_.archiveSize);
+        }
+        ++result.generationsRun;
+        flushMessages();
+        if (observer_.onGeneration && !observer_.onGeneration(result.generationsRun)) {
+            throw RunCancelled{};
+        }
+    } while (result.generationsRun < settings_.generationCount);
+    flushMessages();
+    if (observer_.onGenerationsFinished) {
+        observer_.onGenerationsFinished();
+    }
+    result.pearsonAverage = pearsonSum / static_cast<double>(settings_.generationCount);
+
+    std::vector<Individual>& members = archive_.members();
+    std::vector<std::pair<double, double>> raw;
+    raw.reserve(members.size());
+    for (const Individual& member : members) {
+        raw.emplace_back(member.firstObjectiveValue(), member.secondObjectiveValue());
+    }
+    normaliseArchive(members);
+    if (observer_.onNormalisedValues) {
+        std::vector<std::pair<double, double>> normalised;
+        normalised.reserve(members.size());
+        for (const Individual& member : members) {
+            normalised.emplace_back(member.firstObjectiveValue(), member.secondObjectiveValue());
+        }
+        observer_.onNormalisedValues(normalised);
+    }
+
+    computeFinalFigures(result, members, raw, network_, inputs_.referenceData, inputs_.groundTruth,
+                        settings_, sink_);
+    flushMessages();
+    result.elapsedTicks = millisecondTicks() - startTick;
+    return result;
+}
+
+RunResult runEvolution(const RunInputs& inputs, const RunObserver& observer) {
+    EvolutionRun run(inputs, observer);
+    run.createInitialPopulation();
+    return run.runGenerations();
+}
+
+}  // namespace commpare

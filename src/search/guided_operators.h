@@ -1,0 +1,95 @@
+#pragma once
+
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "model/individual.h"
+#include "model/network.h"
+#include "search/random.h"
+
+namespace commpare {
+
+// Scratch memory of the guided operators, owned by the run and reused from one
+// candidate to the next. Every vector is sized by the node count on first use.
+struct GuidedWorkspace {
+    // Communities of the candidate being changed: label per node (compact,
+    // 0 .. k - 1 after decodeLabels); for a crossover also those of the
+    // second parent, the two exchanged communities and their donors' genes.
+    std::vector<int> labels;
+    std::vector<int> otherLabels;
+    std::vector<int> members;
+    std::vector<int> otherMembers;
+    std::vector<int> donorGenes;
+    std::vector<int> otherDonorGenes;
+    std::vector<int> path;  // a decoding walk
+    // Spanning-tree building: visit stamps (equal to epoch when visited in
+    // the current call) and the breadth-first queue.
+    std::vector<unsigned> visited;
+    unsigned epoch = 0;
+    std::vector<int> queue;
+    // Labels whose trees must be repaired (a mark per label), their nodes and
+    // the verdict on each node's links.
+    std::vector<unsigned> affected;
+    std::vector<int> affectedLabels;
+    std::vector<int> relink;
+    std::vector<unsigned char> state;
+    // Tallies of neighbour labels for one node.
+    std::vector<int> tally;
+    std::vector<int> touched;
+    std::vector<std::pair<int, int>> geneMoves;
+};
+
+// Labels the connected groups of the genes' links with 0 .. k - 1 in order of
+// their smallest node (the numbering of Individual::decode) and returns k. A
+// gene outside 0 .. n - 1 links its node to itself. O(n).
+int decodeLabels(std::span<const int> genes, std::vector<int>& labels, std::vector<int>& path);
+
+// Genes for a partition given as a label per node: every node links to its
+// parent in a breadth-first spanning tree of its community's induced
+// subgraph, rooted at the community's smallest node, which links to itself.
+// Decoding the genes gives back the partition when every community is
+// connected; a community that is not splits into its connected parts. Every
+// gene is a neighbour of its node or the node itself. O(n + entries).
+void encodePartition(const Network& network, std::span<const int> labels, std::vector<int>& genes,
+                     GuidedWorkspace& workspace);
+
+// The links listed both ways (u lists w and w lists u), each list in its
+// original order; entries naming a node outside the network are dropped. The
+// guided operators build their trees over these links, so that every gene
+// they write is a neighbour of its node even in a network file that lists
+// some link one way only. O(entries log degree).
+Network mutualLinks(const Network& network);
+
+// The operators below take a network whose links are listed both ways (such
+// as mutualLinks gives) and keep every gene a neighbour of its node or the
+// node itself. They read a candidate's communities from its labels() when it
+// has them (they must be those of its current genes, as after evaluation),
+// otherwise they decode its genes; they leave its labels() empty.
+
+// Community-aware mutation, count times: draws a position p and a unit u.
+// When u < randomRate, node p links to a random neighbour (the plain
+// neighbour mutation on a tree encoding: p's subtree, or its whole community
+// when p is the root, joins that neighbour's community). Otherwise node p
+// moves to the community that most of its neighbours belong to, ties drawn at
+// random; when that is where it already is, further positions are drawn, up
+// to `attempts` in all, until one moves. A moved node links to its first
+// neighbour in its new community; when other nodes linked to it, the
+// community it leaves is repaired: nodes cut off from it link again to what
+// remains, or form communities of their own when they cannot reach it. The
+// random links are applied after all moves. Before them, the genes decode to
+// the connected parts of the moved communities. O(n + degrees of the moved
+// and the cut nodes).
+void communityMutation(Individual& individual, const Network& network, int count, double randomRate,
+                       int attempts, RandomSource& random, GuidedWorkspace& workspace);
+
+// Community-preserving crossover: draws a node v; first receives second's
+// community of v whole, and second receives first's community of v whole
+// (both taken from the parents as they were, with the donor's genes). The
+// communities that lose nodes keep their remaining members, repaired as in
+// the mutation, so that each child decodes to the connected parts of its
+// communities. O(n + degrees of the cut nodes).
+void communityCrossover(Individual& first, Individual& second, const Network& network,
+                        RandomSource& random, GuidedWorkspace& workspace);
+
+}  // namespace commpare

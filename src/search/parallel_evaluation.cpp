@@ -1,0 +1,112 @@
+#include "search/parallel_evaluation.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace commpare {
+
+ParallelEvaluator::ParallelEvaluator(int threadCount, ObjectiveId first, ObjectiveId second,
+                                     const Network& network)
+    : first_(first), second_(second), network_(network) {
+    const int count = std::max(threadCount, 1);
+    for (int t = 0; t < count; ++t) {
+        // Every message is captured, so the stream is never written.
+        evaluators_.push_back(std::make_unique<ObjectiveEvaluator>(nullptr));
+    }
+    workers_.reserve(static_cast<std::size_t>(count - 1));
+    for (int t = 1; t < count; ++t) {
+        workers_.emplace_back([this, t] { waitForBatches(t); });
+    }
+}
+
+ParallelEvaluator::~ParallelEvaluator() {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    start_.notify_all();
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+}
+
+void ParallelEvaluator::evaluate(std::span<Individual> candidates) {
+    if (candidates.empty()) {
+        return;
+    }
+    if (messages_.size() < candidates.size()) {
+        messages_.resize(candidates.size());
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        batch_ = candidates;
+        next_.store(0, std::memory_order_relaxed);
+        busy_ = static_cast<int>(workers_.size());
+        ++round_;
+    }
+    start_.notify_all();
+    work(0);
+    std::exception_ptr failure;
+    {
+        // Every worker leaves the batch before the caller may see an error
+        // and free what the workers write.
+        std::unique_lock<std::mutex> lock(mutex_);
+        done_.wait(lock, [this] { return busy_ == 0; });
+        batch_ = {};
+        failure = std::exchange(failure_, nullptr);
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+void ParallelEvaluator::work(int thread) noexcept {
+    try {
+        scoreBatch(thread);
+    } catch (...) {
+        // Candidates still waiting are left alone: the batch has failed.
+        next_.store(batch_.size(), std::memory_order_relaxed);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!failure_) {
+            failure_ = std::current_exception();
+        }
+    }
+    evaluators_[thread]->captureMessages(nullptr);
+}
+
+void ParallelEvaluator::scoreBatch(int thread) {
+    ObjectiveEvaluator& evaluator = *evaluators_[thread];
+    for (;;) {
+        const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
+        if (i >= batch_.size()) {
+            break;
+        }
+        if (scoringHook_) {
+            scoringHook_(thread, i);
+        }
+        messages_[i].clear();
+        evaluator.captureMessages(&messages_[i]);
+        evaluator.evaluateObjectives(first_, second_, batch_[i], network_);
+    }
+}
+
+void ParallelEvaluator::waitForBatches(int thread) {
+    std::uint64_t seen = 0;
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            start_.wait(lock, [&] { return stopping_ || round_ != seen; });
+            if (stopping_) {
+                return;
+            }
+            seen = round_;
+        }
+        work(thread);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (--busy_ == 0) {
+            done_.notify_one();
+        }
+    }
+}
+
+}  // namespace commpare

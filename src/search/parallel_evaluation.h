@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/individual.h"
+#include "model/network.h"
+#include "objectives/objective_id.h"
+#include "objectives/objectives.h"
+#include "search/thread_count.h"
+
+namespace commpare {
+
+// Scores batches of candidates on the run's two objectives with a fixed set of
+// threads: the calling thread and threadCount - 1 workers that wait between
+// batches. Every thread has its own ObjectiveEvaluator (scratch memory and
+// ln(x!) table), so no evaluation writes what another one reads. A
+// candidate's values depend on its genes alone and the stored ln(x!) sums are
+// the literal running sums, so every thread computes the same bits; what an
+// evaluation prints is kept per candidate for the caller to print in candidate
+// order.
+class ParallelEvaluator {
+  public:
+    ParallelEvaluator(int threadCount, ObjectiveId first, ObjectiveId second,
+                      const Network& network);
+    ~ParallelEvaluator();
+    ParallelEvaluator(const ParallelEvaluator&) = delete;
+    ParallelEvaluator& operator=(const ParallelEvaluator&) = delete;
+
+    int threadCount() const { return static_cast<int>(evaluators_.size()); }
+
+    // Stores both objective values (and id 16's Q) in every candidate, as
+    // ObjectiveEvaluator::evaluateObjectives does; returns when all are done.
+    // Afterwards messages(i) holds what the evaluation of candidates[i]
+    // printed. The candidates must not be touched by anyone else meanwhile.
+    // When a scoring throws, on any thread, the others stop taking
+    // candidates; once every thread has left the batch, the first exception
+    // is rethrown here, so no thread still writes to `candidates` or the
+    // messages when the caller sees it. The pool stays usable.
+    void evaluate(std::span<Individual> candidates);
+    const std::string& messages(std::size_t i) const { return messages_[i]; }
+
+    // Tests only: called on the scoring thread (0 is the caller's) before each
+    // candidate is scored, so that a test can make a scoring fail.
+    using ScoringHook = std::function<void(int thread, std::size_t candidate)>;
+    void setScoringHookForTesting(ScoringHook hook) { scoringHook_ = std::move(hook); }
+
+  private:
+    // Takes candidates of the current batch until none is left; an exception
+    // is kept in failure_ (the first one only) and ends the batch early.
+    void work(int thread) noexcept;
+    void scoreBatch(int thread);
+    void waitForBatches(int thread);
+
+    ObjectiveId first_;
+    ObjectiveId second_;
+    const Network& network_;
+    std::vector<std::unique_ptr<ObjectiveEvaluator>> evaluators_;
+    std::vector<std::string> messages_;
+    ScoringHook scoringHook_;
+
+    // The current batch and the index of the next candidate to take.
+    std::span<Individual> batch_;
+    std::atomic<std::size_t> next_{0};
+
+    // Guards what follows; workers wait on `start_` for a new round, the
+    // caller on `done_` for busy_ to reach 0.
+    std::mutex mutex_;
+    std::condition_variable start_;
+    std::condition_variable done_;
+    std::uint64_t round_ = 0;
+    int busy_ = 0;
+    bool stopping_ = false;
+    // The first exception thrown while scoring the current batch.
+    std::exception_ptr failure_;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace commpare

@@ -1,0 +1,97 @@
+#include "search/guided_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace commpare {
+namespace {
+
+// Four 6-cliques on consecutive nodes, joined in a ring by one link each.
+Network ringOfCliques() {
+    std::vector<std::vector<int>> adjacency(24);
+    auto link = [&](int u, int v) {
+        adjacency[u].push_back(v);
+        adjacency[v].push_back(u);
+    };
+    for (int c = 0; c < 4; ++c) {
+        for (int u = 6 * c; u < 6 * c + 6; ++u) {
+            for (int v = u + 1; v < 6 * c + 6; ++v) {
+                link(u, v);
+            }
+        }
+        link(6 * c + 5, (6 * c + 6) % 24);
+    }
+    std::vector<int> offsets{0};
+    std::vector<int> neighbourList;
+    for (const auto& list : adjacency) {
+        neighbourList.insert(neighbourList.end(), list.begin(), list.end());
+        offsets.push_back(static_cast<int>(neighbourList.size()));
+    }
+    return Network(std::move(offsets), std::move(neighbourList));
+}
+
+TEST(GuidedSearch, StructuredShareIsTheFirstPartOfThePopulation) {
+    const Network network = ringOfCliques();
+    const GuidedSearch search(network, 2);
+    for (const int population : {0, 1, 2, 7, 100}) {
+        int structured = 0;
+        for (int i = 0; i < population; ++i) {
+            if (search.isStructured(i, population)) {
+                EXPECT_EQ(structured, i) << "structured members come first";
+                ++structured;
+            }
+        }
+        EXPECT_EQ(structured, population / 2) << "population " << population;
+    }
+}
+
+// Every structured member is label propagation's partition in tree form; on
+// a ring of cliques with a resolution the cliques come out whole, and each
+// gene is a link of its node.
+TEST(GuidedSearch, StructuredMembersAreLinksAndKeepCliquesWhole) {
+    const Network network = ringOfCliques();
+    GuidedSettings settings;
+    settings.plainShare = 0.0;
+    GuidedSearch search(network, 2, settings);
+    RandomSource random(3);
+    for (int t = 0; t < 20; ++t) {
+        Individual individual = search.structuredIndividual(random);
+        ASSERT_EQ(individual.geneCount(), 24);
+        for (int v = 0; v < 24; ++v) {
+            const auto list = network.neighbours(v);
+            const int gene = individual.gene(v);
+            EXPECT_TRUE(gene == v || std::find(list.begin(), list.end(), gene) != list.end());
+        }
+        individual.decode();
+        const std::vector<int>& labels = individual.labels();
+        for (int v = 0; v < 24; ++v) {
+            EXPECT_EQ(labels[v], labels[v - v % 6]) << "draw " << t << ", node " << v;
+        }
+    }
+}
+
+TEST(GuidedSearch, SameGeneratorStateGivesTheSameCandidates) {
+    const Network network = ringOfCliques();
+    GuidedSearch first(network, 3);
+    GuidedSearch second(network, 3);
+    RandomSource a(11);
+    RandomSource b(11);
+    for (int t = 0; t < 5; ++t) {
+        Individual x = first.structuredIndividual(a);
+        Individual y = second.structuredIndividual(b);
+        Individual u = first.structuredIndividual(a);
+        Individual w = second.structuredIndividual(b);
+        first.mutate(x, a);
+        second.mutate(y, b);
+        first.crossover(x, u, a);
+        second.crossover(y, w, b);
+        EXPECT_EQ(x.genes(), y.genes());
+        EXPECT_EQ(u.genes(), w.genes());
+    }
+    EXPECT_EQ(a.state(), b.state());
+}
+
+}  // namespace
+}  // namespace commpare
