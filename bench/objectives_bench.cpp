@@ -84,9 +84,9 @@ void decodeOne(benchmark::State& state, int n, PartitionKind kind) {
     for (int g : genesFor(graph, kind)) {
         individual.appendGene(g);
     }
-    FlatPartition decoded;
+    DecodedPartition decoded;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(individual.decodeInto(decoded));
+        benchmark::DoNotOptimize(decodeGenes(individual.genes(), decoded));
     }
     state.counters["communities"] = individual.countCommunities();
 }

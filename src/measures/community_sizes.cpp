@@ -7,7 +7,7 @@ namespace commpare {
 
 namespace {
 
-double averageSize(const FlatPartition& decoded) {
+double averageSize(const DecodedPartition& decoded) {
     std::int64_t total = 0;
     for (int j = 0; j < decoded.communityCount(); ++j) {
         total += decoded.communitySize(j);
@@ -17,17 +17,11 @@ double averageSize(const FlatPartition& decoded) {
 
 }  // namespace
 
-double cnAve(Individual& individual) {
-    FlatPartition decoded;
-    individual.decodeInto(decoded);
+double cnAve(const DecodedPartition& decoded) {
     return averageSize(decoded);
 }
 
-double cnDiff(Individual& individual) {
-    // Decoding is deterministic, so one decoding serves both the mean and the
-    // spread.
-    FlatPartition decoded;
-    individual.decodeInto(decoded);
+double cnDiff(const DecodedPartition& decoded) {
     const double average = averageSize(decoded);
     double squares = 0.0;
     for (int j = 0; j < decoded.communityCount(); ++j) {

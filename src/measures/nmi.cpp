@@ -21,7 +21,7 @@ double entropyOf(const Sizes& sizes, double n) {
     return entropy;
 }
 
-std::vector<int> communitySizes(const FlatPartition& decoded) {
+std::vector<int> communitySizes(const DecodedPartition& decoded) {
     std::vector<int> sizes(static_cast<std::size_t>(decoded.communityCount()));
     for (int j = 0; j < decoded.communityCount(); ++j) {
         sizes[j] = decoded.communitySize(j);
@@ -43,7 +43,7 @@ std::vector<int> communitySizes(const Partition& partition) {
 // into a dense array, and the touched labels are visited in ascending order,
 // which is decoding order; only touched entries are reset.
 double mutualInformation(const Partition& reference, const std::vector<int>& labels,
-                         const FlatPartition& decoded, int nodeCount) {
+                         const DecodedPartition& decoded, int nodeCount) {
     const double n = nodeCount;
     const auto geneCount = static_cast<std::int64_t>(labels.size());
     std::vector<int> overlap(static_cast<std::size_t>(decoded.communityCount()), 0);
@@ -74,13 +74,10 @@ double mutualInformation(const Partition& reference, const std::vector<int>& lab
     return information;
 }
 
-double nmiWith(Individual& individual, const Network& network, const Partition& reference,
+double nmiWith(const DecodedPartition& decoded, const Network& network, const Partition& reference,
                double referenceEntropy) {
-    FlatPartition decoded;
-    individual.decodeInto(decoded);
     const int nodeCount = network.nodeCount();
-    const double information =
-        mutualInformation(reference, individual.labels(), decoded, nodeCount);
+    const double information = mutualInformation(reference, decoded.labels, decoded, nodeCount);
     const double decodedH = entropyOf(communitySizes(decoded), nodeCount);
     return 2.0 * information / (referenceEntropy + decodedH);
 }
@@ -105,43 +102,56 @@ double layoutEntropy(const Partition& layout) {
 
 }  // namespace
 
-double nmiAgainst(Individual& individual, const Network& network, const Partition& reference) {
+double nmiAgainst(const DecodedPartition& partition, const Network& network,
+                  const Partition& reference) {
     const double referenceH = entropyOf(communitySizes(reference), network.nodeCount());
-    return nmiWith(individual, network, reference, referenceH);
+    return nmiWith(partition, network, reference, referenceH);
 }
 
-double nmiTwoHalves(Individual& individual, const Network& network) {
+double nmiTwoHalves(const DecodedPartition& partition, const Network& network) {
     static const Partition layout = blocks({64, 64});
     static const double entropy = layoutEntropy(layout);
-    return nmiWith(individual, network, layout, entropy);
+    return nmiWith(partition, network, layout, entropy);
 }
 
-double nmiSmallLarge(Individual& individual, const Network& network) {
+double nmiSmallLarge(const DecodedPartition& partition, const Network& network) {
     static const Partition layout = blocks({32, 96});
     static const double entropy = layoutEntropy(layout);
-    return nmiWith(individual, network, layout, entropy);
+    return nmiWith(partition, network, layout, entropy);
 }
 
-double nmiFourQuarters(Individual& individual, const Network& network) {
+double nmiFourQuarters(const DecodedPartition& partition, const Network& network) {
     static const Partition layout = blocks({32, 32, 32, 32});
     static const double entropy = layoutEntropy(layout);
-    return nmiWith(individual, network, layout, entropy);
+    return nmiWith(partition, network, layout, entropy);
 }
 
-std::optional<double> nmiForMeasure(int measureType, Individual& individual, const Network& network,
-                                    const Partition& groundTruth) {
-    switch (measureType) {
-        case 0:
-            return nmiAgainst(individual, network, groundTruth);
-        case 2:
-            return nmiTwoHalves(individual, network);
-        case 3:
-            return nmiSmallLarge(individual, network);
-        case 4:
-            return nmiFourQuarters(individual, network);
-        default:
-            return std::nullopt;  // type 1 and unknown types compute no NMI
+std::optional<MeasureType> measureTypeOf(int value) {
+    if (value < 0 || value > 4) {
+        return std::nullopt;
     }
+    return static_cast<MeasureType>(value);
+}
+
+std::optional<double> nmiForMeasure(std::optional<MeasureType> measure,
+                                    const DecodedPartition& partition, const Network& network,
+                                    const Partition& groundTruth) {
+    if (!measure) {
+        return std::nullopt;  // a type outside the list computes no NMI
+    }
+    switch (*measure) {
+        case MeasureType::GroundTruth:
+            return nmiAgainst(partition, network, groundTruth);
+        case MeasureType::TwoHalves:
+            return nmiTwoHalves(partition, network);
+        case MeasureType::SmallLarge:
+            return nmiSmallLarge(partition, network);
+        case MeasureType::FourQuarters:
+            return nmiFourQuarters(partition, network);
+        case MeasureType::None:
+            break;
+    }
+    return std::nullopt;
 }
 
 }  // namespace commpare

@@ -37,12 +37,9 @@ double modularityComplementScore(ScoreInputs& in) {
     return 1.0 - modularitySums(in.statistics).q;
 }
 
-// Id 16: 1 - I, the share of adjacency entries between communities; stores Q
-// as the candidate's qValue.
+// Id 16: 1 - I, the share of adjacency entries between communities.
 double interEdgeFractionScore(ScoreInputs& in) {
-    const ModularitySums sums = modularitySums(in.statistics);
-    in.individual.setQValue(sums.q);
-    return 1.0 - sums.inside;
+    return 1.0 - modularitySums(in.statistics).inside;
 }
 
 // Id 17: S, the sum of the squared degree shares.

@@ -29,9 +29,10 @@ void ObjectiveEvaluator::evaluateObjectives(ObjectiveId first, ObjectiveId secon
     }
     // One decoding and one pass serve both objectives.
     if (anyKnown) {
-        statistics_.compute(individual, network, needs);
+        decodeGenes(individual.genes(), decoded_);
+        statistics_.compute(decoded_, network, needs);
     }
-    ScoreInputs inputs{statistics_, network, individual, logFactorials_, messages_};
+    ScoreInputs inputs{statistics_, network, logFactorials_, messages_};
     double values[2];
     for (int i = 0; i < 2; ++i) {
         if (entries[i] == nullptr) {
@@ -45,15 +46,25 @@ void ObjectiveEvaluator::evaluateObjectives(ObjectiveId first, ObjectiveId secon
     individual.setSecondObjectiveValue(values[1]);
 }
 
-double ObjectiveEvaluator::evaluate(ObjectiveId id, Individual& individual,
+double ObjectiveEvaluator::evaluate(ObjectiveId id, const Individual& individual,
+                                    const Network& network) {
+    if (findObjective(id) == nullptr) {
+        messages_.put(kUnknownObjectiveMessage);
+        return 0.0;
+    }
+    decodeGenes(individual.genes(), decoded_);
+    return evaluate(id, decoded_, network);
+}
+
+double ObjectiveEvaluator::evaluate(ObjectiveId id, const DecodedPartition& partition,
                                     const Network& network) {
     const ObjectiveEntry* entry = findObjective(id);
     if (entry == nullptr) {
         messages_.put(kUnknownObjectiveMessage);
         return 0.0;
     }
-    statistics_.compute(individual, network, entry->rowNeeds);
-    ScoreInputs inputs{statistics_, network, individual, logFactorials_, messages_};
+    statistics_.compute(partition, network, entry->rowNeeds);
+    ScoreInputs inputs{statistics_, network, logFactorials_, messages_};
     return entry->score(inputs);
 }
 
@@ -61,50 +72,50 @@ namespace {
 
 // A standalone call: its own scratch memory and ln(x!) table, messages on
 // standard output.
-double evaluateAlone(ObjectiveId id, Individual& individual, const Network& network) {
+double evaluateAlone(ObjectiveId id, const Individual& individual, const Network& network) {
     ObjectiveEvaluator evaluator(stdout);
     return evaluator.evaluate(id, individual, network);
 }
 
 }  // namespace
 
-double conductance(Individual& i, const Network& n) {
+double conductance(const Individual& i, const Network& n) {
     return evaluateAlone(1, i, n);
 }
-double edgeExpansion(Individual& i, const Network& n) {
+double edgeExpansion(const Individual& i, const Network& n) {
     return evaluateAlone(2, i, n);
 }
-double cutRatio(Individual& i, const Network& n) {
+double cutRatio(const Individual& i, const Network& n) {
     return evaluateAlone(3, i, n);
 }
-double normalizedCut(Individual& i, const Network& n) {
+double normalizedCut(const Individual& i, const Network& n) {
     return evaluateAlone(4, i, n);
 }
-double averageOdf(Individual& i, const Network& n) {
+double averageOdf(const Individual& i, const Network& n) {
     return evaluateAlone(5, i, n);
 }
-double maxOdf(Individual& i, const Network& n) {
+double maxOdf(const Individual& i, const Network& n) {
     return evaluateAlone(6, i, n);
 }
-double flakeOdf(Individual& i, const Network& n) {
+double flakeOdf(const Individual& i, const Network& n) {
     return evaluateAlone(7, i, n);
 }
-double modularityComplement(Individual& i, const Network& n) {
+double modularityComplement(const Individual& i, const Network& n) {
     return evaluateAlone(8, i, n);
 }
-double descriptionLength(Individual& i, const Network& n) {
+double descriptionLength(const Individual& i, const Network& n) {
     return evaluateAlone(9, i, n);
 }
-double communityScoreComplement(Individual& i, const Network& n) {
+double communityScoreComplement(const Individual& i, const Network& n) {
     return evaluateAlone(10, i, n);
 }
-double internalDensity(Individual& i, const Network& n) {
+double internalDensity(const Individual& i, const Network& n) {
     return evaluateAlone(11, i, n);
 }
-double interEdgeFraction(Individual& i, const Network& n) {
+double interEdgeFraction(const Individual& i, const Network& n) {
     return evaluateAlone(16, i, n);
 }
-double degreeShareSquares(Individual& i, const Network& n) {
+double degreeShareSquares(const Individual& i, const Network& n) {
     return evaluateAlone(17, i, n);
 }
 

@@ -15,9 +15,9 @@
 namespace commpare {
 
 // The shape shared by the thirteen objective functions: the candidate to score
-// (modifiable: decoding refreshes its labels, id 16 stores its Q) and the
-// network. Every one returns a value in which smaller is better.
-using ObjectiveFunction = double (*)(Individual&, const Network&);
+// and the network. Every one returns a value in which smaller is better and
+// writes nothing into the candidate.
+using ObjectiveFunction = double (*)(const Individual&, const Network&);
 
 // Scores candidates on objective ids. Owns the scratch memory of evaluations,
 // reused from one to the next, so that a steady-state evaluation allocates
@@ -32,8 +32,8 @@ class ObjectiveEvaluator {
 
     // Computes both values from one shared decoding, then stores the first,
     // then the second. An id outside the table prints "Error Evaluate
-    // Function!\n" (once per such id) and stores 0.0. Id 16 sets qValue. Each
-    // id prints its own messages, also when both ids are equal.
+    // Function!\n" (once per such id) and stores 0.0. Each id prints its own
+    // messages, also when both ids are equal.
     void evaluateObjectives(ObjectiveId first, ObjectiveId second, Individual& individual,
                             const Network& network);
 
@@ -43,10 +43,13 @@ class ObjectiveEvaluator {
 
     // One objective alone; decodes the candidate itself. An unknown id prints
     // "Error Evaluate Function!\n" and returns 0.0.
-    double evaluate(ObjectiveId id, Individual& individual, const Network& network);
+    double evaluate(ObjectiveId id, const Individual& individual, const Network& network);
+    // One objective of a partition decoded once by the caller.
+    double evaluate(ObjectiveId id, const DecodedPartition& partition, const Network& network);
 
   private:
     MessageSink messages_;
+    DecodedPartition decoded_;
     PartitionStatistics statistics_;
     LogFactorialTable logFactorials_;
 };
@@ -59,18 +62,18 @@ std::string_view objectiveName(ObjectiveId id);
 // The thirteen objectives one by one. Each call decodes the candidate and
 // prints its messages on standard output; a run scores through its
 // ObjectiveEvaluator instead, which shares the work.
-double conductance(Individual& individual, const Network& network);               // id 1
-double edgeExpansion(Individual& individual, const Network& network);             // id 2
-double cutRatio(Individual& individual, const Network& network);                  // id 3
-double normalizedCut(Individual& individual, const Network& network);             // id 4
-double averageOdf(Individual& individual, const Network& network);                // id 5
-double maxOdf(Individual& individual, const Network& network);                    // id 6
-double flakeOdf(Individual& individual, const Network& network);                  // id 7
-double modularityComplement(Individual& individual, const Network& network);      // id 8
-double descriptionLength(Individual& individual, const Network& network);         // id 9
-double communityScoreComplement(Individual& individual, const Network& network);  // id 10
-double internalDensity(Individual& individual, const Network& network);           // id 11
-double interEdgeFraction(Individual& individual, const Network& network);         // id 16
-double degreeShareSquares(Individual& individual, const Network& network);        // id 17
+double conductance(const Individual& individual, const Network& network);               // id 1
+double edgeExpansion(const Individual& individual, const Network& network);             // id 2
+double cutRatio(const Individual& individual, const Network& network);                  // id 3
+double normalizedCut(const Individual& individual, const Network& network);             // id 4
+double averageOdf(const Individual& individual, const Network& network);                // id 5
+double maxOdf(const Individual& individual, const Network& network);                    // id 6
+double flakeOdf(const Individual& individual, const Network& network);                  // id 7
+double modularityComplement(const Individual& individual, const Network& network);      // id 8
+double descriptionLength(const Individual& individual, const Network& network);         // id 9
+double communityScoreComplement(const Individual& individual, const Network& network);  // id 10
+double internalDensity(const Individual& individual, const Network& network);           // id 11
+double interEdgeFraction(const Individual& individual, const Network& network);         // id 16
+double degreeShareSquares(const Individual& individual, const Network& network);        // id 17
 
 }  // namespace commpare

@@ -4,22 +4,30 @@
 
 namespace commpare {
 
-void PartitionStatistics::compute(Individual& individual, const Network& network, RowNeeds needs) {
-    assert(individual.geneCount() == network.nodeCount());
+void PartitionStatistics::compute(const Individual& individual, const Network& network,
+                                  RowNeeds needs) {
+    decodeGenes(individual.genes(), ownPartition_);
+    compute(ownPartition_, network, needs);
+}
+
+void PartitionStatistics::compute(const DecodedPartition& partition, const Network& network,
+                                  RowNeeds needs) {
+    assert(partition.nodeCount() == network.nodeCount());
+    partition_ = &partition;
     nodeCount_ = network.nodeCount();
     entryTotal_ = network.edgeCount();
-    const int k = individual.decodeInto(partition_);
+    const int k = partition.communityCount();
     volume_.assign(static_cast<std::size_t>(k), 0);
     inside_.assign(static_cast<std::size_t>(k), 0);
     if (needs == RowNeeds::communityCounts && network.symmetric()) {
-        countByLaterNeighbours(network, individual.labels());
+        countByLaterNeighbours(network, partition.labels);
         return;
     }
     insideEntries_.resize(static_cast<std::size_t>(nodeCount_));
     if (needs == RowNeeds::earlierPairs) {
-        countByCommunity(network, individual.labels());
+        countByCommunity(network, partition.labels);
     } else {
-        countByNode(network, individual.labels());
+        countByNode(network, partition.labels);
     }
 }
 

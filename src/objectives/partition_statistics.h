@@ -30,18 +30,21 @@ enum class RowNeeds {
 // from one candidate to the next.
 class PartitionStatistics {
   public:
-    // Decodes the candidate (refreshing its labels) and counts. The candidate
-    // has one gene per node and every neighbour entry names a node.
-    void compute(Individual& individual, const Network& network, RowNeeds needs);
+    // Counts over a decoded partition of the network's nodes, which must
+    // outlive the statistics' use; every neighbour entry names a node.
+    void compute(const DecodedPartition& partition, const Network& network, RowNeeds needs);
+    // Decodes the candidate (one gene per node) into storage of its own and
+    // counts.
+    void compute(const Individual& individual, const Network& network, RowNeeds needs);
 
     int nodeCount() const { return nodeCount_; }
-    int communityCount() const { return partition_.communityCount(); }
+    int communityCount() const { return partition_->communityCount(); }
     // T: the number of adjacency entries, the sum of all degrees.
     int entryTotal() const { return entryTotal_; }
 
-    int size(int c) const { return partition_.communitySize(c); }
+    int size(int c) const { return partition_->communitySize(c); }
     // Members of community c in decoding order.
-    std::span<const int> members(int c) const { return partition_.community(c); }
+    std::span<const int> members(int c) const { return partition_->community(c); }
     // vol_c: the summed degree of the members of c.
     int volume(int c) const { return volume_[c]; }
     // E[c][c]: entries from members of c to members of c.
@@ -67,7 +70,8 @@ class PartitionStatistics {
     void keepEarlierPairs(int c, std::span<const PairCount> row);
     void finishDeferredRows();
 
-    FlatPartition partition_;
+    const DecodedPartition* partition_ = nullptr;
+    DecodedPartition ownPartition_;
     int nodeCount_ = 0;
     int entryTotal_ = 0;
     std::vector<int> volume_;

@@ -16,7 +16,6 @@ namespace commpare {
 struct ScoreInputs {
     const PartitionStatistics& statistics;
     const Network& network;
-    Individual& individual;            // id 16 stores its Q here
     LogFactorialTable& logFactorials;  // id 9
     MessageSink& messages;             // id 9's "error" and "Out of Memory"
 };

@@ -10,13 +10,13 @@ namespace commpare {
 namespace {
 
 // Among the listed members, the one of highest Q; the earlier wins a tie, and
-// the first listed stands when none exceeds -1.
-int chooseSolution(const SolutionList& list, const std::vector<Individual>& archive) {
+// the first listed stands when none exceeds kBelowEveryModularity.
+int chooseSolution(const SolutionList& list, const std::vector<FrontMember>& front) {
     int chosen = list.indices.front();
-    double best = -1.0;
+    double best = kBelowEveryModularity;
     for (int index : list.indices) {
-        if (archive[index].qValue() > best) {
-            best = archive[index].qValue();
+        if (front[index].q > best) {
+            best = front[index].q;
             chosen = index;
         }
     }
@@ -30,34 +30,48 @@ void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
                          const std::vector<ReferencePoint>& references,
                          const Partition& groundTruth, const SearchSettings& settings,
                          MessageSink console) {
-    const int measure = settings.measure ? static_cast<int>(*settings.measure) : -1;
     ObjectiveEvaluator evaluator(console);
-    FlatPartition decoded;
+    // Each member is decoded once; everything the report says of it comes
+    // from that decoding. The community-size figures are kept for the member
+    // the report may name.
+    DecodedPartition decoded;
+    std::vector<std::pair<double, double>> sizeFigures;
+    sizeFigures.reserve(archive.size());
     result.front.clear();
     result.front.reserve(archive.size());
     for (std::size_t i = 0; i < archive.size(); ++i) {
-        Individual& member = archive[i];
-        member.setQValue(1.0 - evaluator.evaluate(kModularityObjective, member, network));
+        decodeGenes(archive[i].genes(), decoded);
         FrontMember& figures = result.front.emplace_back();
         figures.raw = raw[i];
-        figures.rescaled = {member.firstObjectiveValue(), member.secondObjectiveValue()};
-        figures.q = member.qValue();
-        figures.nmi = nmiForMeasure(measure, member, network, groundTruth);
-        figures.communityCount = member.decodeInto(decoded);
+        figures.rescaled = {archive[i].firstObjectiveValue(), archive[i].secondObjectiveValue()};
+        figures.q = 1.0 - evaluator.evaluate(kModularityObjective, decoded, network);
+        figures.nmi = nmiForMeasure(settings.measure, decoded, network, groundTruth);
+        figures.communityCount = decoded.communityCount();
+        sizeFigures.emplace_back(cnAve(decoded), cnDiff(decoded));
+        // The labels become the member's membership; the next decoding
+        // allocates its own.
+        figures.membership = std::move(decoded.labels);
     }
 
-    SolutionSelector selector(archive);
     std::optional<SolutionList> list;
     switch (settings.selection.value_or(SelectionType::Archive)) {
-        case SelectionType::MaxModularity:
-            list = selector.selectMaxQ(console);
-            break;
-        case SelectionType::MaxDistance:
-            list = selector.selectMaxDistance(references);
-            for (std::size_t i = 0; i < archive.size(); ++i) {
-                result.front[i].distance = archive[i].distance();
+        case SelectionType::MaxModularity: {
+            std::vector<double> qValues;
+            qValues.reserve(result.front.size());
+            for (const FrontMember& member : result.front) {
+                qValues.push_back(member.q);
             }
+            list = listMaxQ(qValues, console);
             break;
+        }
+        case SelectionType::MaxDistance: {
+            const std::vector<double> distances = referenceDistances(archive, references);
+            for (std::size_t i = 0; i < archive.size(); ++i) {
+                result.front[i].distance = distances[i];
+            }
+            list = listMaxDistance(distances);
+            break;
+        }
         case SelectionType::Archive:
             break;
     }
@@ -65,20 +79,18 @@ void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
     result.reported.reset();
     if (settings.selection == SelectionType::MaxDistance && !result.selected.empty()) {
         ReportedSolution reported;
-        reported.index = chooseSolution(*list, archive);
-        Individual& chosen = archive[reported.index];
+        reported.index = chooseSolution(*list, result.front);
         reported.NMI = result.front[reported.index].nmi;
         reported.CommNum = result.front[reported.index].communityCount;
-        reported.cnAve = cnAve(chosen);
-        reported.cnDiff = cnDiff(chosen);
+        reported.cnAve = sizeFigures[reported.index].first;
+        reported.cnDiff = sizeFigures[reported.index].second;
         result.reported = reported;
     }
 
-    // The archive is spent: its genes and labels move into the result rather
-    // than being copied (two vectors of n per member).
+    // The archive is spent: its genes move into the result rather than being
+    // copied.
     for (std::size_t i = 0; i < archive.size(); ++i) {
         result.front[i].genes = std::move(archive[i].mutableGenes());
-        result.front[i].membership = archive[i].takeLabels();
     }
 }
 

@@ -21,8 +21,8 @@ namespace commpare {
 // earlier on a tie) with its measures. `raw` holds each member's values from
 // before the rescaling. Selection messages go to `console`. Fills
 // result.front, result.selected and result.reported; leaves the rest alone.
-// The archive members' genes and labels move into result.front: the members
-// keep their values but no genes.
+// Each member is decoded once. The archive members' genes move into
+// result.front: the members keep their values but no genes.
 void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
                          const std::vector<std::pair<double, double>>& raw, const Network& network,
                          const std::vector<ReferencePoint>& references,

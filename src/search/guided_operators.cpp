@@ -221,20 +221,13 @@ int majorityLabel(const Network& network, std::span<const int> labels, int p, Ra
     return bestLabel;
 }
 
-// The communities of an Individual as labels 0 .. k - 1; returns k. Labels
-// left by its latest decoding are taken as they are (an evaluated candidate
-// carries them), which saves a walk over the genes.
-int currentLabels(const Individual& individual, std::vector<int>& labels, std::vector<int>& path) {
-    const std::vector<int>& known = individual.labels();
-    if (known.size() != individual.genes().size() || known.empty()) {
-        return decodeLabels(individual.genes(), labels, path);
-    }
-    labels.assign(known.begin(), known.end());
-    const int k = *std::max_element(labels.begin(), labels.end()) + 1;
-#ifndef NDEBUG
-    std::vector<int> decoded;
-    assert(decodeLabels(individual.genes(), decoded, path) == k && decoded == labels);
-#endif
+// The communities of an Individual as labels 0 .. k - 1 in the numbering of
+// decodeGenes; returns k. The labels are decoded into the workspace each time:
+// a candidate carries no labels of its own.
+int currentLabels(const Individual& individual, std::vector<int>& labels,
+                  GuidedWorkspace& workspace) {
+    const int k = decodeGenes(individual.genes(), workspace.decoded);
+    labels.swap(workspace.decoded.labels);
     return k;
 }
 
@@ -246,33 +239,6 @@ void prepare(GuidedWorkspace& workspace, std::size_t n) {
 }
 
 }  // namespace
-
-int decodeLabels(std::span<const int> genes, std::vector<int>& labels, std::vector<int>& path) {
-    const int n = static_cast<int>(genes.size());
-    labels.assign(genes.size(), -1);
-    int c = 0;
-    for (int i = 0; i < n; ++i) {
-        if (labels[i] != -1) {
-            continue;
-        }
-        path.clear();
-        int v = i;
-        while (labels[v] == -1) {
-            labels[v] = c;
-            path.push_back(v);
-            const int next = genes[v];
-            v = (next >= 0 && next < n) ? next : v;
-        }
-        if (labels[v] == c) {
-            ++c;
-        } else {
-            for (const int x : path) {
-                labels[x] = labels[v];
-            }
-        }
-    }
-    return c;
-}
 
 void encodePartition(const Network& network, std::span<const int> labels, std::vector<int>& genes,
                      GuidedWorkspace& workspace) {
@@ -295,8 +261,7 @@ void communityMutation(Individual& individual, const Network& network, int count
     assert(n == network.nodeCount());
     prepare(workspace, static_cast<std::size_t>(n));
     std::vector<int>& labels = workspace.labels;
-    currentLabels(individual, labels, workspace.path);
-    individual.forgetLabels();
+    currentLabels(individual, labels, workspace);
     std::vector<int>& genes = individual.mutableGenes();
 
     // The genes always encode the current labels, except in communities
@@ -384,10 +349,8 @@ void communityCrossover(Individual& first, Individual& second, const Network& ne
     const int v = drawBelow(random, n);
     std::vector<int>& a = first.mutableGenes();
     std::vector<int>& b = second.mutableGenes();
-    const int ka = currentLabels(first, workspace.labels, workspace.path);
-    const int kb = currentLabels(second, workspace.otherLabels, workspace.path);
-    first.forgetLabels();
-    second.forgetLabels();
+    const int ka = currentLabels(first, workspace.labels, workspace);
+    const int kb = currentLabels(second, workspace.otherLabels, workspace);
     std::vector<int>& fromFirst = workspace.members;
     std::vector<int>& fromSecond = workspace.otherMembers;
     collect(workspace.labels, workspace.labels[v], fromFirst);

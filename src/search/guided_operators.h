@@ -14,7 +14,7 @@ namespace commpare {
 // candidate to the next. Every vector is sized by the node count on first use.
 struct GuidedWorkspace {
     // Communities of the candidate being changed: label per node (compact,
-    // 0 .. k - 1 after decodeLabels); for a crossover also those of the
+    // 0 .. k - 1 as decodeGenes numbers them); for a crossover also those of the
     // second parent, the two exchanged communities and their donors' genes.
     std::vector<int> labels;
     std::vector<int> otherLabels;
@@ -22,7 +22,9 @@ struct GuidedWorkspace {
     std::vector<int> otherMembers;
     std::vector<int> donorGenes;
     std::vector<int> otherDonorGenes;
-    std::vector<int> path;  // a decoding walk
+    std::vector<int> path;  // a walk along the genes' links
+    // The latest decoding of a candidate's genes.
+    DecodedPartition decoded;
     // Spanning-tree building: visit stamps (equal to epoch when visited in
     // the current call) and the breadth-first queue.
     std::vector<unsigned> visited;
@@ -39,11 +41,6 @@ struct GuidedWorkspace {
     std::vector<int> touched;
     std::vector<std::pair<int, int>> geneMoves;
 };
-
-// Labels the connected groups of the genes' links with 0 .. k - 1 in order of
-// their smallest node (the numbering of Individual::decode) and returns k. A
-// gene outside 0 .. n - 1 links its node to itself. O(n).
-int decodeLabels(std::span<const int> genes, std::vector<int>& labels, std::vector<int>& path);
 
 // Genes for a partition given as a label per node: every node links to its
 // parent in a breadth-first spanning tree of its community's induced
@@ -63,9 +60,8 @@ Network mutualLinks(const Network& network);
 
 // The operators below take a network whose links are listed both ways (such
 // as mutualLinks gives) and keep every gene a neighbour of its node or the
-// node itself. They read a candidate's communities from its labels() when it
-// has them (they must be those of its current genes, as after evaluation),
-// otherwise they decode its genes; they leave its labels() empty.
+// node itself. They decode a candidate's genes into the workspace to read its
+// communities.
 
 // Community-aware mutation, count times: draws a position p and a unit u.
 // When u < randomRate, node p links to a random neighbour (the plain

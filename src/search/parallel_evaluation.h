@@ -39,7 +39,7 @@ class ParallelEvaluator {
 
     int threadCount() const { return static_cast<int>(evaluators_.size()); }
 
-    // Stores both objective values (and id 16's Q) in every candidate, as
+    // Stores both objective values in every candidate, as
     // ObjectiveEvaluator::evaluateObjectives does; returns when all are done.
     // Afterwards messages(i) holds what the evaluation of candidates[i]
     // printed. The candidates must not be touched by anyone else meanwhile.

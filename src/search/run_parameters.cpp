@@ -10,13 +10,6 @@ std::optional<SelectionType> selectionTypeOf(int value) {
     return static_cast<SelectionType>(value);
 }
 
-std::optional<MeasureType> measureTypeOf(int value) {
-    if (value < 0 || value > 4) {
-        return std::nullopt;
-    }
-    return static_cast<MeasureType>(value);
-}
-
 const char* searchName(SearchKind kind) {
     return kind == SearchKind::Guided ? "guided" : "design";
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "measures/nmi.h"
 #include "objectives/objective_id.h"
 
 namespace commpare {
@@ -33,20 +34,10 @@ enum class SelectionType {
     MaxDistance = 2,    // the members farthest from the reference points; full report
 };
 
-// The accuracy measure the report computes for the chosen solution.
-enum class MeasureType {
-    GroundTruth = 0,   // NMI against the ground-truth file
-    None = 1,          // no NMI
-    TwoHalves = 2,     // NMI against {0..63}, {64..127}
-    SmallLarge = 3,    // NMI against {0..31}, {32..127}
-    FourQuarters = 4,  // NMI against four blocks of 32
-};
-
 // The named value of an argument, or nothing for a value outside the list (a
 // selection type outside 0..2 selects nothing; a measure type outside 0..4
 // computes no NMI).
 std::optional<SelectionType> selectionTypeOf(int value);
-std::optional<MeasureType> measureTypeOf(int value);
 
 inline std::optional<SelectionType> selectionType(const RunParameters& p) {
     return selectionTypeOf(p.selectionType);

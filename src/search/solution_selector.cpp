@@ -6,13 +6,13 @@ namespace commpare {
 
 SolutionList listMaxQ(const std::vector<double>& qValues, MessageSink console) {
     SolutionList list;
-    double best = -1.0;
+    double best = kBelowEveryModularity;
     for (int i = 0; i < static_cast<int>(qValues.size()); ++i) {
         const double q = qValues[i];
         if (q > best) {
             best = q;
             list.indices.assign(1, i);
-        } else if (std::fabs(q - best) < 0.00001) {
+        } else if (std::fabs(q - best) < kModularityTie) {
             if (list.count() >= SolutionList::kMaxSolutions) {
                 console.put("Error! There are so many solutions with maxQ\n");
             } else {
@@ -23,18 +23,12 @@ SolutionList listMaxQ(const std::vector<double>& qValues, MessageSink console) {
     return list;
 }
 
-SolutionList SolutionSelector::selectMaxQ(MessageSink console) const {
-    std::vector<double> qValues;
-    qValues.reserve(archive_.size());
-    for (const Individual& member : archive_) {
-        qValues.push_back(member.qValue());
-    }
-    return listMaxQ(qValues, console);
-}
-
-void SolutionSelector::computeDistances(const std::vector<ReferencePoint>& references) {
-    for (Individual& member : archive_) {
-        double d = 10000.0;
+std::vector<double> referenceDistances(std::span<const Individual> archive,
+                                       const std::vector<ReferencePoint>& references) {
+    std::vector<double> distances;
+    distances.reserve(archive.size());
+    for (const Individual& member : archive) {
+        double d = kNoReferenceDistance;
         for (const ReferencePoint& r : references) {
             const double dx = member.firstObjectiveValue() - r.firstValue;
             const double dy = member.secondObjectiveValue() - r.secondValue;
@@ -43,23 +37,23 @@ void SolutionSelector::computeDistances(const std::vector<ReferencePoint>& refer
                 d = e;
             }
         }
-        member.setDistance(d);
+        distances.push_back(d);
     }
+    return distances;
 }
 
-SolutionList SolutionSelector::selectMaxDistance(const std::vector<ReferencePoint>& references) {
+SolutionList listMaxDistance(const std::vector<double>& distances) {
     SolutionList list;
-    computeDistances(references);
-    if (archive_.empty()) {
+    if (distances.empty()) {
         return list;
     }
     list.indices.assign(1, 0);
-    for (int i = 1; i < static_cast<int>(archive_.size()); ++i) {
-        const double best = archive_[list.indices.front()].distance();
-        const double candidate = archive_[i].distance();
+    for (int i = 1; i < static_cast<int>(distances.size()); ++i) {
+        const double best = distances[list.indices.front()];
+        const double candidate = distances[i];
         if (best < candidate) {
             list.indices.assign(1, i);
-        } else if (std::fabs(best - candidate) < 1e-6 &&
+        } else if (std::fabs(best - candidate) < kDistanceTie &&
                    list.count() < SolutionList::kMaxSolutions) {
             list.indices.push_back(i);
         }

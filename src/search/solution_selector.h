@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdio>
+#include <span>
 #include <vector>
 
 #include "model/individual.h"
@@ -18,35 +18,32 @@ struct SolutionList {
     int count() const { return static_cast<int>(indices.size()); }
 };
 
+// Q values this close to the best count as equal to it: modularities that
+// differ only in their last printed digits are one tie.
+inline constexpr double kModularityTie = 0.00001;
+// Distances this close to the best count as equal to it.
+inline constexpr double kDistanceTie = 1e-6;
+// The distance of a member when no reference point is given: farther than
+// any rescaled value (all lie in [0, 1]) can be from a point.
+inline constexpr double kNoReferenceDistance = 10000.0;
+// Every modularity exceeds this (Q >= -1/2), so the first member always
+// starts the list.
+inline constexpr double kBelowEveryModularity = -1.0;
+
 // The indices of the highest values, in order: a value above the best so far
-// starts the list anew; one within 0.00001 below or equal to it joins, at most
-// nine, with "Error! There are so many solutions with maxQ\n" for every
-// further one.
+// starts the list anew; one within kModularityTie below or equal to it joins,
+// at most nine, with "Error! There are so many solutions with maxQ\n" for
+// every further one.
 SolutionList listMaxQ(const std::vector<double>& qValues, MessageSink console);
 
-// Picks the final solutions from the rescaled archive, by modularity or by
-// distance from reference points. Reads the members' qValue (which the caller
-// has set); writes their distance.
-class SolutionSelector {
-  public:
-    explicit SolutionSelector(std::vector<Individual>& archive) : archive_(archive) {}
+// Each member's smallest Euclidean distance to a reference point, starting
+// from kNoReferenceDistance (which an empty reference list leaves).
+std::vector<double> referenceDistances(std::span<const Individual> archive,
+                                       const std::vector<ReferencePoint>& references);
 
-    // Members whose Q is the highest, ties within 0.00001 below the best
-    // included; "Error! There are so many solutions with maxQ\n" for each tie
-    // beyond the ninth. An empty archive gives an empty list.
-    SolutionList selectMaxQ(MessageSink console = stdout) const;
-
-    // Members farthest from their nearest reference point, ties within 1e-6
-    // below the best included, silently at most nine. An empty archive gives an
-    // empty list.
-    SolutionList selectMaxDistance(const std::vector<ReferencePoint>& references);
-
-    // distance = the smallest Euclidean distance to a reference point, starting
-    // from 10000.0 (which an empty reference list leaves).
-    void computeDistances(const std::vector<ReferencePoint>& references);
-
-  private:
-    std::vector<Individual>& archive_;
-};
+// The members farthest from their nearest reference point, ties within
+// kDistanceTie below the best included, silently at most nine. An empty
+// archive gives an empty list.
+SolutionList listMaxDistance(const std::vector<double>& distances);
 
 }  // namespace commpare

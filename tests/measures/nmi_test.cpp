@@ -165,13 +165,14 @@ TEST(NmiForMeasure, DispatchesTypesZeroAndTwoToFourAndNothingElse) {
     }
     for (int type : {0, 2, 3, 4}) {
         Individual individual = individualOf(genes);
-        const auto nmi = nmiForMeasure(type, individual, network, groundTruth);
+        const auto nmi = nmiForMeasure(measureTypeOf(type), individual, network, groundTruth);
         ASSERT_TRUE(nmi.has_value()) << "measure type " << type;
         EXPECT_EQ(bitsOf(*nmi), bitsOf(expected[type])) << "measure type " << type;
     }
     for (int type : {1, -1, 5, 100}) {
         Individual individual = individualOf(genes);
-        EXPECT_FALSE(nmiForMeasure(type, individual, network, groundTruth).has_value())
+        EXPECT_FALSE(
+            nmiForMeasure(measureTypeOf(type), individual, network, groundTruth).has_value())
             << "measure type " << type;
     }
 }
@@ -249,7 +250,7 @@ TEST(NmiAgainst, EqualsMemberByMemberDefinitionBitForBit) {
 
 struct LayoutVariant {
     const char* name;
-    double (*nmi)(Individual&, const Network&);
+    double (*nmi)(const Individual&, const Network&);
     const testing::Layout* layout;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -45,9 +46,10 @@ TEST(Decode, CommunitiesAndMemberOrderFollowTheWalks) {
         Individual individual = withGenes(c.genes);
         EXPECT_EQ(members(individual.decode()), c.communities) << testing::PrintToString(c.genes);
         EXPECT_EQ(individual.countCommunities(), static_cast<int>(c.communities.size()));
+        const DecodedPartition decoded = decodeGenes(c.genes);
         for (std::size_t k = 0; k < c.communities.size(); ++k) {
             for (int v : c.communities[k]) {
-                EXPECT_EQ(individual.labels()[v], static_cast<int>(k));
+                EXPECT_EQ(decoded.labels[v], static_cast<int>(k));
             }
         }
     }
@@ -89,7 +91,7 @@ Partition literalDecode(const std::vector<int>& genes, std::vector<int>& labels)
 
 TEST(Decode, MatchesTheLiteralWalkOnRandomGenomes) {
     std::mt19937 engine(7);
-    FlatPartition reused;
+    DecodedPartition reused;
     for (int trial = 0; trial < 520; ++trial) {
         // Small genomes, then larger ones whose walks run long; the reused
         // buffers grow and shrink between them.
@@ -104,10 +106,58 @@ TEST(Decode, MatchesTheLiteralWalkOnRandomGenomes) {
         std::vector<int> expectedLabels;
         const Partition expected = literalDecode(genes, expectedLabels);
         Individual individual = withGenes(genes);
-        EXPECT_EQ(individual.decodeInto(reused), static_cast<int>(expected.size()));
+        EXPECT_EQ(decodeGenes(genes, reused), static_cast<int>(expected.size()));
         EXPECT_EQ(reused.toPartition(), expected);
-        EXPECT_EQ(individual.labels(), expectedLabels);
+        EXPECT_EQ(reused.labels, expectedLabels);
         EXPECT_EQ(individual.decode(), expected);
+    }
+}
+
+// A labelling becomes communities ordered by their smallest node, members in
+// ascending order; a community need not be connected, labels need not be
+// compact, and the labels are renumbered to the community order.
+TEST(AssignLabels, OrdersCommunitiesBySmallestNodeAndMembersAscending) {
+    struct {
+        std::vector<int> labelling;
+        std::vector<std::vector<int>> communities;
+        std::vector<int> labels;
+    } cases[] = {
+        {{7, 3, 7, 0, 3}, {{0, 2}, {1, 4}, {3}}, {0, 1, 0, 2, 1}},
+        {{0, 0, 0}, {{0, 1, 2}}, {0, 0, 0}},
+        {{2, 1, 0}, {{0}, {1}, {2}}, {0, 1, 2}},
+        {{}, {}, {}},
+    };
+    DecodedPartition reused;
+    for (const auto& c : cases) {
+        reused.assignLabels(c.labelling);
+        EXPECT_EQ(members(reused.toPartition()), c.communities)
+            << testing::PrintToString(c.labelling);
+        EXPECT_EQ(reused.labels, c.labels) << testing::PrintToString(c.labelling);
+    }
+}
+
+// The labels of a decoding, assigned back, give the same communities (in
+// ascending member order): the two ways to build a partition agree.
+TEST(AssignLabels, DecodedLabelsGiveTheDecodedCommunities) {
+    std::mt19937 engine(11);
+    DecodedPartition fromLabels;
+    for (int trial = 0; trial < 200; ++trial) {
+        const int n = 1 + static_cast<int>(engine() % 60);
+        std::vector<int> genes(n);
+        for (int& gene : genes) {
+            gene = static_cast<int>(engine() % n);
+        }
+        const DecodedPartition decoded = decodeGenes(genes);
+        fromLabels.assignLabels(decoded.labels);
+        EXPECT_EQ(fromLabels.labels, decoded.labels);
+        ASSERT_EQ(fromLabels.communityCount(), decoded.communityCount());
+        for (int c = 0; c < decoded.communityCount(); ++c) {
+            std::vector<int> sorted(decoded.community(c).begin(), decoded.community(c).end());
+            std::sort(sorted.begin(), sorted.end());
+            EXPECT_EQ(
+                std::vector<int>(fromLabels.community(c).begin(), fromLabels.community(c).end()),
+                sorted);
+        }
     }
 }
 

@@ -75,29 +75,36 @@ TEST(EvaluateObjectives, StoresFirstAndSecondValueAndPrintsEachIdsMessages) {
     }
 }
 
-// Q = 1 - (1 - I) - S, stored by id 16 whichever place it takes.
-TEST(EvaluateObjectives, InterEdgeFractionWithDegreeShareSquaresStoresQ) {
+// Q = 1 - (1 - I) - S: ids 16 and 17 split modularity, whichever place each
+// takes, and scoring writes nothing into the candidate but its two values.
+TEST(EvaluateObjectives, InterEdgeFractionAndDegreeShareSquaresMakeUpModularity) {
     const Fixture f;
     ObjectiveEvaluator evaluator;
     Individual individual = individualWithGenes(f.triangleGenes);
     evaluator.evaluateObjectives(16, 17, individual, f.triangles);
-    EXPECT_NEAR(individual.qValue(),
-                1.0 - individual.firstObjectiveValue() - individual.secondObjectiveValue(), 1e-12);
-    EXPECT_NEAR(individual.qValue(), 5.0 / 14.0, 1e-12);
+    const double q = 1.0 - individual.firstObjectiveValue() - individual.secondObjectiveValue();
+    EXPECT_NEAR(q, 1.0 - evaluator.evaluate(8, individual, f.triangles), 1e-12);
+    EXPECT_NEAR(q, 5.0 / 14.0, 1e-12);
+    EXPECT_EQ(individual.genes(), f.triangleGenes);
 
     Individual swapped = individualWithGenes(f.triangleGenes);
     evaluator.evaluateObjectives(17, 16, swapped, f.triangles);
-    EXPECT_TRUE(sameBits(swapped.qValue(), individual.qValue()));
+    EXPECT_TRUE(sameBits(swapped.firstObjectiveValue(), individual.secondObjectiveValue()));
+    EXPECT_TRUE(sameBits(swapped.secondObjectiveValue(), individual.firstObjectiveValue()));
 }
 
-// Ids outside the table score nothing, so nothing is decoded either.
-TEST(EvaluateObjectives, UnknownIdsLeaveTheCandidateUndecoded) {
+// Ids outside the table score 0 with their message, once per id.
+TEST(EvaluateObjectives, UnknownIdsScoreZeroWithTheirMessage) {
     const Fixture f;
     CapturedOutput messages;
     ObjectiveEvaluator evaluator(messages.file());
     Individual individual = individualWithGenes(f.triangleGenes);
+    individual.setFirstObjectiveValue(3.0);
+    individual.setSecondObjectiveValue(4.0);
     evaluator.evaluateObjectives(12, 14, individual, f.triangles);
-    EXPECT_TRUE(individual.labels().empty());
+    EXPECT_EQ(individual.firstObjectiveValue(), 0.0);
+    EXPECT_EQ(individual.secondObjectiveValue(), 0.0);
+    EXPECT_EQ(messages.text(), "Error Evaluate Function!\nError Evaluate Function!\n");
 }
 
 TEST(ObjectiveTable, NamesTheThirteenIdsAndNoOthers) {

@@ -2,6 +2,8 @@
 // over random networks and genomes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -21,8 +23,6 @@ using testing_support::RandomCase;
 using testing_support::sameBits;
 
 constexpr ObjectiveId kObjectiveIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17};
-// Stands in the candidate's qValue before scoring; only id 16 replaces it.
-constexpr double kUntouchedQ = -123.25;
 
 const std::vector<RandomCase>& cases() {
     static const std::vector<RandomCase> all = testing_support::randomCases(400, 20240611);
@@ -41,20 +41,37 @@ TEST_P(ObjectiveMatchesReference, OnEveryRandomCaseWithOneReusedEvaluator) {
     const ObjectiveId id = GetParam();
     CapturedOutput messages;
     ObjectiveEvaluator evaluator(messages.file());
+    DecodedPartition fromLabels;
     std::size_t printed = 0;
     for (const RandomCase& c : cases()) {
         const reference::Outcome expected = reference::evaluate(id, c.genes, c.network);
-        Individual individual = individualWithGenes(c.genes);
-        individual.setQValue(kUntouchedQ);
+        const Individual individual = individualWithGenes(c.genes);
         const double value = evaluator.evaluate(id, individual, c.network);
 
         EXPECT_TRUE(sameBits(value, expected.value))
             << c.description << ": " << bitsOf(value) << " vs " << bitsOf(expected.value);
-        EXPECT_TRUE(sameBits(individual.qValue(), expected.qValue.value_or(kUntouchedQ)))
-            << c.description;
         const std::string all = messages.text();
         EXPECT_EQ(all.substr(printed), expected.messages) << c.description;
         printed = all.size();
+
+        // The same partition given as labels lists its members in ascending
+        // order rather than in decoding order. Every score sums per community
+        // in community order, which both share, so the bits agree; only the
+        // out-degree fractions of ids 5 and 10 add per-member terms in member
+        // order, and agree up to rounding.
+        fromLabels.assignLabels(decodeGenes(c.genes).labels);
+        const double fromLabelsValue = evaluator.evaluate(id, fromLabels, c.network);
+        if (std::isnan(expected.value)) {
+            EXPECT_TRUE(std::isnan(fromLabelsValue)) << c.description << " from labels";
+        } else if (id == 5 || id == 10) {
+            EXPECT_NEAR(fromLabelsValue, expected.value, 1e-12 * (1.0 + std::fabs(expected.value)))
+                << c.description << " from labels";
+        } else {
+            EXPECT_TRUE(sameBits(fromLabelsValue, expected.value))
+                << c.description << " from labels: " << bitsOf(fromLabelsValue) << " vs "
+                << bitsOf(expected.value);
+        }
+        printed = messages.text().size();
     }
 }
 
@@ -64,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(AllIds, ObjectiveMatchesReference, testing::ValuesIn(kO
                          });
 
 // Pairs of ids, unknown ones among them, scored by one shared decoding: each
-// stored value, qValue and the messages in order are those of the two calls
+// stored value and the messages in order are those of the two calls
 // made one after the other.
 TEST(EvaluateObjectives, StoresWhatTwoSeparateCallsGive) {
     const ObjectiveId ids[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17, 0, 12, 15, 18, -4};
@@ -79,17 +96,13 @@ TEST(EvaluateObjectives, StoresWhatTwoSeparateCallsGive) {
         ++pairIndex;
         const reference::Outcome one = reference::evaluate(first, c.genes, c.network);
         const reference::Outcome two = reference::evaluate(second, c.genes, c.network);
-        const double expectedQ = two.qValue.value_or(one.qValue.value_or(kUntouchedQ));
-
         Individual individual = individualWithGenes(c.genes);
-        individual.setQValue(kUntouchedQ);
         evaluator.evaluateObjectives(first, second, individual, c.network);
 
         const std::string where =
             c.description + ", ids " + std::to_string(first) + " and " + std::to_string(second);
         EXPECT_TRUE(sameBits(individual.firstObjectiveValue(), one.value)) << where;
         EXPECT_TRUE(sameBits(individual.secondObjectiveValue(), two.value)) << where;
-        EXPECT_TRUE(sameBits(individual.qValue(), expectedQ)) << where;
         const std::string all = messages.text();
         EXPECT_EQ(all.substr(printed), one.messages + two.messages) << where;
         printed = all.size();
@@ -121,11 +134,8 @@ TEST(StandaloneObjectives, EachMatchesTheReferenceOfItsId) {
         for (std::size_t i = 0; i < cases().size(); i += 3) {  // simple graphs: no messages
             const RandomCase& c = cases()[i];
             const reference::Outcome expected = reference::evaluate(row.id, c.genes, c.network);
-            Individual individual = individualWithGenes(c.genes);
-            individual.setQValue(kUntouchedQ);
+            const Individual individual = individualWithGenes(c.genes);
             EXPECT_TRUE(sameBits(row.function(individual, c.network), expected.value))
-                << "id " << row.id << ", " << c.description;
-            EXPECT_TRUE(sameBits(individual.qValue(), expected.qValue.value_or(kUntouchedQ)))
                 << "id " << row.id << ", " << c.description;
         }
     }
@@ -144,7 +154,7 @@ TEST(ReferenceDecoding, AgreesWithTheCandidatesDecoding) {
             got.push_back(community.members);
         }
         EXPECT_EQ(got, expected) << c.description;
-        EXPECT_EQ(individual.labels(), labels) << c.description;
+        EXPECT_EQ(decodeGenes(c.genes).labels, labels) << c.description;
     }
 }
 

@@ -177,9 +177,9 @@ TEST(PartitionStatistics, MatchPlainPerCommunityMapsOnLargeNetworks) {
         symmetric += c.network.symmetric() ? 1 : 0;
         for (RowNeeds needs :
              {RowNeeds::communityCounts, RowNeeds::nodeCounts, RowNeeds::earlierPairs}) {
-            Individual individual = individualWithGenes(c.genes);
-            statistics.compute(individual, c.network, needs);
-            const std::vector<int>& label = individual.labels();
+            const DecodedPartition decoded = decodeGenes(c.genes);
+            statistics.compute(decoded, c.network, needs);
+            const std::vector<int>& label = decoded.labels;
             const int k = statistics.communityCount();
             const int n = c.network.nodeCount();
             std::vector<std::map<int, int>> rows(static_cast<std::size_t>(k));

@@ -166,16 +166,21 @@ INSTANTIATE_TEST_SUITE_P(SmallNetworks, WorkedValues, testing::ValuesIn(kWorkedV
                              return name;
                          });
 
-TEST(Modularity, InterEdgeFractionStoresQ) {
+// Q = I - S: the inside share (1 - id 16) less the degree-share squares
+// (id 17) is modularity (1 - id 8) on the worked partitions.
+TEST(Modularity, InterEdgeFractionAndDegreeShareSquaresGiveQ) {
     const struct {
         std::vector<int> genes;
         double q;
     } cases[] = {{kOneCommunity, 0.0}, {kTriangles, 5.0 / 14.0}, {kSingletons, -34.0 / 196.0}};
     const Network network = bridgedTriangles();
     for (const auto& c : cases) {
-        Individual individual = individualWithGenes(c.genes);
-        interEdgeFraction(individual, network);
-        EXPECT_NEAR(individual.qValue(), c.q, 1e-12) << testing::PrintToString(c.genes);
+        const Individual individual = individualWithGenes(c.genes);
+        const double q =
+            1.0 - interEdgeFraction(individual, network) - degreeShareSquares(individual, network);
+        EXPECT_NEAR(q, c.q, 1e-12) << testing::PrintToString(c.genes);
+        EXPECT_NEAR(1.0 - modularityComplement(individual, network), c.q, 1e-12)
+            << testing::PrintToString(c.genes);
     }
 }
 
@@ -187,7 +192,6 @@ TEST(Modularity, EmptyNetworkHasNoCommunities) {
     EXPECT_EQ(evaluator.evaluate(8, individual, empty), 1.0);
     EXPECT_EQ(evaluator.evaluate(16, individual, empty), 1.0);
     EXPECT_EQ(evaluator.evaluate(17, individual, empty), 0.0);
-    EXPECT_EQ(individual.qValue(), 0.0);
 }
 
 // No adjacency entries: every share is 0 / 0, so the modularity objectives

@@ -92,7 +92,7 @@ TEST(ClusterListing, WritesGenesSummaryAndSortedCommunities) {
         member.q = c.q;
         member.rescaled = {c.first, c.second};
         member.communityCount = individual.countCommunities();
-        member.membership = individual.labels();
+        member.membership = decodeGenes(individual.genes()).labels;
         EXPECT_EQ(listingOf(member), c.expected) << c.what;
     }
 }

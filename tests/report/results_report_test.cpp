@@ -23,14 +23,13 @@ const Network& twoTriangles() {
     return network;
 }
 
-Individual member(std::vector<int> genes, double first, double second, double distance) {
+Individual member(std::vector<int> genes, double first, double second) {
     Individual x;
     for (int g : genes) {
         x.appendGene(g);
     }
     x.setFirstObjectiveValue(first);
     x.setSecondObjectiveValue(second);
-    x.setDistance(distance);
     return x;
 }
 
@@ -41,8 +40,7 @@ class ResultsReport : public testing::Test {
                   ("commpare_report_" + std::to_string(::getpid()) + "_" +
                    testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder_);
-        archive_ = {member({1, 0, 1, 2, 3, 4}, 0.0, 1.0, 0.25),
-                    member({1, 0, 1, 4, 3, 4}, 0.5, 0.25, 0.5)};
+        archive_ = {member({1, 0, 1, 2, 3, 4}, 0.0, 1.0), member({1, 0, 1, 4, 3, 4}, 0.5, 0.25)};
         RunParameters& p = result_.parameters;
         p.exitType = 7;
         p.populationSize = 20;

@@ -69,9 +69,8 @@ TEST(FinalFigures, EveryMemberGetsItsModularityMembershipAndMeasure) {
         Individual fresh = f.original[i];
         const FrontMember& m = f.result.front[i];
         EXPECT_EQ(m.q, 1.0 - modularityComplement(fresh, twoTriangles())) << i;
-        EXPECT_EQ(f.archive[i].qValue(), m.q) << i;
         EXPECT_EQ(m.nmi, nmiFourQuarters(fresh, twoTriangles())) << i;
-        EXPECT_EQ(m.membership, fresh.labels()) << i;
+        EXPECT_EQ(m.membership, decodeGenes(fresh.genes()).labels) << i;
         EXPECT_EQ(m.genes, f.original[i].genes()) << i;
         EXPECT_TRUE(f.archive[i].genes().empty()) << "genes move into the result, not copied";
         EXPECT_EQ(m.raw.first, 10 * m.rescaled.first) << i;

@@ -98,12 +98,9 @@ std::vector<int> connectedParts(const Network& network, const std::vector<int>& 
     return parts;
 }
 
-// The community of every node after Individual::decode.
+// The community of every node after decoding.
 std::vector<int> decodedLabels(const std::vector<int>& genes) {
-    Individual individual;
-    individual.mutableGenes() = genes;
-    individual.decode();
-    return individual.labels();
+    return decodeGenes(genes).labels;
 }
 
 std::vector<int> randomLabels(int n, int labelCount, RandomSource& random) {
@@ -127,20 +124,6 @@ Individual individualOf(const std::vector<int>& genes) {
     Individual individual;
     individual.mutableGenes() = genes;
     return individual;
-}
-
-TEST(DecodeLabels, NumbersGroupsAsDecodingDoes) {
-    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
-        RandomSource random(seed);
-        for (const Network& network : randomGraphs(seed)) {
-            const std::vector<int> genes = randomGenes(network, random);
-            std::vector<int> labels;
-            std::vector<int> path;
-            const int k = decodeLabels(genes, labels, path);
-            EXPECT_EQ(labels, decodedLabels(genes));
-            EXPECT_EQ(k, individualOf(genes).countCommunities());
-        }
-    }
 }
 
 TEST(EncodePartition, DecodesToTheConnectedPartsOfEveryCommunity) {
@@ -305,37 +288,33 @@ TEST(CommunityMutation, MixedMovesKeepEveryGeneALinkAndRepeatForASeed) {
     }
 }
 
-// An evaluated candidate carries the labels of its genes; the operators read
-// them instead of decoding and must act exactly as on an undecoded one.
-TEST(GuidedOperators, DecodedLabelsGiveTheSameChildrenAndAreLeftEmpty) {
-    GuidedWorkspace workspace;
+// The operators keep their decodings in the workspace; what an earlier
+// candidate left there must not change the children of the next one.
+TEST(GuidedOperators, AUsedWorkspaceGivesTheSameChildrenAsAFreshOne) {
+    GuidedWorkspace used;
     for (std::uint32_t seed = 1; seed <= 5; ++seed) {
         for (const Network& network : randomGraphs(seed)) {
             RandomSource source(seed);
             const std::vector<int> x = randomGenes(network, source);
             const std::vector<int> y = randomGenes(network, source);
+            GuidedWorkspace fresh;
             Individual plain = individualOf(x);
-            Individual decoded = individualOf(x);
-            decoded.decode();
+            Individual again = individualOf(x);
             RandomSource a(seed);
             RandomSource b(seed);
-            communityMutation(plain, network, 6, 0.2, 3, a, workspace);
-            communityMutation(decoded, network, 6, 0.2, 3, b, workspace);
-            EXPECT_EQ(plain.genes(), decoded.genes());
-            EXPECT_TRUE(decoded.labels().empty());
+            communityMutation(plain, network, 6, 0.2, 3, a, fresh);
+            communityMutation(again, network, 6, 0.2, 3, b, used);
+            EXPECT_EQ(plain.genes(), again.genes());
 
+            GuidedWorkspace freshPair;
             Individual plainFirst = individualOf(x);
             Individual plainSecond = individualOf(y);
             Individual first = individualOf(x);
             Individual second = individualOf(y);
-            first.decode();
-            second.decode();
-            communityCrossover(plainFirst, plainSecond, network, a, workspace);
-            communityCrossover(first, second, network, b, workspace);
+            communityCrossover(plainFirst, plainSecond, network, a, freshPair);
+            communityCrossover(first, second, network, b, used);
             EXPECT_EQ(plainFirst.genes(), first.genes());
             EXPECT_EQ(plainSecond.genes(), second.genes());
-            EXPECT_TRUE(first.labels().empty());
-            EXPECT_TRUE(second.labels().empty());
         }
     }
 }

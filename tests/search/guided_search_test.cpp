@@ -64,8 +64,7 @@ TEST(GuidedSearch, StructuredMembersAreLinksAndKeepCliquesWhole) {
             const int gene = individual.gene(v);
             EXPECT_TRUE(gene == v || std::find(list.begin(), list.end(), gene) != list.end());
         }
-        individual.decode();
-        const std::vector<int>& labels = individual.labels();
+        const std::vector<int> labels = decodeGenes(individual.genes()).labels;
         for (int v = 0; v < 24; ++v) {
             EXPECT_EQ(labels[v], labels[v - v % 6]) << "draw " << t << ", node " << v;
         }

@@ -86,7 +86,6 @@ std::vector<Individual> randomCandidates(const Network& network, int count, std:
                                      ? v
                                      : network.neighbour(v, static_cast<int>(engine() % degree)));
         }
-        candidate.setQValue(-7.5);
     }
     return candidates;
 }
@@ -129,8 +128,6 @@ TEST(ParallelEvaluator, StoresWhatOneEvaluatorGivesCandidateByCandidate) {
                         EXPECT_TRUE(sameBits(got[i].secondObjectiveValue(),
                                              expected[i].secondObjectiveValue()))
                             << at;
-                        EXPECT_TRUE(sameBits(got[i].qValue(), expected[i].qValue())) << at;
-                        EXPECT_EQ(got[i].labels(), expected[i].labels()) << at;
                         EXPECT_EQ(evaluator.messages(i), expectedMessages[i]) << at;
                     }
                 }

@@ -69,24 +69,10 @@ TEST(SelectMaxDistance, PicksTheFarthestFromItsNearestReference) {
         {{}, corners, {}, {}},
     };
     for (auto& c : cases) {
-        SolutionSelector selector(c.archive);
-        EXPECT_EQ(selector.selectMaxDistance(c.references).indices, c.indices);
-        for (std::size_t i = 0; i < c.archive.size(); ++i) {
-            EXPECT_EQ(c.archive[i].distance(), c.distances[i]) << i;
-        }
+        const std::vector<double> distances = referenceDistances(c.archive, c.references);
+        EXPECT_EQ(distances, c.distances);
+        EXPECT_EQ(listMaxDistance(distances).indices, c.indices);
     }
-}
-
-TEST(SelectMaxQ, ListsTheMembersOfHighestStoredModularity) {
-    std::vector<Individual> archive(3);
-    const double q[] = {0.3, 0.1, 0.3};
-    for (int i = 0; i < 3; ++i) {
-        archive[i].setQValue(q[i]);
-    }
-    const SolutionSelector selector(archive);
-    CapturedOutput console;
-    EXPECT_EQ(selector.selectMaxQ(console.file()).indices, (std::vector<int>{0, 2}));
-    EXPECT_EQ(console.text(), "");
 }
 
 }  // namespace

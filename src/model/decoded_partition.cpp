@@ -1,10 +1,11 @@
-#include "model/individual.h"
+#include "model/decoded_partition.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace commpare {
 
-Partition FlatPartition::toPartition() const {
+Partition DecodedPartition::toPartition() const {
     Partition partition(static_cast<std::size_t>(communityCount()));
     for (int c = 0; c < communityCount(); ++c) {
         const auto span = community(c);
@@ -18,18 +19,18 @@ Partition FlatPartition::toPartition() const {
 // order it joined it, and community sizes are counted as walks end; the
 // members are then placed by one pass over that record, which is read in
 // order, touching the labels no more.
-int Individual::decodeInto(FlatPartition& out) {
-    const int n = geneCount();
+int decodeGenes(std::span<const int> genes, DecodedPartition& out) {
+    const int n = static_cast<int>(genes.size());
     out.walkNodes.resize(static_cast<std::size_t>(n));
-    FlatPartition::WalkNode* const node = out.walkNodes.data();
+    DecodedPartition::WalkNode* const node = out.walkNodes.data();
     for (int v = 0; v < n; ++v) {
-        const int next = genes_[v];
+        const int next = genes[v];
         // A gene outside the node range links the node to itself, so the
         // walk never leaves the genome.
         node[v] = {(next >= 0 && next < n) ? next : v, -1};
     }
     out.joinOrder.resize(static_cast<std::size_t>(n));
-    FlatPartition::Joined* const joined = out.joinOrder.data();
+    DecodedPartition::Joined* const joined = out.joinOrder.data();
     // offsets[c + 1] counts the members of community c until the walks end.
     out.offsets.assign(1, 0);
     int c = 0;
@@ -64,9 +65,9 @@ int Individual::decodeInto(FlatPartition& out) {
         }
     }
 
-    labels_.resize(static_cast<std::size_t>(n));
+    out.labels.resize(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v) {
-        labels_[v] = node[v].label;
+        out.labels[v] = node[v].label;
     }
     for (int k = 0; k < c; ++k) {
         out.offsets[k + 1] += out.offsets[k];
@@ -87,15 +88,41 @@ int Individual::decodeInto(FlatPartition& out) {
     return c;
 }
 
-Partition Individual::decode() {
-    FlatPartition flat;
-    decodeInto(flat);
-    return flat.toPartition();
+DecodedPartition decodeGenes(std::span<const int> genes) {
+    DecodedPartition out;
+    decodeGenes(genes, out);
+    return out;
 }
 
-int Individual::countCommunities() {
-    FlatPartition flat;
-    return decodeInto(flat);
+void DecodedPartition::assignLabels(std::span<const int> labelling) {
+    assert(std::all_of(labelling.begin(), labelling.end(), [](int label) { return label >= 0; }));
+    const int n = static_cast<int>(labelling.size());
+    // Renumbered in order of first appearance, which is the order of each
+    // community's smallest node.
+    std::vector<int> renamed;
+    labels.resize(static_cast<std::size_t>(n));
+    offsets.assign(1, 0);
+    for (int v = 0; v < n; ++v) {
+        const int label = labelling[v];
+        if (static_cast<int>(renamed.size()) <= label) {
+            renamed.resize(static_cast<std::size_t>(label) + 1, -1);
+        }
+        if (renamed[label] < 0) {
+            renamed[label] = communityCount();
+            offsets.push_back(0);
+        }
+        labels[v] = renamed[label];
+        ++offsets[labels[v] + 1];
+    }
+    const int k = communityCount();
+    for (int c = 0; c < k; ++c) {
+        offsets[c + 1] += offsets[c];
+    }
+    members.resize(static_cast<std::size_t>(n));
+    std::vector<int> next(offsets.begin(), offsets.end() - 1);
+    for (int v = 0; v < n; ++v) {
+        members[next[labels[v]]++] = v;
+    }
 }
 
 }  // namespace commpare
