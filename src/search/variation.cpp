@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/label_propagation.h"
+#include "search/label_propagation.h"
 
 namespace commpare {
 
