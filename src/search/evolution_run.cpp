@@ -128,32 +128,44 @@ void EvolutionRun::cross(Individual& first, Individual& second) {
 }
 
 // The guided search builds the first part of the population by label
-// propagation; every other member is random-neighbour genes. When no gene draw
-// can print, all genomes are drawn first (the draws do not depend on the
-// archive) and scored together; each candidate's messages are printed just
-// before its offer, where scoring it alone would print them.
+// propagation; every other member is random-neighbour genes. The plans of the
+// propagation runs are drawn first, in population order, and the runs are
+// spread over the run's threads; their members come first and print nothing.
+// When no gene draw can print, all other genomes are drawn next (the draws do
+// not depend on the archive) and everything is scored together; each
+// candidate's messages are printed just before its offer, where scoring it
+// alone would print them.
 void EvolutionRun::createInitialPopulation() {
-    const int size = settings_.populationSize;
-    auto drawMember = [&](int i, Individual& individual) {
-        if (guided_ && guided_->isStructured(i, size)) {
-            individual = guided_->structuredIndividual(random_);
-        } else {
-            randomGenes(individual);
+    const int size = std::max(settings_.populationSize, 0);
+    const auto count = static_cast<std::size_t>(size);
+    offspring_.assign(count, Individual{});
+    int structured = 0;
+    if (guided_) {
+        while (structured < size && guided_->isStructured(structured, size)) {
+            ++structured;
         }
-    };
+        std::vector<PropagationPlan> plans;
+        plans.reserve(static_cast<std::size_t>(structured));
+        for (int i = 0; i < structured; ++i) {
+            plans.push_back(guided_->drawPlan(random_));
+        }
+        guided_->reserveSlots(batchEvaluator_.threadCount());
+        batchEvaluator_.run(plans.size(), [&](int thread, std::size_t i) {
+            guided_->structuredGenes(plans[i], offspring_[i].mutableGenes(), thread);
+        });
+    }
     if (!batched_) {
-        for (int i = 0; i < size; ++i) {
-            Individual individual;
-            drawMember(i, individual);
-            evaluate(individual);
-            archive_.updateArchive(individual, settings_.archiveSize);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (static_cast<int>(i) >= structured) {
+                randomGenes(offspring_[i]);
+            }
+            evaluate(offspring_[i]);
+            archive_.updateArchive(offspring_[i], settings_.archiveSize);
         }
         return;
     }
-    const auto count = static_cast<std::size_t>(std::max(size, 0));
-    offspring_.assign(count, Individual{});
-    for (std::size_t i = 0; i < count; ++i) {
-        drawMember(static_cast<int>(i), offspring_[i]);
+    for (std::size_t i = static_cast<std::size_t>(structured); i < count; ++i) {
+        randomGenes(offspring_[i]);
     }
     batchEvaluator_.evaluate(offspring_);
     for (std::size_t i = 0; i < count; ++i) {

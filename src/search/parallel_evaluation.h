@@ -50,17 +50,25 @@ class ParallelEvaluator {
     void evaluate(std::span<Individual> candidates);
     const std::string& messages(std::size_t i) const { return messages_[i]; }
 
+    // Runs task(thread, i) for every i in 0 .. count - 1 on the same threads
+    // (thread 0 is the caller's), each i once, in no fixed order; returns
+    // when all are done. A task must write only what belongs to its i or to
+    // its thread. Exceptions are handled as in evaluate.
+    using Task = std::function<void(int thread, std::size_t index)>;
+    void run(std::size_t count, const Task& task);
+
     // Tests only: called on the scoring thread (0 is the caller's) before each
     // candidate is scored, so that a test can make a scoring fail.
     using ScoringHook = std::function<void(int thread, std::size_t candidate)>;
     void setScoringHookForTesting(ScoringHook hook) { scoringHook_ = std::move(hook); }
 
   private:
-    // Takes candidates of the current batch until none is left; an exception
+    // Takes indexes of the current batch until none is left; an exception
     // is kept in failure_ (the first one only) and ends the batch early.
     void work(int thread) noexcept;
-    void scoreBatch(int thread);
+    void runBatch(int thread);
     void waitForBatches(int thread);
+    void score(int thread, std::size_t i);
 
     ObjectiveId first_;
     ObjectiveId second_;
@@ -69,8 +77,11 @@ class ParallelEvaluator {
     std::vector<std::string> messages_;
     ScoringHook scoringHook_;
 
-    // The current batch and the index of the next candidate to take.
-    std::span<Individual> batch_;
+    // The current batch: candidates to score, or a task; its size and the
+    // index of the next one to take.
+    std::span<Individual> candidates_;
+    const Task* task_ = nullptr;
+    std::size_t batchSize_ = 0;
     std::atomic<std::size_t> next_{0};
 
     // Guards what follows; workers wait on `start_` for a new round, the
