@@ -250,6 +250,7 @@ struct RunCase {
     IdPair ids;
     int population;
     int selection;
+    SearchKind search = SearchKind::Design;
 };
 
 // Everything a run yields, as text: the JSON figures with the time and the
@@ -292,6 +293,7 @@ RunRecord record(const RunCase& c, const Network& network, int threads,
     settings.measure = measureType(parameters);
     settings.threads = threads;
     settings.seed = 4242;
+    settings.search = c.search;
     inputs.network = network;
     inputs.referenceData = {ReferencePoint{}, ReferencePoint{}};
     inputs.referenceData[1].firstValue = 0.5;
@@ -331,6 +333,11 @@ TEST(EvaluationOrder, ThreadCountsAndSchedulesGiveTheSameRun) {
         {"description length twice, loops and repeats", Shape::multigraph, 60, {9, 9}, 6, 0},
         {"unknown id", Shape::simple, 80, {12, 8}, 8, 2},
         {"cut ratio and community score", Shape::multigraph, 100, {3, 10}, 7, 1},
+        // The guided search's label propagation runs share the threads too.
+        {"guided, modularity halves", Shape::simple, 400, {16, 17}, 23, 2, SearchKind::Guided},
+        {"guided, links listed one way", Shape::oneWay, 300, {8, 1}, 18, 1, SearchKind::Guided},
+        {"guided, description length prints", Shape::multigraph, 200, {9, 16}, 15, 0,
+         SearchKind::Guided},
     };
     for (const RunCase& c : cases) {
         const Network network = randomNetwork(c.nodes, c.shape, 17);
