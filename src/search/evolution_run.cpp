@@ -73,6 +73,7 @@ EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
     evaluator_.captureMessages(&messages_);
     if (inputs.settings.search == SearchKind::Guided) {
         guided_ = std::make_unique<GuidedSearch>(network_, mutationCount_);
+        batchEvaluator_.keepPartitionKeys(true);
     }
 }
 
@@ -160,7 +161,7 @@ void EvolutionRun::createInitialPopulation() {
                 randomGenes(offspring_[i]);
             }
             evaluate(offspring_[i]);
-            archive_.updateArchive(offspring_[i], settings_.archiveSize);
+            offer(i, false);
         }
         return;
     }
@@ -170,8 +171,39 @@ void EvolutionRun::createInitialPopulation() {
     batchEvaluator_.evaluate(offspring_);
     for (std::size_t i = 0; i < count; ++i) {
         messages_ += batchEvaluator_.messages(i);
-        archive_.updateArchive(offspring_[i], settings_.archiveSize);
+        offer(i, true);
     }
+}
+
+void EvolutionRun::offer(std::size_t i, bool keyReady) {
+    const Individual& candidate = offspring_[i];
+    if (!guided_) {
+        archive_.updateArchive(candidate, settings_.archiveSize);
+        return;
+    }
+    bool decoded = false;
+    std::uint64_t key;
+    if (keyReady) {
+        key = batchEvaluator_.partitionKey(i);
+    } else {
+        decodeGenes(candidate.genes(), candidateDecoding_);
+        key = partitionKey(candidateDecoding_);
+        decoded = true;
+    }
+    for (int j = 0; j < archive_.size(); ++j) {
+        if (archive_.memberKey(j) != key) {
+            continue;
+        }
+        if (!decoded) {
+            decodeGenes(candidate.genes(), candidateDecoding_);
+            decoded = true;
+        }
+        decodeGenes(archive_.members()[static_cast<std::size_t>(j)].genes(), memberDecoding_);
+        if (memberDecoding_.labels == candidateDecoding_.labels) {
+            return;
+        }
+    }
+    archive_.updateArchive(candidate, settings_.archiveSize, key);
 }
 
 // Region-based selection: a random non-empty grid cell, then a random member of
@@ -252,8 +284,14 @@ RunResult EvolutionRun::runGenerations() {
             evaluateOffspring(live);
         }
         pearsonSum += pearsonCorrelation(std::span<const Individual>(offspring_.data(), live));
+        // Keys from the scoring batch hold when it came after every change.
+        bool keysReady = scoreOnce_;
+        if (guided_ && batched_ && !keysReady) {
+            batchEvaluator_.computeKeys(std::span<const Individual>(offspring_.data(), live));
+            keysReady = true;
+        }
         for (std::size_t i = 0; i < live; ++i) {
-            archive_.updateArchive(offspring_[i], settings_.archiveSize);
+            offer(i, keysReady);
         }
         ++result.generationsRun;
         flushMessages();

@@ -13,6 +13,7 @@ ParallelEvaluator::ParallelEvaluator(int threadCount, ObjectiveId first, Objecti
         // Every message is captured, so the stream is never written.
         evaluators_.push_back(std::make_unique<ObjectiveEvaluator>(nullptr));
     }
+    decodings_.resize(static_cast<std::size_t>(count));
     workers_.reserve(static_cast<std::size_t>(count - 1));
     for (int t = 1; t < count; ++t) {
         workers_.emplace_back([this, t] { waitForBatches(t); });
@@ -36,6 +37,9 @@ void ParallelEvaluator::evaluate(std::span<Individual> candidates) {
     }
     if (messages_.size() < candidates.size()) {
         messages_.resize(candidates.size());
+    }
+    if (keepKeys_ && keys_.size() < candidates.size()) {
+        keys_.resize(candidates.size());
     }
     candidates_ = candidates;
     const Task scoring = [this](int thread, std::size_t i) { score(thread, i); };
@@ -104,6 +108,25 @@ void ParallelEvaluator::score(int thread, std::size_t i) {
     messages_[i].clear();
     evaluator.captureMessages(&messages_[i]);
     evaluator.evaluateObjectives(first_, second_, candidates_[i], network_);
+    if (keepKeys_) {
+        const DecodedPartition* decoded = evaluator.lastDecoding();
+        keys_[i] =
+            decoded != nullptr ? commpare::partitionKey(*decoded) : keyOf(thread, candidates_[i]);
+    }
+}
+
+std::uint64_t ParallelEvaluator::keyOf(int thread, const Individual& candidate) {
+    DecodedPartition& decoded = decodings_[static_cast<std::size_t>(thread)];
+    decodeGenes(candidate.genes(), decoded);
+    return commpare::partitionKey(decoded);
+}
+
+void ParallelEvaluator::computeKeys(std::span<const Individual> candidates) {
+    if (keys_.size() < candidates.size()) {
+        keys_.resize(candidates.size());
+    }
+    run(candidates.size(),
+        [&](int thread, std::size_t i) { keys_[i] = keyOf(thread, candidates[i]); });
 }
 
 void ParallelEvaluator::waitForBatches(int thread) {

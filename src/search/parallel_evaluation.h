@@ -57,6 +57,13 @@ class ParallelEvaluator {
     using Task = std::function<void(int thread, std::size_t index)>;
     void run(std::size_t count, const Task& task);
 
+    // While on, evaluate also keeps each candidate's partitionKey, from the
+    // decoding its scoring made. computeKeys decodes candidates for their
+    // keys alone. partitionKey(i) is the key of the latest batch's i-th.
+    void keepPartitionKeys(bool on) { keepKeys_ = on; }
+    void computeKeys(std::span<const Individual> candidates);
+    std::uint64_t partitionKey(std::size_t i) const { return keys_[i]; }
+
     // Tests only: called on the scoring thread (0 is the caller's) before each
     // candidate is scored, so that a test can make a scoring fail.
     using ScoringHook = std::function<void(int thread, std::size_t candidate)>;
@@ -69,6 +76,7 @@ class ParallelEvaluator {
     void runBatch(int thread);
     void waitForBatches(int thread);
     void score(int thread, std::size_t i);
+    std::uint64_t keyOf(int thread, const Individual& candidate);
 
     ObjectiveId first_;
     ObjectiveId second_;
@@ -76,6 +84,10 @@ class ParallelEvaluator {
     std::vector<std::unique_ptr<ObjectiveEvaluator>> evaluators_;
     std::vector<std::string> messages_;
     ScoringHook scoringHook_;
+    bool keepKeys_ = false;
+    std::vector<std::uint64_t> keys_;
+    // Per thread: decodings made for keys alone.
+    std::vector<DecodedPartition> decodings_;
 
     // The current batch: candidates to score, or a task; its size and the
     // index of the next one to take.
