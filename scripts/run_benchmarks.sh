@@ -3,7 +3,7 @@
 # Benchmark), id 8 against igraph's modularity, reading a large network file
 # (scripts/bench_read.sh), a whole 100-generation run on a 100,000-node LFR
 # graph (wall time, peak memory, cost per candidate against igraph) and a
-# 1,000,000-node run. Usage: scripts/run_benchmarks.sh [build-dir]
+# 1,000,000-node run, then the scale table (scripts/bench_scale.py). Usage: scripts/run_benchmarks.sh [build-dir]
 # COMMPARE_BENCH_GENERATIONS scales the 100,000-node run down (default 100);
 # COMMPARE_BENCH_LARGE=0 leaves the 1,000,000-node graph out (the reading is
 # then timed on the 100,000-node one). The graphs are
@@ -37,3 +37,12 @@ if [ "${COMMPARE_BENCH_LARGE:-1}" != 0 ]; then
   echo "== run at 1,000,000 nodes (population 20, 10 generations) =="
   "$root/scripts/bench_run.sh" "$build/src/commpare" 10 1000000
 fi
+echo "== scale table: guided and default search beside igraph (docs/scale.md, docs/scale.png) =="
+if [ "${COMMPARE_BENCH_LARGE:-1}" != 0 ]; then
+  sizes="100000 1000000"
+else
+  sizes="100000"
+fi
+# shellcheck disable=SC2086
+/usr/bin/python3 "$root/scripts/bench_scale.py" --commpare "$build/src/commpare" \
+  --graphs "$build/bench-graphs" --sizes $sizes --out "$build/bench-scale"
