@@ -155,6 +155,9 @@ RefusedCase countRefused(std::string name, std::size_t count) {
 }
 
 const char* const kGrouping = "; lines must be grouped by node in the order 1, 2, 3, ...";
+// The end of every grouping error.
+const char* const kOtherLayouts =
+    "; for an edge list in another layout, see python3 -m commpare convert";
 std::string kNoLineFor(int node) {
     return " (node " + std::to_string(node) +
            " has no line: a file that lists each edge in one direction only must list both)";
@@ -190,11 +193,12 @@ std::vector<RefusedCase> refusedCases() {
         networkRefused("NetworkNodeNegative", "1\t2\n-2\t1\n",
                        ":2: node number -2 is below 1; nodes are numbered from 1"),
         networkRefused("NetworkFirstNodeNotOne", "2\t1\n1\t2\n",
-                       ":1: the first node is 2" + std::string(kGrouping)),
+                       ":1: the first node is 2" + std::string(kGrouping) + kOtherLayouts),
         networkRefused("NetworkNodeComesBack", "1\t2\n2\t1\n1\t2\n",
-                       ":3: node 1 follows node 2" + std::string(kGrouping)),
+                       ":3: node 1 follows node 2" + std::string(kGrouping) + kOtherLayouts),
         networkRefused("NetworkNodeSkipped", "1\t3\n3\t1\n",
-                       ":2: node 3 follows node 1" + std::string(kGrouping) + kNoLineFor(2)),
+                       ":2: node 3 follows node 1" + std::string(kGrouping) + kNoLineFor(2) +
+                           kOtherLayouts),
         networkRefused("NetworkNeighbourAboveNodeCount", kPath + "4\t5\n",
                        ":7: neighbour 5 is outside the nodes 1 .. 4"),
         networkRefused("NetworkNeighbourZero", "1\t2\n2\t0\n",
@@ -207,9 +211,11 @@ std::vector<RefusedCase> refusedCases() {
                        ":1: neighbour 4294967298 is outside the nodes 1 .. 1"),
         networkRefused(
             "NetworkNodeBeyond32Bits", kPath + "4294967301\t1\n",
-            ":7: node 4294967301 follows node 4" + std::string(kGrouping) + kNoLineFor(5)),
+            ":7: node 4294967301 follows node 4" + std::string(kGrouping) + kNoLineFor(5) +
+                kOtherLayouts),
         networkRefused("NetworkFirstNodeBeyond32Bits", "4294967297\t1\n",
-                       ":1: the first node is 4294967297" + std::string(kGrouping)),
+                       ":1: the first node is 4294967297" + std::string(kGrouping) +
+                           kOtherLayouts),
         networkRefused("NetworkMillionCharacterLine", kPath + std::string(1000000, 'z') + "\n",
                        ":7: no tab in '" + std::string(40, 'z') + "..." + kNoTab),
         // NUL bytes and control characters in the first field; a tab ends it.
