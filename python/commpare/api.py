@@ -80,8 +80,8 @@ def _edge_pairs(graph):
     return edges
 
 
-def _file_graph(path, file_format):
-    source = formats.read_graph(path, formats.choose_format(path, file_format))
+def _file_graph(path, file_format, header=None):
+    source = formats.read_graph(path, formats.choose_format(path, file_format), header)
     # Integer labels become int ids, so that a file in commpare's format names nodes 1..n
     # (unless two labels, such as 7 and 07, would become one).
     integers = all(formats.is_integer(label) for label in source.labels)
@@ -103,7 +103,7 @@ def _ordered(nodes):
         return list(nodes)
 
 
-def as_network(graph, file_format=None):
+def as_network(graph, file_format=None, header=None):
     """The commpare network of a graph input (see `run`). Self-loops and repeated edges are
     dropped; an edge may be listed once or both ways; nodes without an edge to another node
     are dropped with a warning. `file_format` names the format of a file (edgelist, gml,
@@ -126,7 +126,7 @@ def as_network(graph, file_format=None):
         attributes = {names[v.index]: v.attributes() for v in graph.vs}
     elif kind == "file":
         try:
-            labels, edges, order, attributes = _file_graph(name, file_format)
+            labels, edges, order, attributes = _file_graph(name, file_format, header)
         except formats.FormatError as error:
             raise ValueError(str(error)) from None
     else:
