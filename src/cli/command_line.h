@@ -25,6 +25,9 @@ struct CommandLine {
     RunOptions options;
     // Whether --threads was given; otherwise COMMPARE_THREADS may set it.
     bool threadsGiven = false;
+    // --strict: every warning stops the run as an error, before any results
+    // file is written.
+    bool strict = false;
 };
 
 // Splits the arguments into options and positional ones. Options are the
