@@ -25,8 +25,10 @@ struct CommandLine {
     RunOptions options;
     // Whether --threads was given; otherwise COMMPARE_THREADS may set it.
     bool threadsGiven = false;
-    // --strict: every warning stops the run as an error, before any results
-    // file is written.
+    // --strict: every warning about the arguments and inputs stops the run as
+    // an error, before the search and any results file. The warning about the
+    // outcome (two objectives that did not conflict) stays a warning: it is a
+    // finding about the pair, which a sweep over pairs keeps.
     bool strict = false;
 };
 

@@ -146,11 +146,6 @@ int main(int argc, char** argv) {
         RunResult result = runEvolution(inputs, observer);
         result.parameters = parameters;
         result.options = commandLine.options;
-        // Under --strict a warning about the result stops the run before its
-        // files are written; otherwise it follows them.
-        if (commandLine.strict && stopsTheRun(resultWarnings(result), true)) {
-            return kStrictStop;
-        }
         const std::string resultFile = resultFileName(
             parameters.networkFile, parameters.firstObjective, parameters.secondObjective);
         if (!writeReport(resultFile, result, stdout)) {

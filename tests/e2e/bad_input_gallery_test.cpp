@@ -835,8 +835,9 @@ TEST(AcceptedInput, GroundTruthLineWithoutTabWarnsOnce) {
 }
 
 // ---------------------------------------------------------------------------
-// --strict: each warning of an otherwise accepted run becomes an error line,
-// exit status 2, and no results file appears.
+// --strict: each warning about the arguments or inputs of an otherwise
+// accepted run becomes an error line, exit status 2, and no results file
+// appears.
 
 struct StrictCase {
     std::string name;
@@ -848,9 +849,6 @@ struct StrictCase {
 void PrintTo(const StrictCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<StrictCase> strictCases() {
-    const std::string noConflict =
-        "every archive member ended with the objective values (0, 1): objectives 16 and 17 did "
-        "not conflict on this network, so the front is a single point";
     return {
         {"PopulationZero", pathSetupWith([](RunArguments& a) { a.populationSize = "0"; }), {},
          "argument 3 (populationSize) 0 makes no candidate: the archive stays empty and the "
@@ -868,11 +866,6 @@ std::vector<StrictCase> strictCases() {
          {"--truth", "absent.txt"}, "absent.txt"},
         {"EdgeListedOneWay", pathSetup("1\t2\n2\t1\n2\t3\n3\t2\n3\t4\n4\t3\n4\t1\n"),
          {}, "net.txt"},
-        {"ObjectivesThatDoNotConflict", pathSetupWith([](RunArguments& a) {
-             a.populationSize = "1";
-             a.crossoverRate = "0";
-         }),
-         {}, noConflict},
     };
 }
 
@@ -911,6 +904,28 @@ TEST_P(StrictRun, StopsWithTheWarningsLineAndNoResults) {
     }
     std::sort(inputs.begin(), inputs.end());
     EXPECT_EQ(box.fileNames(), inputs) << "no results file";
+}
+
+// Objectives that did not conflict are a finding about the pair, not a fault
+// of the input: under --strict the run still completes with the warning.
+TEST(StrictRunWithoutWarnings, ObjectivesThatDoNotConflictStillComplete) {
+    RunSetup setup = pathSetupWith([](RunArguments& a) {
+        a.populationSize = "1";
+        a.crossoverRate = "0";
+    });
+    Sandbox box;
+    for (const InputFile& input : setup.files) {
+        place(box, input);
+    }
+    std::vector<std::string> arguments = setup.arguments.list();
+    arguments.push_back("--strict");
+    const RunOutcome run = box.run(arguments, seeded("1"));
+    ASSERT_TRUE(run.exitedWith(0)) << run.describe();
+    EXPECT_EQ(run.err, kSeedLine +
+                           "commpare: warning: every archive member ended with the objective "
+                           "values (0, 1): objectives 16 and 17 did not conflict on this "
+                           "network, so the front is a single point\n");
+    EXPECT_EQ(box.fileNames(), expectedFiles(setup));
 }
 
 // A run without a warning is the same run under --strict, byte for byte.
