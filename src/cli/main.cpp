@@ -128,7 +128,8 @@ int main(int argc, char** argv) {
                 inputNotes.push_back(std::move(*warning));
             }
         }
-        for (std::string& warning : inputWarnings(parameters, inputs.network, inputs.referenceData)) {
+        for (std::string& warning :
+             inputWarnings(parameters, inputs.network, inputs.referenceData)) {
             inputNotes.push_back(std::move(warning));
         }
         if (stopsTheRun(inputNotes, commandLine.strict)) {

@@ -188,8 +188,7 @@ void NetworkTextReader::addPair(std::string_view line, std::size_t tab, std::int
         if (node != currentNode_ + 1) {
             if (currentNode_ == 0) {
                 fail("the first node is " + numberAsWritten(node, line.substr(0, tab)) +
-                     "; lines must be grouped by node in the order 1, 2, 3, ..." +
-                     kOtherLayouts);
+                     "; lines must be grouped by node in the order 1, 2, 3, ..." + kOtherLayouts);
             }
             std::string hint;
             if (node > currentNode_ + 1) {

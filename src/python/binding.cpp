@@ -170,10 +170,9 @@ py::object reportedFigures(const RunResult& result) {
 }
 
 void bindRunOutput(py::module_& module) {
-    py::class_<RunOutput, std::shared_ptr<RunOutput>>(
-        module, "RunOutput", "A finished run; members are read by index.")
-        .def_property_readonly("size",
-                               [](const RunOutput& o) { return o.result.front.size(); })
+    py::class_<RunOutput, std::shared_ptr<RunOutput>>(module, "RunOutput",
+                                                      "A finished run; members are read by index.")
+        .def_property_readonly("size", [](const RunOutput& o) { return o.result.front.size(); })
         .def(
             "figures",
             [](const RunOutput& o) {
@@ -235,8 +234,8 @@ std::shared_ptr<RunOutput> outputOf(RunResult result, std::vector<std::string> w
 // Runs the search with the GIL released. After each generation the observer
 // takes the GIL back to call `progress` and to let Python handle a pending
 // signal; an exception from either stops the run and is raised from here.
-std::shared_ptr<RunOutput> runSearch(std::vector<int> offsets, std::vector<int> neighbours, const RunRequest& request,
-                   const py::object& progress) {
+std::shared_ptr<RunOutput> runSearch(std::vector<int> offsets, std::vector<int> neighbours,
+                                     const RunRequest& request, const py::object& progress) {
     if (auto reason = endlessLoopReason(request.settings)) {
         throw py::value_error(*reason);
     }

@@ -196,9 +196,9 @@ std::vector<RefusedCase> refusedCases() {
                        ":1: the first node is 2" + std::string(kGrouping) + kOtherLayouts),
         networkRefused("NetworkNodeComesBack", "1\t2\n2\t1\n1\t2\n",
                        ":3: node 1 follows node 2" + std::string(kGrouping) + kOtherLayouts),
-        networkRefused("NetworkNodeSkipped", "1\t3\n3\t1\n",
-                       ":2: node 3 follows node 1" + std::string(kGrouping) + kNoLineFor(2) +
-                           kOtherLayouts),
+        networkRefused(
+            "NetworkNodeSkipped", "1\t3\n3\t1\n",
+            ":2: node 3 follows node 1" + std::string(kGrouping) + kNoLineFor(2) + kOtherLayouts),
         networkRefused("NetworkNeighbourAboveNodeCount", kPath + "4\t5\n",
                        ":7: neighbour 5 is outside the nodes 1 .. 4"),
         networkRefused("NetworkNeighbourZero", "1\t2\n2\t0\n",
@@ -209,13 +209,11 @@ std::vector<RefusedCase> refusedCases() {
                        ":7: neighbour 2147483648 is outside the nodes 1 .. 4"),
         networkRefused("NetworkNeighbourBeyond32Bits", "1\t4294967298\n",
                        ":1: neighbour 4294967298 is outside the nodes 1 .. 1"),
-        networkRefused(
-            "NetworkNodeBeyond32Bits", kPath + "4294967301\t1\n",
-            ":7: node 4294967301 follows node 4" + std::string(kGrouping) + kNoLineFor(5) +
-                kOtherLayouts),
+        networkRefused("NetworkNodeBeyond32Bits", kPath + "4294967301\t1\n",
+                       ":7: node 4294967301 follows node 4" + std::string(kGrouping) +
+                           kNoLineFor(5) + kOtherLayouts),
         networkRefused("NetworkFirstNodeBeyond32Bits", "4294967297\t1\n",
-                       ":1: the first node is 4294967297" + std::string(kGrouping) +
-                           kOtherLayouts),
+                       ":1: the first node is 4294967297" + std::string(kGrouping) + kOtherLayouts),
         networkRefused("NetworkMillionCharacterLine", kPath + std::string(1000000, 'z') + "\n",
                        ":7: no tab in '" + std::string(40, 'z') + "..." + kNoTab),
         // NUL bytes and control characters in the first field; a tab ends it.
@@ -846,26 +844,36 @@ struct StrictCase {
     std::string errorLine;  // the warning's text, as the one error line
 };
 
-void PrintTo(const StrictCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StrictCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::vector<StrictCase> strictCases() {
     return {
-        {"PopulationZero", pathSetupWith([](RunArguments& a) { a.populationSize = "0"; }), {},
+        {"PopulationZero",
+         pathSetupWith([](RunArguments& a) { a.populationSize = "0"; }),
+         {},
          "argument 3 (populationSize) 0 makes no candidate: the archive stays empty and the "
          "results list nothing; give a population of at least 1"},
-        {"PopulationNegative", pathSetupWith([](RunArguments& a) { a.populationSize = "-5"; }),
+        {"PopulationNegative",
+         pathSetupWith([](RunArguments& a) { a.populationSize = "-5"; }),
          {},
          "argument 3 (populationSize) -5 makes no candidate: the archive stays empty and the "
          "results list nothing; give a population of at least 1"},
-        {"UnknownObjective", pathSetupWith([](RunArguments& a) { a.secondObjective = "12"; }),
+        {"UnknownObjective",
+         pathSetupWith([](RunArguments& a) { a.secondObjective = "12"; }),
          {},
          "argument 13 (secondObjective) 12 names no objective; each evaluation prints \"Error "
          "Evaluate Function!\" and scores 0; the ids are 1 to 11, 16 and 17 (commpare "
          "--objectives)"},
-        {"MissingTruthFile", pathSetupWith([](RunArguments& a) { a.measureType = "0"; }),
-         {"--truth", "absent.txt"}, "absent.txt"},
-        {"EdgeListedOneWay", pathSetup("1\t2\n2\t1\n2\t3\n3\t2\n3\t4\n4\t3\n4\t1\n"),
-         {}, "net.txt"},
+        {"MissingTruthFile",
+         pathSetupWith([](RunArguments& a) { a.measureType = "0"; }),
+         {"--truth", "absent.txt"},
+         "absent.txt"},
+        {"EdgeListedOneWay",
+         pathSetup("1\t2\n2\t1\n2\t3\n3\t2\n3\t4\n4\t3\n4\t1\n"),
+         {},
+         "net.txt"},
     };
 }
 
