@@ -14,7 +14,7 @@ TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib pyth
 SLURM_PACKAGES := slurm-wlm slurm-client munge
 PYTHON := /usr/bin/python3
 
-.PHONY: all configure build demo test bench fuzz clean deps test-deps slurm-deps
+.PHONY: all configure build demo test screenshots bench fuzz clean deps test-deps slurm-deps
 
 all: build
 
@@ -43,6 +43,12 @@ test: build test-deps
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j2
 	@COMMPARE=$(abspath $(BUILD_DIR))/src/commpare COMMPARE_BUILD_DIR=$(abspath $(BUILD_DIR)) \
 		COMMPARE_BINARY=$(abspath $(BUILD_DIR))/src/commpare $(PYTHON) -m pytest -q tests/python
+
+# The README's pictures of the explorer, taken by its browser tests.
+screenshots: build test-deps
+	@COMMPARE=$(abspath $(BUILD_DIR))/src/commpare COMMPARE_BUILD_DIR=$(abspath $(BUILD_DIR)) \
+		COMMPARE_BINARY=$(abspath $(BUILD_DIR))/src/commpare COMMPARE_SCREENSHOTS=$(abspath docs) \
+		$(PYTHON) -m pytest -q tests/python/test_explore.py
 
 bench: build
 	@cmake --build $(BUILD_DIR) --target benchmarks

@@ -1,7 +1,8 @@
 """explore: the HTML pages of a run and of a sweep, checked in headless Chromium.
 
-The browser tests also write the README's screenshots (docs/explorer_*.png), so that
-they always show the current page.
+The browser tests also take the README's screenshots (explorer_*.png), so that they always
+show the current page. They go to $COMMPARE_SCREENSHOTS when set (`make screenshots` sets
+it to docs/), else to a temporary folder, so that a test run leaves the tree untouched.
 """
 
 import html.parser
@@ -22,7 +23,8 @@ sys.path.insert(0, str(ROOT / "python"))
 from commpare import explore  # noqa: E402
 
 KARATE = ROOT / "examples" / "karate"
-DOCS = ROOT / "docs"
+DOCS = pathlib.Path(os.environ.get("COMMPARE_SCREENSHOTS")
+                    or tempfile.mkdtemp(prefix="commpare-screenshots-"))
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 
