@@ -6,14 +6,15 @@ CMAKE_FLAGS ?=
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev \
 	pybind11-dev python3-dev
 TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph python3-yaml snakemake \
-	python3-pip python3-setuptools python3-wheel python3-venv chromium chromium-driver python3-selenium
+	python3-pip python3-setuptools python3-wheel python3-venv chromium chromium-driver python3-selenium \
+	python3-pandas python3-tqdm
 # A single-node Slurm that tests/python/test_slurm.py starts for itself. It
 # needs root, so these are installed only when the set-up runs as root (as in
 # CI); elsewhere that test skips itself.
 SLURM_PACKAGES := slurm-wlm slurm-client munge
 PYTHON := /usr/bin/python3
 
-.PHONY: all configure build demo test bench fuzz clean deps test-deps slurm-deps
+.PHONY: all configure build demo test screenshots bench fuzz clean deps test-deps slurm-deps
 
 all: build
 
@@ -42,6 +43,12 @@ test: build test-deps
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j2
 	@COMMPARE=$(abspath $(BUILD_DIR))/src/commpare COMMPARE_BUILD_DIR=$(abspath $(BUILD_DIR)) \
 		COMMPARE_BINARY=$(abspath $(BUILD_DIR))/src/commpare $(PYTHON) -m pytest -q tests/python
+
+# The README's pictures of the explorer, taken by its browser tests.
+screenshots: build test-deps
+	@COMMPARE=$(abspath $(BUILD_DIR))/src/commpare COMMPARE_BUILD_DIR=$(abspath $(BUILD_DIR)) \
+		COMMPARE_BINARY=$(abspath $(BUILD_DIR))/src/commpare COMMPARE_SCREENSHOTS=$(abspath docs) \
+		$(PYTHON) -m pytest -q tests/python/test_explore.py
 
 bench: build
 	@cmake --build $(BUILD_DIR) --target benchmarks

@@ -65,14 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string path = (fuzz::scratchFolder() / "community.txt").string();
     fuzz::writeFile(path, text);
 
-    char* buffer = nullptr;
-    std::size_t length = 0;
-    std::FILE* warnings = ::open_memstream(&buffer, &length);
-    FUZZ_CHECK(warnings != nullptr);
-    const commpare::Partition partition = commpare::readGroundTruth(path, warnings, true);
-    std::fclose(warnings);
-    const std::vector<std::string> warningLines = outputLines(buffer, length);
-    std::free(buffer);
+    std::vector<std::string> warnings;
+    const commpare::Partition partition = commpare::readGroundTruth(path, &warnings, true);
+    std::string printed;
+    for (const std::string& warning : warnings) {
+        printed += "warning: " + warning + "\n";
+    }
+    const std::vector<std::string> warningLines = outputLines(printed.data(), printed.size());
 
     const PlainGroundTruth expected = plainReadGroundTruth(text);
     FUZZ_CHECK(partition.size() == expected.membersByLabel.size());

@@ -245,10 +245,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 ? fuzz::plainReadNetwork(networkText)
                                                 : fuzz::PlainNetwork{};
     try {
+        std::vector<std::string> readerWarnings;
         commpare::RunOptions options;
         options.truthFile = "/dev/null";  // the ground truth is not under test here
         const commpare::RunInputs inputs =
-            commpare::loadRunInputs(parameters, options, seed, nullConsole());
+            commpare::loadRunInputs(parameters, options, seed, nullConsole(), readerWarnings);
         commpare::EvolutionRun run(inputs, commpare::RunObserver{});
         FUZZ_CHECK(plainNetwork.accepted);
         FUZZ_CHECK(reference.kind == FileKind::written);

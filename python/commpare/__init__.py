@@ -2,7 +2,8 @@
 
 `run(graph, objectives=(16, 17), ...)` searches a network for a Pareto front
 of partitions and returns a `RunResult`; `evaluate(graph, partition, ids)`
-scores any partition on the objectives; `objectives()` returns their table.
+scores any partition on the objectives; `objectives()` returns their table;
+`load(path)` reads any commpare JSON back into a `RunResult`.
 The graph may be a networkx graph, an igraph graph, an iterable of edge pairs
 or the path of a network file, with nodes of any hashable type; results speak
 in the caller's node ids.
@@ -16,9 +17,10 @@ import os
 import re
 
 from .binary import Objective
+from .results import Member, RunResult, load
 
-_BINDING_NAMES = ("run", "evaluate", "objectives", "RunResult", "Member")
-__all__ = ["Objective", *_BINDING_NAMES]
+_BINDING_NAMES = ("run", "evaluate", "objectives")
+__all__ = ["Objective", "Member", "RunResult", "load", *_BINDING_NAMES]
 
 
 def _version():

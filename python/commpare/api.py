@@ -8,6 +8,8 @@ import warnings
 
 from . import formats
 from .binary import parse_objective_table
+from .partitions import partition_rows
+from .results import CoreSource, Member, RunResult, load  # noqa: F401 (the package's names)
 
 _SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -78,8 +80,8 @@ def _edge_pairs(graph):
     return edges
 
 
-def _file_graph(path, file_format):
-    source = formats.read_graph(path, formats.choose_format(path, file_format))
+def _file_graph(path, file_format, header=None):
+    source = formats.read_graph(path, formats.choose_format(path, file_format), header)
     # Integer labels become int ids, so that a file in commpare's format names nodes 1..n
     # (unless two labels, such as 7 and 07, would become one).
     integers = all(formats.is_integer(label) for label in source.labels)
@@ -101,7 +103,7 @@ def _ordered(nodes):
         return list(nodes)
 
 
-def as_network(graph, file_format=None):
+def as_network(graph, file_format=None, header=None):
     """The commpare network of a graph input (see `run`). Self-loops and repeated edges are
     dropped; an edge may be listed once or both ways; nodes without an edge to another node
     are dropped with a warning. `file_format` names the format of a file (edgelist, gml,
@@ -124,7 +126,7 @@ def as_network(graph, file_format=None):
         attributes = {names[v.index]: v.attributes() for v in graph.vs}
     elif kind == "file":
         try:
-            labels, edges, order, attributes = _file_graph(name, file_format)
+            labels, edges, order, attributes = _file_graph(name, file_format, header)
         except formats.FormatError as error:
             raise ValueError(str(error)) from None
     else:
@@ -170,22 +172,20 @@ def _objective_ids(ids):
 
 
 def _membership(network, partition):
-    """A community index 0 .. k-1 per node index, from a mapping node -> label or an iterable
-    of communities (iterables of nodes)."""
+    """A community index 0 .. k-1 per node index, from any partition shape (see
+    partitions.py); messages name the caller's nodes."""
     labels = [None] * len(network.nodes)
-    if isinstance(partition, collections.abc.Mapping):
-        pairs = partition.items()
-    else:
-        pairs = ((node, c) for c, community in enumerate(partition) for node in community)
     numbers = {}
-    for node, label in pairs:
-        i = network.index.get(node)
+    dropped = getattr(network, "dropped", ())
+    for i, node, label in partition_rows(network, partition, "partition"):
         if i is None:
-            if node in network.dropped:
+            if node in dropped:
                 continue
             raise ValueError(f"the partition names {node!r}, which is not a node of the graph")
         if labels[i] is not None:
             raise ValueError(f"the partition gives node {node!r} two communities")
+        if label is None:
+            continue
         try:
             labels[i] = numbers.setdefault(label, len(numbers))
         except TypeError:
@@ -202,8 +202,10 @@ def evaluate(graph, partition, ids=(16, 17)):
     as a run computes them for its candidates: a dict id -> value (smaller is better; Q is
     1 - the value of id 8).
 
-    `partition`: a mapping node -> community label, or an iterable of communities. Every
-    community must be connected in the graph, as a candidate's always are.
+    `partition`: any labelling of the nodes, in any of the shapes of partitions.py (a
+    mapping node -> label, a node attribute name, a file, a list of sets or lists, an igraph
+    VertexClustering or membership list, an object with a `communities` attribute). A
+    community need not be connected in the graph.
     """
     ids = _objective_ids(ids)
     network = graph if isinstance(graph, Network) else as_network(graph)
@@ -212,72 +214,6 @@ def evaluate(graph, partition, ids=(16, 17)):
     return dict(zip(ids, values))
 
 
-
-
-class Member:
-    """One member of the final archive, in the caller's node ids.
-
-    `raw` and `rescaled`: the two objective values as evaluated and after the archive's
-    rescaling to [0, 1]; `Q`: its modularity; `communities`: lists of nodes, in decoding
-    order; `membership`: node -> community index; `NMI`: against the ground truth, or None
-    without one; `distance`: from the nearest reference point (maximum-distance selection).
-    """
-
-    def __init__(self, index, values, nodes):
-        self.index = index
-        self.raw = values["raw"]
-        self.rescaled = values["rescaled"]
-        self.Q = values["Q"]
-        self.NMI = values["NMI"]
-        self.distance = values["distance"]
-        self.membership = dict(zip(nodes, values["membership"]))
-        self.communities = [[] for _ in range(values["community_count"])]
-        for node, community in zip(nodes, values["membership"]):
-            self.communities[community].append(node)
-
-    def __repr__(self):
-        return (f"Member(index={self.index}, raw={self.raw}, Q={self.Q!r}, "
-                f"communities={len(self.communities)})")
-
-
-class RunResult:
-    """What a run yields: `front` (the archive's members), `selected` (the members the
-    selection picked, best first), `reported` (the member the full report names, under
-    maximum-distance selection, else None) with its figures in `report`, `pearson`, `seed`,
-    `parameters`, `threads`, `generations_run`, `elapsed_ms`; `to_json()` gives the document
-    the command line writes."""
-
-    def __init__(self, values, nodes, parameters):
-        self.front = [Member(i, member, nodes) for i, member in enumerate(values["front"])]
-        self.selected = [self.front[i] for i in values["selected"]]
-        self.report = values["reported"]
-        self.reported = self.front[self.report["index"]] if self.report else None
-        self.pearson = values["pearson"]
-        self.seed = values["seed"]
-        self.threads = values["threads"]
-        self.generations_run = values["generations_run"]
-        self.elapsed_ms = values["elapsed_ms"]
-        self.parameters = parameters
-        self._json = values["json"]
-        self._network = None  # the Network searched and the reference given, for explore()
-        self._reference = None
-
-    def to_json(self):
-        return self._json
-
-    def explore(self, path):
-        """Writes one self-contained HTML page to `path`: the front, every member's partition
-        drawn on the network (up to 3,000 nodes; larger networks get their community sizes
-        and the links between the largest communities) and the comparison of two members.
-        It opens offline in any browser."""
-        from .atomic import write_text
-        from .explore import result_page
-
-        write_text(os.fspath(path), result_page(self))
-
-    def __repr__(self):
-        return (f"RunResult(seed={self.seed}, front={len(self.front)} members, "
-                f"selected={[m.index for m in self.selected]})")
 
 
 # Messages below use the command line's words for the same faults.
@@ -332,32 +268,9 @@ def _reference(reference):
     return points, None
 
 
-def _truth_labels(network, truth):
-    """(node index, label) pairs of a ground truth, in file order for a file, node order
-    otherwise."""
-    if isinstance(truth, collections.abc.Mapping):
-        return [(network.index.get(node), node, label) for node, label in truth.items()]
-    if isinstance(truth, str) and any(truth in data for data in network.attributes.values()):
-        return [(i, node, network.attributes.get(node, {}).get(truth))
-                for i, node in enumerate(network.nodes)]
-    if isinstance(truth, (str, os.PathLike)):
-        path = os.fspath(truth)
-        if not os.path.isfile(path):
-            raise ValueError(f"ground truth '{path}' is neither a node attribute nor a file")
-        try:
-            records = formats.read_label_pairs(path)
-        except formats.FormatError as error:
-            raise ValueError(str(error)) from None
-        by_text = {str(node): node for node in network.nodes}
-        return [(network.index.get(by_text.get(label)), by_text.get(label, label), community)
-                for _, label, community in records]
-    raise TypeError("ground_truth must be a mapping node -> label, a node attribute name or "
-                    f"a file, not {type(truth).__name__}")
-
-
 def _truth_name(truth):
     """What the JSON records as the ground truth's source: a file's path, an attribute's
-    name, "" for a mapping, None without a ground truth."""
+    name, "" for any other shape, None without a ground truth."""
     if truth is None:
         return None
     return os.fspath(truth) if isinstance(truth, (str, os.PathLike)) else ""
@@ -366,8 +279,9 @@ def _truth_name(truth):
 def ground_truth_communities(network, truth):
     """The ground truth as communities of node indexes: one per distinct label, in ascending
     order of label (labels that are not integers numbered by first appearance)."""
-    rows = _truth_labels(network, truth)
-    rows = [row for row in rows if not (row[0] is None and row[1] in network.dropped)]
+    rows = partition_rows(network, truth, "ground truth")
+    dropped = getattr(network, "dropped", ())
+    rows = [row for row in rows if not (row[0] is None and row[1] in dropped)]
     unknown = [node for i, node, _ in rows if i is None]
     if unknown:
         raise ValueError(f"the ground truth names {len(unknown)} nodes that are not in the "
@@ -389,8 +303,8 @@ def ground_truth_communities(network, truth):
 
 
 def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generations=100,
-        crossover=0.8, mutation=0.2, selection="max-distance", reference=None,
-        ground_truth=None, seed=None, threads=None, search="design", verbose=False,
+        crossover=0.8, mutation=0.2, selection="max-modularity", reference=None,
+        ground_truth=None, seed=None, threads=None, search="guided", verbose=False,
         progress=None):
     """One run of the search on a graph; returns a RunResult in the caller's node ids.
 
@@ -399,14 +313,22 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     a network file (edge list, GML, GraphML or Pajek, by extension). Self-loops and repeated
     edges are dropped, edges count both ways, nodes without an edge are left out.
     objectives: two ids of the table (see objectives()).
+    search: "guided" (the default) to find communities: label-propagation starts and moves
+    along community boundaries; "design" to reproduce the published algorithm and to study
+    objective pairs under it (the command line's default; its runs match the binary's).
+    selection: "max-modularity" (the default: the members of highest Q, `selected[0]` the
+    answer), "max-distance" (farthest from the reference points; give `reference`) or
+    "archive" (no selection).
     reference: points as (first, second) pairs, or a reference-file path.
-    ground_truth: a mapping node -> label, a node attribute name, or a file of "node label"
-    lines; with it every member gets an NMI.
+    ground_truth: the known communities, in any shape `evaluate` takes (a mapping node ->
+    label, a node attribute name, a file of "node label" lines, a list of sets or lists, an
+    igraph VertexClustering or membership list, an object with `communities`); with it every
+    member gets an NMI.
     seed: 0 .. 4294967295; None takes $COMMPARE_SEED or a fresh seed.
     threads: worker threads, None for the machine's hardware threads.
-    verbose: print the run's console lines on standard output. progress: called as
-    progress(generations_done, generations) after each generation. Ctrl-C raises
-    KeyboardInterrupt within one generation.
+    verbose: print the run's console lines on standard output. progress: True shows a
+    progress bar (tqdm); a callable is called as progress(generations_done, generations) after
+    each generation. Ctrl-C raises KeyboardInterrupt within one generation.
     """
     try:
         first, second = objectives
@@ -431,8 +353,8 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
                                 or not 1 <= threads <= 1024):
         raise ValueError(f"threads: expected a whole number of threads from 1 to 1024, got "
                          f"'{threads}'")
-    if progress is not None and not callable(progress):
-        raise TypeError("progress must be callable")
+    if progress is not None and not isinstance(progress, bool) and not callable(progress):
+        raise TypeError("progress must be True, False, None or callable")
     points, reference_file = _reference(reference)
 
     network = graph if isinstance(graph, Network) else as_network(graph)
@@ -442,14 +364,25 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         "generations": generations, "crossover": crossover, "mutation": mutation,
         "selection": selection, "search": search, "threads": threads,
     }
-    values = _core.run(network.offsets, network.neighbours, (first, second), archive_size,
-                       population, generations, crossover, mutation, selection,
-                       network.name, points, reference_file, truth,
-                       _truth_name(ground_truth), seed, threads, search, bool(verbose),
-                       progress)
-    for warning in values["warnings"]:
+    bar = None
+    if progress is True:
+        from .progress import progress_bar
+
+        progress = bar = progress_bar(generations)
+    elif progress is False:
+        progress = None
+    try:
+        output = _core.run(network.offsets, network.neighbours, (first, second), archive_size,
+                           population, generations, crossover, mutation, selection,
+                           network.name, points, reference_file, truth,
+                           _truth_name(ground_truth), seed, threads, search, bool(verbose),
+                           progress)
+    finally:
+        if bar is not None:
+            bar.close()
+    for warning in output.warnings:
         warnings.warn(warning, stacklevel=2)
-    result = RunResult(values, network.nodes, parameters)
+    result = RunResult(CoreSource(output, network.nodes), parameters)
     result._network = network
     result._reference = reference_file if reference_file is not None else points
     return result

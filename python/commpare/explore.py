@@ -362,8 +362,6 @@ def result_page(result):
     """The front page of a Python RunResult: every member's membership, node labels in the
     caller's ids, the network the run searched."""
     document = json.loads(result.to_json())
-    for entry, member in zip(document["archive"], result.front):
-        entry["membership"] = list(member.membership.values())
     network = result._network
     edges = [(u, v) for u in range(len(network.nodes))
              for v in network.neighbours[network.offsets[u]:network.offsets[u + 1]] if u < v]

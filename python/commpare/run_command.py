@@ -19,7 +19,7 @@ import warnings
 
 from .atomic import write_files
 from .cli import positive_int, run_tool
-from .formats import FORMATS, two_columns
+from .formats import FORMATS, choose_format, first_line_note, two_columns
 
 
 def parse_arguments(argv, prog):
@@ -37,9 +37,13 @@ def parse_arguments(argv, prog):
                         "'node community' lines; every member then gets an NMI")
     parser.add_argument("--reference", metavar="FILE",
                         help="reference file for the max-distance selection")
-    parser.add_argument("--selection", default="max-distance",
+    parser.add_argument("--selection", default="max-modularity",
                         choices=["archive", "max-modularity", "max-distance"],
                         help="how the answer is picked (default: %(default)s)")
+    parser.add_argument("--header", action="store_true",
+                        help="the edge list's first line is a header row (one whose first "
+                        "two fields name columns, such as source,target, is recognised "
+                        "without it)")
     parser.add_argument("--format", choices=FORMATS,
                         help="the network's format (default: from the extension)")
     parser.add_argument("--archive-size", type=int, default=100)
@@ -51,7 +55,9 @@ def parse_arguments(argv, prog):
                         "or a fresh seed, printed)")
     parser.add_argument("--threads", type=positive_int,
                         help="worker threads (default: the machine's)")
-    parser.add_argument("--search", choices=["design", "guided"], default="design")
+    parser.add_argument("--search", choices=["design", "guided"], default="guided",
+                        help="guided (default) to find communities; design to reproduce the "
+                        "published algorithm and study objective pairs under it")
     return parser.parse_args(argv)
 
 
@@ -74,7 +80,12 @@ def execute(args):
 def search(args):
     from . import api
 
-    network = api.as_network(args.graph, args.format)
+    header = True if args.header else None
+    if choose_format(args.graph, args.format) == "edgelist":
+        note = first_line_note(args.graph, header)
+        if note:
+            print(f"note: {note}", file=sys.stderr)
+    network = api.as_network(args.graph, args.format, header=header)
     result = api.run(network, tuple(args.objectives), archive_size=args.archive_size,
                      population=args.population, generations=args.generations,
                      crossover=args.crossover, mutation=args.mutation,
@@ -85,7 +96,7 @@ def search(args):
     stem = os.path.basename(args.graph)
     json_name = f"{stem}_{first}_{second}_result.json"
     files = [(json_name, result.to_json())]
-    if result.front:
+    if result.archive:
         member, which = answer(result)
         for node in member.membership:
             if any(c in str(node) for c in "\t\r\n"):
@@ -93,10 +104,11 @@ def search(args):
         files.append(("communities.tsv", two_columns(member.membership.items(),
                                                      header=("node", "community"))))
     write_files(args.out, files)
-    print(f"seed {result.seed}: {len(result.front)} archive members; wrote {json_name}"
+    print(f"seed {result.seed}: {len(result.archive)} archive members, {len(result.front)} on "
+          f"the front; wrote {json_name}"
           + (f" and communities.tsv ({which}, index {member.index}, "
              f"{len(member.communities)} communities, Q {member.Q:.6f})"
-             if result.front else " (empty archive: no communities.tsv)")
+             if result.archive else " (empty archive: no communities.tsv)")
           + f" in {args.out}")
 
 

@@ -8,7 +8,12 @@ namespace commpare {
 
 namespace {
 
+// The bounds search of the final rescaling starts here, beyond any value an
+// objective takes, so that the first member sets both bounds.
 constexpr double kStatisticsSeed = 1.0e10;
+// A span of values at most this wide is left as it is: rescaling a front that
+// hardly spreads would blow rounding noise up to the whole [0, 1].
+constexpr double kSmallestRescaledSpan = 0.001;
 
 }  // namespace
 
@@ -44,7 +49,7 @@ void normaliseArchive(std::vector<Individual>& archive) {
     const ObjectiveBounds bounds = ObjectiveBounds::of(archive, kStatisticsSeed);
     const double range1 = bounds.firstMax - bounds.firstMin;
     const double range2 = bounds.secondMax - bounds.secondMin;
-    if (!(range1 > 0.001) || !(range2 > 0.001)) {
+    if (!(range1 > kSmallestRescaledSpan) || !(range2 > kSmallestRescaledSpan)) {
         return;
     }
     for (Individual& member : archive) {

@@ -30,7 +30,8 @@ SearchSettings searchSettingsFor(const RunParameters& parameters, const RunOptio
 }
 
 RunInputs loadRunInputs(const RunParameters& parameters, const RunOptions& options,
-                        std::uint32_t seed, std::FILE* console) {
+                        std::uint32_t seed, std::FILE* console,
+                        std::vector<std::string>& warnings) {
     RunInputs inputs;
     inputs.settings = searchSettingsFor(parameters, options, seed);
     inputs.network = readNetwork(parameters.networkFile);
@@ -54,7 +55,7 @@ RunInputs loadRunInputs(const RunParameters& parameters, const RunOptions& optio
     reference.reset();
 
     if (measureType(parameters) == MeasureType::GroundTruth) {
-        inputs.groundTruth = readGroundTruth(options.truthFile);
+        inputs.groundTruth = readGroundTruth(options.truthFile, &warnings);
     }
     return inputs;
 }

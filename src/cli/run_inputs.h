@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "search/evolution_run.h"
 
@@ -25,10 +26,11 @@ SearchSettings searchSettingsFor(const RunParameters& parameters, const RunOptio
 
 // Loads what a command-line run starts from: reads the network file and
 // prints its listing on `console` (unless quiet), reads the reference file,
-// and for measure type 0 the ground-truth file (its warnings on stderr).
+// and for measure type 0 the ground-truth file (its warnings added to
+// `warnings`).
 // Throws InputError for a bad network file and FatalStop when the reference
 // file cannot be opened for reading and update.
 RunInputs loadRunInputs(const RunParameters& parameters, const RunOptions& options,
-                        std::uint32_t seed, std::FILE* console);
+                        std::uint32_t seed, std::FILE* console, std::vector<std::string>& warnings);
 
 }  // namespace commpare

@@ -27,7 +27,8 @@ int clampToInt(std::int64_t value) {
 
 }  // namespace
 
-Partition readGroundTruth(const std::string& fileName, std::FILE* warnings, bool warnMissing) {
+Partition readGroundTruth(const std::string& fileName, std::vector<std::string>* warnings,
+                          bool warnMissing) {
     std::string text;
     try {
         text = readWholeFile(fileName, "ground-truth file");
@@ -41,10 +42,9 @@ Partition readGroundTruth(const std::string& fileName, std::FILE* warnings, bool
                 where = " (looked for in " +
                         printableName(std::filesystem::current_path(ignored).string()) + ")";
             }
-            std::fprintf(warnings,
-                         "warning: %s%s; the NMI is computed against an empty ground truth; "
-                         "give the file with --truth or run where it lies\n",
-                         error.what(), where.c_str());
+            warnings->push_back(std::string(error.what()) + where +
+                                "; the NMI is computed against an empty ground truth; give the "
+                                "file with --truth or run where it lies");
         }
         return {};
     }
@@ -59,10 +59,9 @@ Partition readGroundTruth(const std::string& fileName, std::FILE* warnings, bool
         const std::size_t tab = line.find('\t');
         if (tab == std::string_view::npos) {
             if (warnings != nullptr) {
-                std::fprintf(warnings,
-                             "warning: %s:%zu: no tab in '%s'; expected 'node<TAB>label'; line "
-                             "skipped\n",
-                             printableName(fileName).c_str(), i + 1, excerpt(line).c_str());
+                warnings->push_back(printableName(fileName) + ":" + std::to_string(i + 1) +
+                                    ": no tab in '" + excerpt(line) +
+                                    "'; expected 'node<TAB>label'; line skipped");
             }
             continue;
         }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/individual.h"
 
@@ -14,13 +14,14 @@ namespace commpare {
 // node index is the node minus 1, kept even when it lies outside the network.
 // Lines may be of any length and come in any order; a node listed twice stands
 // twice. Lines holding only white space are skipped; any other line without a
-// tab is skipped with a warning "<file>:<line>: ..." on `warnings` (none when
-// `warnings` is null).
+// tab is skipped with a warning "<file>:<line>: ..." added to `warnings` (none
+// when `warnings` is null); a warning is one line without its prefix and line
+// end, for the caller to print.
 //
 // Returns one Community per distinct label, in ascending order of label, each
 // holding its nodes in file order. A file that cannot be read gives an empty
 // Partition, with a warning naming the file when `warnMissing` is set.
-Partition readGroundTruth(const std::string& fileName, std::FILE* warnings = stderr,
+Partition readGroundTruth(const std::string& fileName, std::vector<std::string>* warnings,
                           bool warnMissing = true);
 
 }  // namespace commpare

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/decoded_partition.h"
 #include "model/individual.h"
 #include "model/input_error.h"
 #include "model/network.h"
@@ -56,54 +57,22 @@ Network networkFrom(std::vector<int> offsets, std::vector<int> neighbours) {
     return Network(std::move(offsets), std::move(neighbours));
 }
 
-// Genes whose decoding gives the partition: in each community a breadth-first
-// tree of its induced subgraph from its smallest node, every node's gene
-// naming its parent and the root's naming itself. A community that the
-// network does not connect cannot be written as genes and raises ValueError.
-Individual encodePartition(const Network& network, const std::vector<int>& membership) {
+// The partition of a labelling (a community label per node, from 0): any
+// labelling, whether or not the network connects each community.
+DecodedPartition partitionOf(const Network& network, const std::vector<int>& membership) {
     const int n = network.nodeCount();
     if (static_cast<int>(membership.size()) != n) {
         throw py::value_error("the partition gives " + std::to_string(membership.size()) +
                               " labels for " + std::to_string(n) + " nodes");
     }
-    std::vector<int> genes(n, -1);
-    std::vector<int> queue;
-    queue.reserve(n);
-    std::vector<int> firstNode;  // smallest node of each label seen, by label
-    for (int root = 0; root < n; ++root) {
-        if (genes[root] >= 0) {
-            continue;
-        }
-        const int label = membership[root];
+    for (const int label : membership) {
         if (label < 0) {
             throw py::value_error("community labels must not be negative");
         }
-        if (static_cast<int>(firstNode.size()) <= label) {
-            firstNode.resize(label + 1, -1);
-        }
-        if (firstNode[label] >= 0) {
-            throw py::value_error(
-                "community " + std::to_string(label) + " is not connected in the network (nodes " +
-                std::to_string(firstNode[label]) + " and " + std::to_string(root) +
-                " have no path inside it); a candidate's communities are "
-                "always connected");
-        }
-        firstNode[label] = root;
-        genes[root] = root;
-        queue.assign(1, root);
-        for (std::size_t head = 0; head < queue.size(); ++head) {
-            const int v = queue[head];
-            for (int w : network.neighbours(v)) {
-                if (genes[w] < 0 && membership[w] == label) {
-                    genes[w] = v;
-                    queue.push_back(w);
-                }
-            }
-        }
     }
-    Individual individual;
-    individual.mutableGenes() = std::move(genes);
-    return individual;
+    DecodedPartition partition;
+    partition.assignLabels(membership);
+    return partition;
 }
 
 std::vector<double> evaluatePartition(std::vector<int> offsets, std::vector<int> neighbours,
@@ -115,7 +84,7 @@ std::vector<double> evaluatePartition(std::vector<int> offsets, std::vector<int>
         }
     }
     const Network network = networkFrom(std::move(offsets), std::move(neighbours));
-    Individual individual = encodePartition(network, membership);
+    const DecodedPartition partition = partitionOf(network, membership);
     std::vector<double> values;
     values.reserve(ids.size());
     py::gil_scoped_release unlocked;
@@ -123,7 +92,7 @@ std::vector<double> evaluatePartition(std::vector<int> offsets, std::vector<int>
     // prints nothing unless asked.
     ObjectiveEvaluator evaluator(nullptr);
     for (int id : ids) {
-        values.push_back(evaluator.evaluate(id, individual, network));
+        values.push_back(evaluator.evaluate(id, partition, network));
     }
     return values;
 }
@@ -168,53 +137,105 @@ py::object optionalNumber(const std::optional<double>& value) {
     return value ? py::object(py::float_(*value)) : py::object(py::none());
 }
 
-// The result as plain Python values; `warnings` are the input's, the result's are added.
-py::dict resultAsDict(const RunResult& result, std::vector<std::string> warnings) {
-    py::list front;
-    for (const FrontMember& member : result.front) {
-        py::dict entry;
-        entry["raw"] = py::make_tuple(member.raw.first, member.raw.second);
-        entry["rescaled"] = py::make_tuple(member.rescaled.first, member.rescaled.second);
-        entry["Q"] = member.q;
-        entry["distance"] = member.distance;
-        entry["membership"] = member.membership;
-        entry["community_count"] = member.communityCount;
-        entry["NMI"] = optionalNumber(member.nmi);
-        front.append(entry);
+// A finished run as Python holds it: the figures of every member are read
+// through it when asked, so that no member's membership becomes Python
+// values before someone reads it. Each member keeps its membership once
+// (the decoded genes; the genes themselves are dropped, as only the
+// results file's listing uses them).
+struct RunOutput {
+    RunResult result;
+    std::vector<std::string> warnings;
+};
+
+py::tuple memberFigures(const FrontMember& member) {
+    return py::make_tuple(
+        py::make_tuple(member.raw.first, member.raw.second),
+        py::make_tuple(member.rescaled.first, member.rescaled.second), member.q, member.distance,
+        member.communityCount, optionalNumber(member.nmi), member.dominated,
+        member.duplicateOf ? py::object(py::int_(*member.duplicateOf)) : py::object(py::none()));
+}
+
+py::object reportedFigures(const RunResult& result) {
+    if (!result.reported) {
+        return py::none();
     }
-    py::dict out;
-    out["front"] = front;
-    out["selected"] = result.selected;
-    if (result.reported) {
-        const ReportedSolution& r = *result.reported;
-        py::dict reported;
-        reported["index"] = r.index;
-        reported["NMI"] = optionalNumber(r.NMI);
-        reported["CommNum"] = r.CommNum;
-        reported["cnAve"] = r.cnAve;
-        reported["cnDiff"] = r.cnDiff;
-        out["reported"] = reported;
-    } else {
-        out["reported"] = py::none();
+    const ReportedSolution& r = *result.reported;
+    py::dict reported;
+    reported["index"] = r.index;
+    reported["NMI"] = optionalNumber(r.NMI);
+    reported["CommNum"] = r.CommNum;
+    reported["cnAve"] = r.cnAve;
+    reported["cnDiff"] = r.cnDiff;
+    return reported;
+}
+
+void bindRunOutput(py::module_& module) {
+    py::class_<RunOutput, std::shared_ptr<RunOutput>>(module, "RunOutput",
+                                                      "A finished run; members are read by index.")
+        .def_property_readonly("size", [](const RunOutput& o) { return o.result.front.size(); })
+        .def(
+            "figures",
+            [](const RunOutput& o) {
+                py::list figures;
+                for (const FrontMember& member : o.result.front) {
+                    figures.append(memberFigures(member));
+                }
+                return figures;
+            },
+            "(raw, rescaled, Q, distance, community count, NMI, dominated, duplicateOf) of "
+            "every member, in archive order.")
+        .def(
+            "membership",
+            [](const RunOutput& o, std::size_t index) {
+                if (index >= o.result.front.size()) {
+                    throw py::index_error("no member " + std::to_string(index));
+                }
+                return o.result.front[index].membership;
+            },
+            py::arg("index"), "The community index of each node of one member.")
+        .def(
+            "json",
+            [](const RunOutput& o, std::string nodeLabels) {
+                RunJsonExtras extras;
+                extras.everyMembership = true;
+                extras.nodeLabels = std::move(nodeLabels);
+                return runJson(o.result, extras);
+            },
+            py::arg("node_labels"),
+            "The run's JSON document with every membership and the node labels given as a "
+            "JSON array text.")
+        .def_property_readonly("selected", [](const RunOutput& o) { return o.result.selected; })
+        .def_property_readonly("reported",
+                               [](const RunOutput& o) { return reportedFigures(o.result); })
+        .def_property_readonly("pearson",
+                               [](const RunOutput& o) { return o.result.pearsonAverage; })
+        .def_property_readonly("seed", [](const RunOutput& o) { return o.result.seed; })
+        .def_property_readonly("threads", [](const RunOutput& o) { return o.result.threads; })
+        .def_property_readonly("generations_run",
+                               [](const RunOutput& o) { return o.result.generationsRun; })
+        .def_property_readonly("elapsed_ms",
+                               [](const RunOutput& o) { return o.result.elapsedTicks; })
+        .def_property_readonly("warnings", [](const RunOutput& o) { return o.warnings; });
+}
+
+std::shared_ptr<RunOutput> outputOf(RunResult result, std::vector<std::string> warnings) {
+    auto output = std::make_shared<RunOutput>();
+    for (FrontMember& member : result.front) {
+        member.genes = std::vector<int>();
     }
-    out["pearson"] = result.pearsonAverage;
-    out["seed"] = result.seed;
-    out["threads"] = result.threads;
-    out["generations_run"] = result.generationsRun;
-    out["elapsed_ms"] = result.elapsedTicks;
-    out["json"] = runJson(result);
     for (std::string& warning : resultWarnings(result)) {
         warnings.push_back(std::move(warning));
     }
-    out["warnings"] = warnings;
-    return out;
+    output->result = std::move(result);
+    output->warnings = std::move(warnings);
+    return output;
 }
 
 // Runs the search with the GIL released. After each generation the observer
 // takes the GIL back to call `progress` and to let Python handle a pending
 // signal; an exception from either stops the run and is raised from here.
-py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const RunRequest& request,
-                   const py::object& progress) {
+std::shared_ptr<RunOutput> runSearch(std::vector<int> offsets, std::vector<int> neighbours,
+                                     const RunRequest& request, const py::object& progress) {
     if (auto reason = endlessLoopReason(request.settings)) {
         throw py::value_error(*reason);
     }
@@ -290,7 +311,7 @@ py::dict runSearch(std::vector<int> offsets, std::vector<int> neighbours, const 
     }
     result->parameters = request.parameters;
     result->options = options;
-    return resultAsDict(*result, inputNotes);
+    return outputOf(std::move(*result), inputNotes);
 }
 
 SelectionType selectionTypeOf(const std::string& name) {
@@ -327,6 +348,7 @@ PYBIND11_MODULE(_core, module) {
     using namespace commpare;
     module.doc() = "The compiled half of commpare: node indexes 0 .. n-1, compressed adjacency.";
     module.attr("version") = COMMPARE_VERSION;
+    bindRunOutput(module);
     module.def(
         "objective_table", [] { return objectiveTable(); },
         "The objective table as `commpare --objectives` prints it.");
@@ -386,6 +408,5 @@ PYBIND11_MODULE(_core, module) {
         py::arg("selection"), py::arg("network_name"), py::arg("reference_points"),
         py::arg("reference_file"), py::arg("ground_truth"), py::arg("truth_name"), py::arg("seed"),
         py::arg("threads"), py::arg("search"), py::arg("verbose"), py::arg("progress"),
-        "One run of the search; the result as plain Python values, its JSON document under "
-        "'json'.");
+        "One run of the search, as a RunOutput.");
 }

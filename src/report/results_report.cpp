@@ -21,7 +21,7 @@ void writeReportedSolution(std::FILE* file, const RunResult& result, std::FILE* 
     // No measure computed prints as 0.
     const double nmi = values.NMI.value_or(0.0);
     std::fprintf(file, "CommNum is %d\n", values.CommNum);
-    if (result.parameters.measureType == 0) {
+    if (measureType(result.parameters) == MeasureType::GroundTruth) {
         std::fprintf(file, "cnAve is %f\n", values.cnAve);
         std::fprintf(file, "cnDiff is %f\n", values.cnDiff);
         writeClusterListing(chosen, file);
@@ -36,7 +36,8 @@ void writeReportedSolution(std::FILE* file, const RunResult& result, std::FILE* 
 
 void writeReportText(std::FILE* out, const RunResult& result, std::FILE* console) {
     const RunParameters& p = result.parameters;
-    if (p.selectionType == 2) {
+    const std::optional<SelectionType> selection = selectionType(p);
+    if (selection == SelectionType::MaxDistance) {
         std::fputs("The parameter: ", out);
         std::fprintf(out, "exit Type:%d, pop size: %d, generations:%d, cross: %f, mutation:%f\n",
                      p.exitType, p.populationSize, p.generationCount, p.crossoverRate,
@@ -53,7 +54,7 @@ void writeReportText(std::FILE* out, const RunResult& result, std::FILE* console
         } else {
             writeReportedSolution(out, result, console);
         }
-    } else if (p.selectionType == 0) {
+    } else if (selection == SelectionType::Archive) {
         for (std::size_t i = 0; i < result.front.size(); ++i) {
             std::fprintf(out, "%d %d %lf %lf \n", 1, static_cast<int>(i),
                          result.front[i].rescaled.first, result.front[i].rescaled.second);

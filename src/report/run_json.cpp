@@ -55,17 +55,20 @@ json options(const RunResult& result) {
 // Whether a member's membership is part of what the run answers: every
 // member of a listed archive, the members of highest Q, the reported one.
 bool answersWith(const RunResult& result, int index) {
-    switch (result.parameters.selectionType) {
-        case 0:
+    const std::optional<SelectionType> selection = selectionType(result.parameters);
+    if (!selection) {
+        return false;  // a selection outside the list answers with nothing
+    }
+    switch (*selection) {
+        case SelectionType::Archive:
             return true;
-        case 1:
+        case SelectionType::MaxModularity:
             return std::find(result.selected.begin(), result.selected.end(), index) !=
                    result.selected.end();
-        case 2:
+        case SelectionType::MaxDistance:
             return result.reported && result.reported->index == index;
-        default:
-            return false;
     }
+    return false;
 }
 
 }  // namespace
@@ -78,7 +81,7 @@ std::string jsonFileName(const std::string& resultFileName) {
     return resultFileName + ".json";
 }
 
-std::string runJson(const RunResult& result) {
+std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
     const RunParameters& p = result.parameters;
     json archive = json::array();
     for (std::size_t i = 0; i < result.front.size(); ++i) {
@@ -91,7 +94,9 @@ std::string runJson(const RunResult& result) {
         if (member.nmi) {
             entry["NMI"] = number(*member.nmi);
         }
-        if (answersWith(result, static_cast<int>(i))) {
+        entry["dominated"] = member.dominated;
+        entry["duplicateOf"] = member.duplicateOf ? json(*member.duplicateOf) : json(nullptr);
+        if (extras.everyMembership || answersWith(result, static_cast<int>(i))) {
             entry["membership"] = member.membership;
         }
         archive.push_back(std::move(entry));
@@ -111,6 +116,10 @@ std::string runJson(const RunResult& result) {
                     {"membership", chosen.membership}};
     }
 
+    json network = {{"nodeCount", result.nodeCount}, {"edgeCount", result.edgeCount}};
+    if (!extras.nodeLabels.empty()) {
+        network["labels"] = json::parse(extras.nodeLabels);
+    }
     const json document = {
         {"version", COMMPARE_VERSION},
         {"seed", result.seed},
@@ -119,7 +128,7 @@ std::string runJson(const RunResult& result) {
         {"environment", result.options.environment},
         {"objectives",
          {{"first", objective(p.firstObjective)}, {"second", objective(p.secondObjective)}}},
-        {"network", {{"nodeCount", result.nodeCount}, {"edgeCount", result.edgeCount}}},
+        {"network", std::move(network)},
         {"generationsRun", result.generationsRun},
         {"elapsedMs", result.elapsedTicks},
         {"pearsonAverage", number(result.pearsonAverage)},

@@ -15,7 +15,18 @@ std::string jsonFileName(const std::string& resultFileName);
 // NMI (when the run's measure computes one) and, where the selection makes it
 // the answer, its membership; the selection and the reported solution.
 // Not-a-number and infinite values are null.
-std::string runJson(const RunResult& result);
+//
+// Each archive member also says whether it is `dominated` and which earlier
+// member it duplicates (`duplicateOf`, null when none); see markFront.
+//
+// `extras` adds what a caller with its own node names wants kept: every
+// member's membership, and the node labels (a JSON array, one per node) as
+// network.labels.
+struct RunJsonExtras {
+    bool everyMembership = false;
+    std::string nodeLabels;  // JSON array text; empty: none
+};
+std::string runJson(const RunResult& result, const RunJsonExtras& extras = {});
 
 // Writes runJson(result) to `fileName`, whole or not at all. Returns false
 // when it cannot be written.

@@ -1,5 +1,12 @@
 #include "search/final_figures.h"
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
+
 #include "measures/community_sizes.h"
 #include "measures/nmi.h"
 #include "objectives/objectives.h"
@@ -23,7 +30,69 @@ int chooseSolution(const SolutionList& list, const std::vector<FrontMember>& fro
     return chosen;
 }
 
+std::size_t membershipHash(const std::vector<int>& membership) {
+    const std::string_view bytes(reinterpret_cast<const char*>(membership.data()),
+                                 membership.size() * sizeof(int));
+    return std::hash<std::string_view>{}(bytes);
+}
+
 }  // namespace
+
+void markFront(std::vector<FrontMember>& members) {
+    const int m = static_cast<int>(members.size());
+    // Duplicates: equal memberships, found through a hash of each.
+    std::unordered_multimap<std::size_t, int> seen;
+    seen.reserve(members.size());
+    std::vector<int> distinct;
+    for (int i = 0; i < m; ++i) {
+        FrontMember& member = members[i];
+        member.duplicateOf.reset();
+        member.dominated = false;
+        const std::size_t key = membershipHash(member.membership);
+        const auto [from, to] = seen.equal_range(key);
+        for (auto it = from; it != to; ++it) {
+            if (members[it->second].membership == member.membership) {
+                member.duplicateOf = it->second;
+                break;
+            }
+        }
+        if (!member.duplicateOf) {
+            seen.emplace(key, i);
+            if (!std::isnan(member.raw.first) && !std::isnan(member.raw.second)) {
+                distinct.push_back(i);
+            }
+        }
+    }
+    // Sorted by first value, then second, then index, a member is dominated
+    // exactly when an earlier one in that order has a second value no larger.
+    std::sort(distinct.begin(), distinct.end(), [&](int a, int b) {
+        const auto& x = members[a].raw;
+        const auto& y = members[b].raw;
+        if (x.first != y.first) {
+            return x.first < y.first;
+        }
+        if (x.second != y.second) {
+            return x.second < y.second;
+        }
+        return a < b;
+    });
+    bool any = false;
+    double lowestSecond = 0.0;
+    for (int i : distinct) {
+        const double second = members[i].raw.second;
+        if (any && lowestSecond <= second) {
+            members[i].dominated = true;
+        } else {
+            lowestSecond = second;
+            any = true;
+        }
+    }
+    for (FrontMember& member : members) {
+        if (member.duplicateOf) {
+            member.dominated = members[*member.duplicateOf].dominated;
+        }
+    }
+}
 
 void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
                          const std::vector<std::pair<double, double>>& raw, const Network& network,
@@ -92,6 +161,7 @@ void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
     for (std::size_t i = 0; i < archive.size(); ++i) {
         result.front[i].genes = std::move(archive[i].mutableGenes());
     }
+    markFront(result.front);
 }
 
 }  // namespace commpare

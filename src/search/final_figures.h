@@ -13,6 +13,16 @@
 
 namespace commpare {
 
+// Marks each member's duplicateOf (the earliest member with an equal
+// membership) and dominated flag. Among distinct partitions a member is
+// dominated when another is no worse in both raw values and better in one,
+// or equal in both and earlier in archive order, so that of two partitions
+// with the same values the earlier alone stays undominated. A member with a
+// not-a-number value neither dominates nor is dominated. The Pareto front is
+// the members neither dominated nor duplicates. O(m log m + m n) for m
+// members of n nodes.
+void markFront(std::vector<FrontMember>& members);
+
 // The end of a run, the one place where its final figures are computed: for
 // every member of the rescaled archive its Q (1 - objective 8), decoded
 // membership, community count and, when the run's measure computes one, NMI;
@@ -20,9 +30,9 @@ namespace commpare {
 // selection, the reported solution (the listed member of highest Q, the
 // earlier on a tie) with its measures. `raw` holds each member's values from
 // before the rescaling. Selection messages go to `console`. Fills
-// result.front, result.selected and result.reported; leaves the rest alone.
-// Each member is decoded once. The archive members' genes move into
-// result.front: the members keep their values but no genes.
+// result.front (marked by markFront), result.selected and result.reported;
+// leaves the rest alone. Each member is decoded once. The archive members'
+// genes move into result.front: the members keep their values but no genes.
 void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
                          const std::vector<std::pair<double, double>>& raw, const Network& network,
                          const std::vector<ReferencePoint>& references,

@@ -43,14 +43,17 @@ std::optional<std::string> endlessLoopReason(const SearchSettings& p) {
 std::vector<std::string> inputWarnings(const RunParameters& p, const Network& network,
                                        const std::vector<ReferencePoint>& references) {
     std::vector<std::string> out;
-    if (p.measureType >= 2 && p.measureType <= 4 && network.nodeCount() != 128) {
+    const std::optional<MeasureType> measure = measureType(p);
+    if ((measure == MeasureType::TwoHalves || measure == MeasureType::SmallLarge ||
+         measure == MeasureType::FourQuarters) &&
+        network.nodeCount() != 128) {
         out.push_back("measure type " + std::to_string(p.measureType) +
                       " compares with a fixed layout of the 128-node four-group benchmark, but "
                       "the network has " +
                       std::to_string(network.nodeCount()) +
                       " nodes; use 0 with a ground-truth file");
     }
-    if (p.selectionType == 2 && references.empty()) {
+    if (selectionType(p) == SelectionType::MaxDistance && references.empty()) {
         out.push_back(p.referenceFile +
                       ": no reference record; every distance is measured from the default "
                       "10000, so the selection cannot tell members apart");

@@ -27,6 +27,11 @@ struct FrontMember {
     int communityCount = 0;
     // NMI against the run's measure, when the measure computes one.
     std::optional<double> nmi;
+    // Another member of a different partition weakly dominates this one by
+    // the raw values (see markFront); a duplicate carries its original's flag.
+    bool dominated = false;
+    // The earliest member with the same partition, when this is not it.
+    std::optional<int> duplicateOf;
 };
 
 // The figures of the solution the full report names (selection type 2).

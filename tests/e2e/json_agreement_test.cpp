@@ -120,6 +120,48 @@ TEST_P(JsonAgreementTest, ArchiveMembersMatchTheNormalisedListingInOrder) {
     }
 }
 
+// Every member says whether another partition weakly dominates it and which
+// earlier member has its partition; the members that are neither form a
+// front of distinct points that reaches every other member.
+TEST_P(JsonAgreementTest, MarksDuplicatesAndDominatedMembers) {
+    const json document = parsedJson(run());
+    const json& archive = document["archive"];
+    auto noWorse = [&](std::size_t a, std::size_t b) {
+        return archive[a]["raw"][0].get<double>() <= archive[b]["raw"][0].get<double>() &&
+               archive[a]["raw"][1].get<double>() <= archive[b]["raw"][1].get<double>();
+    };
+    std::vector<std::size_t> front;
+    for (std::size_t i = 0; i < archive.size(); ++i) {
+        const json& member = archive[i];
+        ASSERT_TRUE(member["dominated"].is_boolean()) << "member " << i;
+        ASSERT_TRUE(member.contains("duplicateOf")) << "member " << i;
+        if (!member["duplicateOf"].is_null()) {
+            const std::size_t original = member["duplicateOf"];
+            ASSERT_LT(original, i);
+            const json& first = archive[original];
+            EXPECT_TRUE(first["duplicateOf"].is_null()) << "member " << i;
+            for (const char* key : {"raw", "Q", "communities", "dominated"}) {
+                EXPECT_EQ(member[key], first[key]) << "member " << i << " " << key;
+            }
+        } else if (!member["dominated"].get<bool>()) {
+            front.push_back(i);
+        }
+    }
+    ASSERT_FALSE(front.empty());
+    for (std::size_t a : front) {
+        for (std::size_t b : front) {
+            EXPECT_TRUE(a == b || !noWorse(a, b)) << "front member " << a << " and " << b;
+        }
+    }
+    for (std::size_t i = 0; i < archive.size(); ++i) {
+        if (archive[i]["dominated"].get<bool>()) {
+            EXPECT_TRUE(std::any_of(front.begin(), front.end(),
+                                    [&](std::size_t a) { return noWorse(a, i); }))
+                << "member " << i << " is dominated by no front member";
+        }
+    }
+}
+
 TEST_P(JsonAgreementTest, SelectionListsTheChosenIndices) {
     const json document = parsedJson(run());
     const json& archive = document["archive"];

@@ -18,34 +18,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Text written to a stream, read back once the stream is closed.
-class CapturedStream {
-  public:
-    CapturedStream() : file_(open_memstream(&buffer_, &size_)) {}
-    ~CapturedStream() {
-        close();
-        std::free(buffer_);
+// The warnings as the command line's old stream showed them, one
+// "warning: ...\n" line each, so that the expected texts read as printed.
+std::string asLines(const std::vector<std::string>& warnings) {
+    std::string text;
+    for (const std::string& warning : warnings) {
+        text += "warning: " + warning + "\n";
     }
-    CapturedStream(const CapturedStream&) = delete;
-    CapturedStream& operator=(const CapturedStream&) = delete;
-
-    std::FILE* file() { return file_; }
-    std::string text() {
-        close();
-        return std::string(buffer_, size_);
-    }
-
-  private:
-    void close() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
-            file_ = nullptr;
-        }
-    }
-    char* buffer_ = nullptr;
-    std::size_t size_ = 0;
-    std::FILE* file_;
-};
+    return text;
+}
 
 class GroundTruthFile : public ::testing::Test {
   protected:
@@ -126,36 +107,36 @@ const ReaderCase kReaderCases[] = {
 TEST_F(GroundTruthFile, ReadsCommunitiesByLabel) {
     for (const ReaderCase& c : kReaderCases) {
         const std::string path = write(c.content);
-        CapturedStream warnings;
-        const Partition partition = readGroundTruth(path, warnings.file());
+        std::vector<std::string> warnings;
+        const Partition partition = readGroundTruth(path, &warnings);
         EXPECT_EQ(membersOf(partition), c.communities) << c.what;
-        EXPECT_EQ(warnings.text(), withPath(c.warnings, path)) << c.what;
+        EXPECT_EQ(asLines(warnings), withPath(c.warnings, path)) << c.what;
     }
 }
 
 TEST_F(GroundTruthFile, MissingFileGivesEmptyPartitionAndWarnsOnlyWhenAsked) {
     const std::string path = (dir_ / "community.txt").string();
     {
-        CapturedStream warnings;
-        EXPECT_TRUE(readGroundTruth(path, warnings.file(), true).empty());
-        EXPECT_EQ(warnings.text(), "warning: " + path + ": cannot open the ground-truth file: " +
-                                       std::strerror(ENOENT) +
-                                       "; the NMI is computed against an empty ground truth; "
-                                       "give the file with --truth or run where it lies\n");
+        std::vector<std::string> warnings;
+        EXPECT_TRUE(readGroundTruth(path, &warnings, true).empty());
+        EXPECT_EQ(asLines(warnings), "warning: " + path + ": cannot open the ground-truth file: " +
+                                         std::strerror(ENOENT) +
+                                         "; the NMI is computed against an empty ground truth; "
+                                         "give the file with --truth or run where it lies\n");
     }
     {
-        CapturedStream warnings;
-        EXPECT_TRUE(readGroundTruth(path, warnings.file(), false).empty());
-        EXPECT_EQ(warnings.text(), "");
+        std::vector<std::string> warnings;
+        EXPECT_TRUE(readGroundTruth(path, &warnings, false).empty());
+        EXPECT_TRUE(warnings.empty());
     }
 }
 
 TEST_F(GroundTruthFile, DirectoryInPlaceOfTheFileCountsAsMissing) {
     const fs::path path = dir_ / "community.txt";
     fs::create_directory(path);
-    CapturedStream warnings;
-    EXPECT_TRUE(readGroundTruth(path.string(), warnings.file()).empty());
-    const std::string text = warnings.text();
+    std::vector<std::string> warnings;
+    EXPECT_TRUE(readGroundTruth(path.string(), &warnings).empty());
+    const std::string text = asLines(warnings);
     EXPECT_EQ(text.rfind("warning: " + path.string() + ": ", 0), 0u) << text;
 }
 

@@ -95,7 +95,7 @@ def write(path, text):
 def test_each_input_kind_gives_the_networkx_front(tmp_path, make, nodes):
     expected = commpare.run(karate(), seed=11, selection="archive", **SMALL)
     result = commpare.run(make(tmp_path), seed=11, selection="archive", **SMALL)
-    assert [m.raw for m in result.front] == [m.raw for m in expected.front]
+    assert [m.raw for m in result.archive] == [m.raw for m in expected.archive]
     check_speaks_in_caller_ids(result, nodes)
 
 
@@ -153,7 +153,7 @@ def test_ground_truth_as_mapping_attribute_or_file_gives_the_same_nmi(tmp_path):
                                for node, label in truth.items()))
     results = [commpare.run(karate(), seed=9, ground_truth=given, selection="archive", **SMALL)
                for given in (truth, "club", str(truth_file))]
-    nmis = [[m.NMI for m in result.front] for result in results]
+    nmis = [[m.NMI for m in result.archive] for result in results]
     assert nmis[0] == nmis[1] == nmis[2]
     for member in results[0].front:
         assert member.NMI == pytest.approx(plain_nmi(truth, member.membership), abs=1e-12)
@@ -167,7 +167,7 @@ def test_each_selection_picks_what_it_says():
     archive = commpare.run(graph, seed=4, selection="archive", **SMALL)
     assert archive.selected == [] and archive.reported is None
     best_q = commpare.run(graph, seed=4, selection="max-modularity", **SMALL)
-    top = max(m.Q for m in best_q.front)
+    top = max(m.Q for m in best_q.archive)
     assert best_q.selected and all(m.Q == top for m in best_q.selected)
     far = commpare.run(graph, seed=4, selection="max-distance", reference=points, **SMALL)
     assert far.reported is not None and far.reported in far.selected
@@ -177,7 +177,7 @@ def test_each_selection_picks_what_it_says():
     assert far.reported.Q == max(m.Q for m in far.selected)
     assert far.report["CommNum"] == len(far.reported.communities)
     # The three runs share a seed, so the same search: the same archive.
-    assert [m.raw for m in archive.front] == [m.raw for m in far.front]
+    assert [m.raw for m in archive.archive] == [m.raw for m in far.archive]
 
 
 def test_run_matches_the_command_line_bit_for_bit(tmp_path, monkeypatch):
@@ -189,10 +189,17 @@ def test_run_matches_the_command_line_bit_for_bit(tmp_path, monkeypatch):
     command_line = json.loads((tmp_path / "karate.txt_16_17_result.json").read_text())
     monkeypatch.chdir(tmp_path)
     result = commpare.run("karate.txt", (16, 17), seed=7, reference="reference.txt",
-                          ground_truth="community.txt", **SMALL)
+                          ground_truth="community.txt", search="design",
+                          selection="max-distance", **SMALL)
     python = json.loads(result.to_json())
+    # Python's document adds every member's membership and the node labels.
+    assert python["network"].pop("labels") == list(range(1, 35))
+    for mine, theirs in zip(python["archive"], command_line["archive"]):
+        membership = mine.pop("membership")
+        assert membership == [result.archive[mine["index"]].membership[v] for v in range(1, 35)]
+        assert theirs.pop("membership", membership) == membership
     assert python["archive"] == command_line["archive"]
-    assert [m.raw for m in result.front] == [tuple(m["raw"]) for m in command_line["archive"]]
+    assert [m.raw for m in result.archive] == [tuple(m["raw"]) for m in command_line["archive"]]
     # The command line records the COMMPARE_SEED it read; here the seed came as an argument.
     assert command_line.pop("environment") == {"COMMPARE_SEED": "7"}
     del python["elapsedMs"], command_line["elapsedMs"], python["environment"]
@@ -251,12 +258,11 @@ def test_bad_arguments_raise_with_a_clear_message(arguments, kind, message):
     (42, {}, TypeError, "graph must be a networkx graph"),
     ([(1, 2), (3,)], {1: 0, 2: 0}, TypeError, "edge 1 ((3,)) is not a pair"),
     ([(1, 1)], {1: 0}, ValueError, "no edge between two distinct nodes"),
-    ([(1, 2), (2, 3)], {1: 0, 2: 1, 3: 0}, ValueError, "is not connected in the network"),
     ([(1, 2), (2, 3)], {1: 0, 2: 0}, ValueError, "gives no community to 1 nodes"),
     ([(1, 2), (2, 3)], {1: 0, 2: 0, 3: 0, 4: 1}, ValueError, "names 4, which is not a node"),
     ("/nonexistent/net.txt", {}, ValueError, "/nonexistent/net.txt: cannot read"),
-], ids=["not a graph", "not a pair", "only a self-loop", "disconnected community",
-        "node without community", "unknown node", "missing file"])
+], ids=["not a graph", "not a pair", "only a self-loop", "node without community",
+        "unknown node", "missing file"])
 def test_evaluate_refuses_what_it_cannot_score(graph, partition, kind, message):
     with pytest.raises(kind) as error:
         commpare.evaluate(graph, partition, [8])
@@ -274,7 +280,7 @@ def test_self_loops_repeats_and_isolated_nodes_are_dropped_with_a_warning():
         "1 nodes without an edge to another node are left out ('alone')"]
     assert "alone" not in result.front[0].membership
     plain = commpare.run(karate(), seed=2, selection="archive", **SMALL)
-    assert [m.raw for m in result.front] == [m.raw for m in plain.front]
+    assert [m.raw for m in result.archive] == [m.raw for m in plain.archive]
 
 
 def test_warnings_of_the_command_line_come_as_python_warnings():
@@ -363,9 +369,9 @@ def test_run_subcommand_writes_json_and_communities_in_the_original_labels(tmp_p
     first = document["reported"]["index"]
     with pytest.warns(UserWarning, match="no reference record"):
         expected = commpare.run(str(tmp_path / "club.graphml"), (8, 1), seed=6, population=20,
-                                generations=10, ground_truth="club")
-    assert {n: int(c) for n, c in written.items()} == expected.front[first].membership
-    assert document["archive"][first]["NMI"] == expected.front[first].NMI
+                                generations=10, ground_truth="club", selection="max-distance")
+    assert {n: int(c) for n, c in written.items()} == expected.archive[first].membership
+    assert document["archive"][first]["NMI"] == expected.archive[first].NMI
     # The JSON names the GraphML file, which plot reads to draw the communities.
     drawn = subprocess.run(["/usr/bin/python3", "-m", "commpare", "plot",
                             str(tmp_path / "out" / "club.graphml_8_1_result.json"), "--network",

@@ -1,7 +1,8 @@
 """explore: the HTML pages of a run and of a sweep, checked in headless Chromium.
 
-The browser tests also write the README's screenshots (docs/explorer_*.png), so that
-they always show the current page.
+The browser tests also take the README's screenshots (explorer_*.png), so that they always
+show the current page. They go to $COMMPARE_SCREENSHOTS when set (`make screenshots` sets
+it to docs/), else to a temporary folder, so that a test run leaves the tree untouched.
 """
 
 import html.parser
@@ -22,7 +23,8 @@ sys.path.insert(0, str(ROOT / "python"))
 from commpare import explore  # noqa: E402
 
 KARATE = ROOT / "examples" / "karate"
-DOCS = ROOT / "docs"
+DOCS = pathlib.Path(os.environ.get("COMMPARE_SCREENSHOTS")
+                    or tempfile.mkdtemp(prefix="commpare-screenshots-"))
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 
@@ -220,14 +222,15 @@ def test_python_result_page_has_every_membership_in_the_callers_node_ids(tmp_pat
         pytest.skip("the compiled module is not built")
     graph = nx.relabel_nodes(nx.karate_club_graph(), {v: f"n{v}" for v in range(34)})
     result = commpare.run(graph, seed=3, generations=10, population=30,
-                          reference=KARATE / "reference.txt", ground_truth="club")
+                          reference=KARATE / "reference.txt", ground_truth="club",
+                          selection="max-distance")
     result.explore(tmp_path / "page.html")
     assert_self_contained(tmp_path / "page.html")
     data = page_data(tmp_path / "page.html")
     assert data["network"]["labels"] == [f"n{v}" for v in range(34)]
     archive = data["document"]["archive"]
-    assert len(archive) == len(result.front)
-    for entry, member in zip(archive, result.front):
+    assert len(archive) == len(result.archive)
+    for entry, member in zip(archive, result.archive):
         assert entry["Q"] == member.Q
         assert [entry["membership"][v] for v in range(34)] == [member.membership[f"n{v}"]
                                                                for v in range(34)]

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "measures/nmi.h"
@@ -129,6 +131,126 @@ TEST(FinalFigures, AnEmptyArchiveSelectsAndReportsNothing) {
         EXPECT_TRUE(f.result.selected.empty());
         EXPECT_FALSE(f.result.reported);
     }
+}
+
+}  // namespace
+}  // namespace commpare
+
+namespace commpare {
+namespace {
+
+FrontMember memberOf(std::vector<int> membership, double first, double second) {
+    FrontMember member;
+    member.membership = std::move(membership);
+    member.raw = {first, second};
+    return member;
+}
+
+// Checks the rule against its plain reading: a distinct partition is dominated
+// when another distinct one is no worse in both values and better in one, or
+// equal in both and earlier.
+void expectPlainRule(const std::vector<FrontMember>& members) {
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        std::optional<int> twin;
+        for (std::size_t j = 0; j < i && !twin; ++j) {
+            if (members[j].membership == members[i].membership) {
+                twin = static_cast<int>(j);
+            }
+        }
+        EXPECT_EQ(members[i].duplicateOf, twin) << "member " << i;
+        const std::size_t original = twin ? static_cast<std::size_t>(*twin) : i;
+        const auto& mine = members[original].raw;
+        bool dominated = false;
+        for (std::size_t j = 0; j < members.size(); ++j) {
+            const auto& other = members[j].raw;
+            if (members[j].membership == members[original].membership) {
+                continue;
+            }
+            const bool noWorse = other.first <= mine.first && other.second <= mine.second;
+            const bool better = other.first < mine.first || other.second < mine.second;
+            bool earlierTwinOfValues = !better && j < original;
+            for (std::size_t k = 0; k < j && earlierTwinOfValues; ++k) {
+                // j must itself be the first of its partition to count as earlier.
+                earlierTwinOfValues = members[k].membership != members[j].membership;
+            }
+            dominated = dominated || (noWorse && (better || earlierTwinOfValues));
+        }
+        EXPECT_EQ(members[i].dominated, dominated) << "member " << i;
+    }
+}
+
+TEST(MarkFront, DuplicatesPointToTheEarliestAndTiesKeepOnlyTheEarlierPartition) {
+    std::vector<FrontMember> members = {
+        memberOf({0, 0, 1}, 0.5, 0.5),  // 0: tied with 2, earlier: stays
+        memberOf({0, 1, 1}, 0.2, 0.9),  // 1: front
+        memberOf({0, 1, 2}, 0.5, 0.5),  // 2: another partition with 0's values: dominated
+        memberOf({0, 0, 1}, 0.5, 0.5),  // 3: duplicate of 0, on the front through it
+        memberOf({0, 0, 0}, 0.5, 0.9),  // 4: weakly dominated by 0 (equal first value)
+        memberOf({0, 1, 0}, 0.6, 0.6),  // 5: strictly dominated by 0
+        memberOf({0, 1, 2}, 0.5, 0.5),  // 6: duplicate of 2, dominated as 2 is
+        memberOf({1, 0, 0}, 0.9, 0.1),  // 7: front
+    };
+    markFront(members);
+    const std::vector<bool> dominated = {false, false, true, false, true, true, true, false};
+    const std::vector<std::optional<int>> duplicateOf = {
+        std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt, std::nullopt, 2, std::nullopt};
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        EXPECT_EQ(members[i].dominated, dominated[i]) << "member " << i;
+        EXPECT_EQ(members[i].duplicateOf, duplicateOf[i]) << "member " << i;
+    }
+    expectPlainRule(members);
+}
+
+TEST(MarkFront, AgreesWithThePlainRuleOnManyTiedValues) {
+    // Values on a coarse grid, so ties in one or both values are frequent;
+    // partitions drawn from a few, so duplicates are too.
+    std::vector<FrontMember> members;
+    unsigned state = 12345;
+    auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % range;
+    };
+    for (int i = 0; i < 200; ++i) {
+        const unsigned shape = next(12);
+        std::vector<int> membership = {0, static_cast<int>(shape % 2), static_cast<int>(shape % 3),
+                                       static_cast<int>(shape % 4)};
+        // Equal partitions get equal values, as their evaluation would.
+        const double first = (shape * 7 % 5) / 4.0;
+        const double second = (shape * 3 % 7) / 6.0;
+        members.push_back(memberOf(membership, first, second));
+    }
+    markFront(members);
+    expectPlainRule(members);
+    int front = 0;
+    for (const FrontMember& member : members) {
+        front += !member.dominated && !member.duplicateOf;
+    }
+    EXPECT_GE(front, 1);
+}
+
+TEST(MarkFront, NotANumberNeitherDominatesNorIsDominated) {
+    const double nan = std::nan("");
+    std::vector<FrontMember> members = {memberOf({0, 0}, nan, 0.0), memberOf({0, 1}, 0.5, 0.5),
+                                        memberOf({1, 0}, 0.7, nan)};
+    markFront(members);
+    for (const FrontMember& member : members) {
+        EXPECT_FALSE(member.dominated);
+        EXPECT_FALSE(member.duplicateOf);
+    }
+}
+
+TEST(FinalFigures, MarksTheFrontOnTheDecodedMemberships) {
+    // Two genomes of the same two triangles and a worse partition: the second
+    // genome is a duplicate, the worse partition is dominated.
+    const Figures f = figuresOf({withGenes(kPlanted, 0.2, 0.3), withGenes(kOneCommunity, 0.4, 0.4),
+                                 withGenes({1, 2, 0, 5, 3, 4}, 0.2, 0.3)},
+                                0, 1);
+    ASSERT_EQ(f.result.front.size(), 3u);
+    EXPECT_FALSE(f.result.front[0].dominated);
+    EXPECT_FALSE(f.result.front[0].duplicateOf);
+    EXPECT_TRUE(f.result.front[1].dominated);
+    EXPECT_EQ(f.result.front[2].duplicateOf, 0);
+    EXPECT_FALSE(f.result.front[2].dominated);
 }
 
 }  // namespace

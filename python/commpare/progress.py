@@ -1,0 +1,20 @@
+"""progress=True: a tqdm bar over the generations, imported only when asked for."""
+
+
+class progress_bar:
+    """A callable progress(done, total) that moves a tqdm bar; close() ends it."""
+
+    def __init__(self, generations):
+        try:
+            from tqdm import tqdm
+        except ImportError:
+            raise ImportError("progress=True needs tqdm: apt-get install python3-tqdm") from None
+        self._bar = tqdm(total=generations, unit="generation")
+        self._done = 0
+
+    def __call__(self, done, total):
+        self._bar.update(done - self._done)
+        self._done = done
+
+    def close(self):
+        self._bar.close()

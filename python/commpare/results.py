@@ -1,0 +1,333 @@
+"""What a run yields, in the caller's node ids: `RunResult` and its `Member`s, from a run in
+this process or from any commpare JSON document (`load`).
+
+Members are light: each holds its figures and reads its membership only when `membership`,
+`communities` or `to_igraph` is first asked for, from the run kept in the compiled module or
+from the document.
+"""
+
+import json
+import math
+import os
+
+
+class Member:
+    """One member of the run's archive, in the caller's node ids.
+
+    `index`: its place in the archive; `raw` and `rescaled`: the two objective values as
+    evaluated and after the archive's rescaling to [0, 1]; `Q`: its modularity;
+    `community_count`; `NMI`: against the ground truth, or None without one; `distance`: from
+    the nearest reference point (maximum-distance selection); `dominated`: another partition of
+    the archive weakly dominates it; `duplicate_of`: the index of an earlier member with the
+    same partition, or None. `membership` (node -> community index) and `communities` (a list
+    of sets of nodes, in community-index order, as networkx gives communities) cover every
+    node of the graph.
+    """
+
+    __slots__ = ("index", "raw", "rescaled", "Q", "distance", "community_count", "NMI",
+                 "dominated", "duplicate_of", "_source", "_membership", "_communities")
+
+    def __init__(self, source, index, figures):
+        self._source = source
+        self.index = index
+        (self.raw, self.rescaled, self.Q, self.distance, self.community_count, self.NMI,
+         self.dominated, self.duplicate_of) = figures
+        self._membership = None
+        self._communities = None
+
+    def _indices(self):
+        indices = self._source.membership(self.index)
+        if indices is None:
+            raise ValueError(f"the document holds no membership for member {self.index} (a "
+                             "command-line JSON keeps only the selection's answers)")
+        return indices
+
+    @property
+    def membership(self):
+        if self._membership is None:
+            self._membership = dict(zip(self._source.nodes, self._indices()))
+        return self._membership
+
+    @property
+    def communities(self):
+        if self._communities is None:
+            communities = [set() for _ in range(self.community_count)]
+            for node, community in zip(self._source.nodes, self._indices()):
+                communities[community].add(node)
+            self._communities = communities
+        return self._communities
+
+    def to_igraph(self, graph):
+        """An igraph VertexClustering of `graph` (the igraph graph the run searched, or one
+        with the same nodes: by "name" when its names are unique, else by index)."""
+        import igraph
+
+        names = graph.vs["name"] if "name" in graph.vs.attributes() else None
+        if names is None or len(set(names)) != len(names):
+            names = list(range(graph.vcount()))
+        membership = self.membership
+        missing = [name for name in names if name not in membership]
+        if missing or len(names) != len(membership):
+            shown = repr(missing[0]) if missing else f"{len(membership)} nodes, not {len(names)}"
+            raise ValueError(f"the igraph graph does not have the run's nodes ({shown})")
+        return igraph.VertexClustering(graph, [membership[name] for name in names])
+
+    def __repr__(self):
+        return (f"Member(index={self.index}, raw={self.raw}, Q={self.Q!r}, "
+                f"communities={self.community_count}"
+                + (", dominated" if self.dominated else "")
+                + (f", duplicate_of={self.duplicate_of}" if self.duplicate_of is not None
+                   else "") + ")")
+
+
+class RunResult:
+    """What a run yields.
+
+    `archive`: every member as the run kept it, in archive order; `front`: the Pareto front,
+    the members no other partition weakly dominates, one per distinct partition, in archive
+    order; `selected`: the members the selection picked, best first (under max-modularity
+    `selected[0]` is the member of highest Q); `reported`: the member the full report names
+    under maximum-distance selection, else None, with its figures in `report`; `pearson`,
+    `seed`, `parameters`, `threads`, `generations_run`, `elapsed_ms`, `nodes` (the caller's
+    node ids in node-index order). `to_json()` gives the document the command line writes,
+    with every membership and the node labels; `to_dataframe()` a pandas table.
+    """
+
+    def __init__(self, source, parameters):
+        self._source = source
+        self.nodes = source.nodes
+        self.archive = [Member(source, i, figures) for i, figures in enumerate(source.figures())]
+        self.front = [m for m in self.archive if not m.dominated and m.duplicate_of is None]
+        self.selected = [self.archive[i] for i in source.selected]
+        self.report = source.reported
+        self.reported = self.archive[self.report["index"]] if self.report else None
+        self.pearson = source.pearson
+        self.seed = source.seed
+        self.threads = source.threads
+        self.generations_run = source.generations_run
+        self.elapsed_ms = source.elapsed_ms
+        self.parameters = parameters
+        self._network = None  # the Network searched and the reference given, for explore()
+        self._reference = None
+
+    def to_json(self):
+        return self._source.json()
+
+    def to_dataframe(self):
+        """One row per archive member, indexed by its archive index: the raw and rescaled
+        values, Q, NMI, community count, dominated and duplicateOf. Needs pandas."""
+        import pandas
+
+        rows = [{"raw_first": m.raw[0], "raw_second": m.raw[1],
+                 "rescaled_first": m.rescaled[0], "rescaled_second": m.rescaled[1],
+                 "Q": m.Q, "NMI": m.NMI, "communities": m.community_count,
+                 "dominated": m.dominated, "duplicateOf": m.duplicate_of}
+                for m in self.archive]
+        frame = pandas.DataFrame(rows, index=pandas.RangeIndex(len(rows), name="index"),
+                                 columns=["raw_first", "raw_second", "rescaled_first",
+                                          "rescaled_second", "Q", "NMI", "communities",
+                                          "dominated", "duplicateOf"])
+        frame["duplicateOf"] = frame["duplicateOf"].astype("Int64")
+        frame["NMI"] = frame["NMI"].astype(float)
+        return frame
+
+    def explore(self, path):
+        """Writes one self-contained HTML page to `path`: the front, every member's partition
+        drawn on the network (up to 3,000 nodes; larger networks get their community sizes
+        and the links between the largest communities) and the comparison of two members.
+        It opens offline in any browser."""
+        from .atomic import write_text
+        from .explore import front_page, result_page
+
+        if self._network is not None:
+            page = result_page(self)
+        else:
+            document = json.loads(self.to_json())
+            page = front_page(document, labels=[str(node) for node in self.nodes],
+                              source=self._source.path or "")
+        write_text(os.fspath(path), page)
+
+    def __repr__(self):
+        return (f"RunResult(seed={self.seed}, archive={len(self.archive)} members, "
+                f"front={len(self.front)}, selected={[m.index for m in self.selected]})")
+
+
+# ---------------------------------------------------------------------------------------------
+# Node labels in JSON
+
+
+def label_text(nodes):
+    """The node ids as a JSON array: numbers and texts as they are, tuples as arrays, any
+    other id as its text."""
+    def plain(node):
+        if node is None or isinstance(node, (bool, int, str)):
+            return node
+        if isinstance(node, float):
+            return node if math.isfinite(node) else str(node)
+        if isinstance(node, tuple):
+            return [plain(part) for part in node]
+        return str(node)
+
+    return json.dumps([plain(node) for node in nodes], ensure_ascii=False)
+
+
+def _node_of(value):
+    """A node id read back from the JSON: arrays become tuples, as they were written."""
+    if isinstance(value, list):
+        return tuple(_node_of(part) for part in value)
+    return value
+
+
+# ---------------------------------------------------------------------------------------------
+# Sources: where members read their figures
+
+
+class CoreSource:
+    """A run in this process: the compiled module's RunOutput and the caller's nodes."""
+
+    path = None
+
+    def __init__(self, output, nodes):
+        self._output = output
+        self.nodes = nodes
+        self.selected = output.selected
+        self.reported = output.reported
+        self.pearson = output.pearson
+        self.seed = output.seed
+        self.threads = output.threads
+        self.generations_run = output.generations_run
+        self.elapsed_ms = output.elapsed_ms
+
+    def figures(self):
+        return self._output.figures()
+
+    def membership(self, index):
+        return self._output.membership(index)
+
+    def json(self):
+        return self._output.json(label_text(self.nodes))
+
+
+def _pair(values):
+    return tuple(math.nan if v is None else v for v in values)
+
+
+def front_flags(archive):
+    """(dominated, duplicateOf) of each archive entry of a document that does not carry them,
+    by the rule the run uses: among distinct partitions, a member is dominated when another is
+    no worse in both raw values and better in one, or equal in both and earlier. A member
+    duplicates the earliest member with the same values, Q and community count whose
+    membership agrees where the document holds both; members with a not-a-number value
+    neither dominate nor are dominated."""
+    duplicate_of = [None] * len(archive)
+    earlier = {}
+    for i, entry in enumerate(archive):
+        key = (tuple(entry["raw"]), entry.get("Q"), entry.get("communities"))
+        mine = entry.get("membership")
+        for j in earlier.get(key, ()):
+            theirs = archive[j].get("membership")
+            if mine is None or theirs is None or mine == theirs:
+                duplicate_of[i] = j
+                break
+        else:
+            earlier.setdefault(key, []).append(i)
+    values = [_pair(entry["raw"]) for entry in archive]
+    distinct = [i for i in range(len(archive)) if duplicate_of[i] is None
+                and not any(math.isnan(v) for v in values[i])]
+    dominated = [False] * len(archive)
+    lowest = None
+    for i in sorted(distinct, key=lambda i: (values[i], i)):
+        if lowest is not None and lowest <= values[i][1]:
+            dominated[i] = True
+        else:
+            lowest = values[i][1]
+    for i, original in enumerate(duplicate_of):
+        if original is not None:
+            dominated[i] = dominated[original]
+    return dominated, duplicate_of
+
+
+class DocumentSource:
+    """A commpare JSON document: node labels from network.labels, or 1..n (the command line's
+    node numbers) without them."""
+
+    def __init__(self, document, path=None):
+        self.path = path
+        self._document = document
+        network = document.get("network") or {}
+        count = network.get("nodeCount", 0)
+        labels = network.get("labels")
+        self.nodes = ([_node_of(label) for label in labels] if isinstance(labels, list)
+                      else list(range(1, count + 1)))
+        archive = document.get("archive") or []
+        if all("dominated" in entry for entry in archive):
+            dominated = [bool(entry["dominated"]) for entry in archive]
+            duplicate_of = [entry.get("duplicateOf") for entry in archive]
+        else:
+            dominated, duplicate_of = front_flags(archive)
+        reported = document.get("reported")
+        # A member's distance is in the document for the reported member alone.
+        distance = {reported.get("index"): reported.get("distance")} if reported else {}
+        self._figures = [(_pair(entry["raw"]), _pair(entry["rescaled"]),
+                          math.nan if entry.get("Q") is None else entry["Q"], distance.get(i),
+                          entry.get("communities", 0), entry.get("NMI"), dominated[i],
+                          duplicate_of[i])
+                         for i, entry in enumerate(archive)]
+        self.selected = list((document.get("selection") or {}).get("indices") or [])
+        self.reported = ({key: reported.get(key) for key in
+                          ("index", "NMI", "CommNum", "cnAve", "cnDiff")} if reported else None)
+        self.pearson = document.get("pearsonAverage")
+        self.seed = document.get("seed")
+        self.threads = (document.get("options") or {}).get("threads")
+        self.generations_run = document.get("generationsRun")
+        self.elapsed_ms = document.get("elapsedMs")
+
+    def figures(self):
+        return self._figures
+
+    def membership(self, index):
+        entry = self._document["archive"][index]
+        if entry.get("membership") is not None:
+            return entry["membership"]
+        reported = self._document.get("reported")
+        if reported and reported.get("index") == index and reported.get("membership"):
+            return reported["membership"]
+        return None
+
+    def json(self):
+        return json.dumps(self._document, indent=2, ensure_ascii=False) + "\n"
+
+    def parameters(self):
+        arguments = self._document.get("arguments") or {}
+        options = self._document.get("options") or {}
+        selection = {0: "archive", 1: "max-modularity", 2: "max-distance"}
+        return {
+            "objectives": (arguments.get("firstObjective"), arguments.get("secondObjective")),
+            "archive_size": arguments.get("archiveSize"),
+            "population": arguments.get("populationSize"),
+            "generations": arguments.get("generationCount"),
+            "crossover": arguments.get("crossoverRate"),
+            "mutation": arguments.get("mutationRate"),
+            "selection": selection.get(arguments.get("selectionType")),
+            "search": options.get("search"),
+            "threads": options.get("threads"),
+        }
+
+
+def load(path):
+    """The RunResult of a commpare JSON file: one written by `RunResult.to_json()`,
+    `python3 -m commpare run` or the command line (whose nodes are 1..n). A command-line
+    document holds memberships only for the selection's answers; reading another member's
+    `membership` raises ValueError."""
+    path = os.fspath(path)
+    try:
+        with open(path, encoding="utf-8") as stream:
+            document = json.load(stream)
+    except OSError as error:
+        raise ValueError(f"{path}: cannot read: {error.strerror or error}") from None
+    except json.JSONDecodeError as error:
+        raise ValueError(f"{path}: not valid JSON ({error})") from None
+    if not isinstance(document, dict) or not isinstance(document.get("archive"), list):
+        raise ValueError(f"{path}: not a commpare run's JSON (no archive)")
+    source = DocumentSource(document, path)
+    return RunResult(source, source.parameters())
