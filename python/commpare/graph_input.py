@@ -207,8 +207,8 @@ def _labelled_arrays(order, edges, attributes=None):
     return EdgeArrays(order, ends[:, 0], ends[:, 1], attributes=attributes)
 
 
-def _file_arrays(path, file_format):
-    source = formats.read_graph(path, formats.choose_format(path, file_format))
+def _file_arrays(path, file_format, header=None):
+    source = formats.read_graph(path, formats.choose_format(path, file_format), header)
     # Integer labels become int ids, so that a file in commpare's format names nodes 1..n
     # (unless two labels, such as 7 and 07, would become one).
     integers = all(formats.is_integer(label) for label in source.labels)
@@ -222,7 +222,7 @@ def _file_arrays(path, file_format):
     return _labelled_arrays(order, [(name(u), name(v)) for u, v in source.edges], attributes)
 
 
-def edge_arrays(graph, file_format=None):
+def edge_arrays(graph, file_format=None, header=None):
     """The EdgeArrays of a graph input (see `as_network`)."""
     kind = _kind(graph)
     if kind == "networkx":
@@ -233,21 +233,22 @@ def edge_arrays(graph, file_format=None):
         return _array_arrays(graph)
     if kind == "file":
         try:
-            return _file_arrays(os.fspath(graph), file_format)
+            return _file_arrays(os.fspath(graph), file_format, header)
         except formats.FormatError as error:
             raise ValueError(str(error)) from None
     edges = _edge_pairs(graph)
     return _labelled_arrays(_ordered(dict.fromkeys(itertools.chain.from_iterable(edges))), edges)
 
 
-def as_network(graph, file_format=None):
+def as_network(graph, file_format=None, header=None):
     """The commpare network of a graph input (see `run`): a networkx or igraph graph
     (undirected), a numpy array of edges (m x 2 node indexes 0 .. n-1, or m x 3 with a weight
     per edge), an iterable of edge pairs, or a network file. Self-loops and repeated edges are
     dropped with a warning; an edge may be listed once or both ways; every node stays, one
     without edges as a node without links. `file_format` names the format of a file
-    (edgelist, gml, graphml, pajek); by default its extension does."""
-    arrays = edge_arrays(graph, file_format)
+    (edgelist, gml, graphml, pajek); by default its extension does. `header`: whether an edge
+    list's first line is a header row (None: when its fields name columns)."""
+    arrays = edge_arrays(graph, file_format, header)
     compiled = _core().network_from_edges(len(arrays.nodes), arrays.sources, arrays.targets,
                                           arrays.weights)
     if compiled.entry_count == 0:

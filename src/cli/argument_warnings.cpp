@@ -79,6 +79,11 @@ std::vector<std::string> argumentWarnings(const char* const* arguments, const Ru
     for (int position : {1, 2, 3, 4, 9, 10, 11, 12, 13}) {
         checkInteger(out, arguments, position);
     }
+    if (p.populationSize <= 0) {
+        out.push_back(named(3) + " " + std::to_string(p.populationSize) +
+                      " makes no candidate: the archive stays empty and the results list "
+                      "nothing; give a population of at least 1");
+    }
     checkRate(out, arguments, 5, p.crossoverRate);
     checkRate(out, arguments, 6, p.mutationRate);
     if (!measureTypeOf(p.measureType)) {

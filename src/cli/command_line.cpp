@@ -82,6 +82,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         } else if (name == "--quiet") {
             noValue();
             line.options.quiet = true;
+        } else if (name == "--strict") {
+            noValue();
+            line.strict = true;
         } else if (name == "--threads") {
             line.options.threads = threadCount(takeValue("a number of threads"), "--threads");
             line.threadsGiven = true;
@@ -160,6 +163,8 @@ std::string usageText() {
            "  --quiet             leave the network listing and the generation lines\n"
            "                      off standard output\n"
            "  --truth FILE        ground truth for measure type 0\n"
+           "  --strict            a warning about the arguments or inputs is an error:\n"
+           "                      its line, exit status 2, no results files (sweeps)\n"
            "  --objectives        print the objective table and exit\n"
            "  --help, -h          print this text and exit\n"
            "  --version           print the version and exit\n"
@@ -175,7 +180,8 @@ std::string usageText() {
            "                      with the memberships of the selected members\n"
            "\n"
            "Exit status: 0 when the run completes (warnings included); 1 for bad\n"
-           "input, a file that cannot be opened or written, or a wrong argument count.\n"
+           "input, a file that cannot be opened or written, or a wrong argument count;\n"
+           "2 for a warning under --strict.\n"
            "\n"
            "Example (Zachary's karate club, objectives 16 and 17, full report):\n"
            "  cd examples/karate\n"
