@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 CMAKE_FLAGS ?=
 
 BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-json3-dev \
-	pybind11-dev python3-dev
+	pybind11-dev python3-dev python3-numpy
 TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph python3-yaml snakemake \
 	python3-pip python3-setuptools python3-wheel python3-venv chromium chromium-driver python3-selenium \
 	python3-pandas python3-tqdm

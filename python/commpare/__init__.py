@@ -19,7 +19,7 @@ import re
 from .binary import Objective
 from .results import Member, RunResult, load
 
-_BINDING_NAMES = ("run", "evaluate", "objectives")
+_BINDING_NAMES = ("run", "evaluate", "objectives", "as_network")
 __all__ = ["Objective", "Member", "RunResult", "load", *_BINDING_NAMES]
 
 

@@ -8,6 +8,7 @@ import warnings
 
 from . import formats
 from .binary import parse_objective_table
+from .graph_input import Network, as_network
 from .partitions import partition_rows
 from .results import CoreSource, Member, RunResult, load  # noqa: F401 (the package's names)
 
@@ -37,119 +38,6 @@ def _load_core():
 _core = _load_core()
 
 
-class Network:
-    """A caller's graph as commpare sees it: the nodes (caller's ids) in node-index order and
-    the compressed adjacency, every edge both ways, neighbours ascending."""
-
-    def __init__(self, nodes, adjacency, attributes, dropped, name=""):
-        self.name = name  # the file it was read from, "" for a graph in memory
-        self.nodes = nodes
-        self.index = {node: i for i, node in enumerate(nodes)}
-        self.offsets = [0]
-        self.neighbours = []
-        for number in range(1, len(nodes) + 1):
-            self.neighbours.extend(w - 1 for w in adjacency[number])
-            self.offsets.append(len(self.neighbours))
-        self.attributes = attributes  # node -> attribute dictionary, where the input has them
-        self.dropped = dropped  # isolated nodes, left out
-
-
-def _kind(graph):
-    module = type(graph).__module__.split(".")[0]
-    if module == "networkx":
-        return "networkx"
-    if module == "igraph":
-        return "igraph"
-    if isinstance(graph, (str, os.PathLike)):
-        return "file"
-    if isinstance(graph, collections.abc.Iterable) and not isinstance(graph, (bytes, dict)):
-        return "edges"
-    raise TypeError("graph must be a networkx graph, an igraph graph, an iterable of edge "
-                    f"pairs or the path of a network file, not {type(graph).__name__}")
-
-
-def _edge_pairs(graph):
-    edges = []
-    for position, edge in enumerate(graph):
-        try:
-            u, v = edge[0], edge[1]
-            hash(u), hash(v)
-        except (TypeError, IndexError, KeyError):
-            raise TypeError(f"edge {position} ({edge!r}) is not a pair of hashable node ids")
-        edges.append((u, v))
-    return edges
-
-
-def _file_graph(path, file_format, header=None):
-    source = formats.read_graph(path, formats.choose_format(path, file_format), header)
-    # Integer labels become int ids, so that a file in commpare's format names nodes 1..n
-    # (unless two labels, such as 7 and 07, would become one).
-    integers = all(formats.is_integer(label) for label in source.labels)
-    if integers and len({int(label) for label in source.labels}) == len(source.labels):
-        name = int
-    else:
-        name = str
-    labels = [name(label) for label in source.labels]
-    order = sorted(labels) if name is int else sorted(labels, key=str)
-    attributes = {name(label): data for label, data in source.attributes.items()}
-    return labels, [(name(u), name(v)) for u, v in source.edges], order, attributes
-
-
-def _ordered(nodes):
-    """Sorted when the ids compare with each other, else in order of first appearance."""
-    try:
-        return sorted(nodes)
-    except TypeError:
-        return list(nodes)
-
-
-def as_network(graph, file_format=None, header=None):
-    """The commpare network of a graph input (see `run`). Self-loops and repeated edges are
-    dropped; an edge may be listed once or both ways; nodes without an edge to another node
-    are dropped with a warning. `file_format` names the format of a file (edgelist, gml,
-    graphml, pajek); by default its extension does."""
-    kind = _kind(graph)
-    name = os.fspath(graph) if kind == "file" else ""
-    attributes = {}
-    if kind == "networkx":
-        labels = list(graph.nodes)
-        edges = [(u, v) for u, v, *_ in graph.edges()]
-        order = labels
-        attributes = dict(graph.nodes(data=True))
-    elif kind == "igraph":
-        names = graph.vs["name"] if "name" in graph.vs.attributes() else None
-        if names is None or len(set(names)) != len(names):
-            names = list(range(graph.vcount()))
-        labels = names
-        edges = [(names[u], names[v]) for u, v in graph.get_edgelist()]
-        order = labels
-        attributes = {names[v.index]: v.attributes() for v in graph.vs}
-    elif kind == "file":
-        try:
-            labels, edges, order, attributes = _file_graph(name, file_format, header)
-        except formats.FormatError as error:
-            raise ValueError(str(error)) from None
-    else:
-        edges = _edge_pairs(graph)
-        labels = list(dict.fromkeys(node for edge in edges for node in edge))
-        order = _ordered(labels)
-    try:
-        numbered = formats.number_nodes(labels, edges, order=order)
-    except formats.FormatError as error:
-        raise ValueError(str(error)) from None
-    for count, what in ((numbered.self_loops, "self-loops"),
-                        (numbered.repeats, "repeated edges")):
-        if count:
-            warnings.warn(f"{count} {what} dropped", stacklevel=3)
-    if numbered.isolated:
-        shown = ", ".join(repr(node) for node in numbered.isolated[:5])
-        warnings.warn(f"{len(numbered.isolated)} nodes without an edge to another node are "
-                      f"left out ({shown}{', ...' if len(numbered.isolated) > 5 else ''})",
-                      stacklevel=3)
-    nodes = sorted(numbered.numbers, key=numbered.numbers.get)
-    return Network(nodes, numbered.adjacency, attributes, set(numbered.isolated), name)
-
-
 def objectives():
     """The objective table, as `commpare --objectives` prints it: Objective(id, name,
     measures, better) rows in ascending order of id."""
@@ -176,11 +64,8 @@ def _membership(network, partition):
     partitions.py); messages name the caller's nodes."""
     labels = [None] * len(network.nodes)
     numbers = {}
-    dropped = getattr(network, "dropped", ())
     for i, node, label in partition_rows(network, partition, "partition"):
         if i is None:
-            if node in dropped:
-                continue
             raise ValueError(f"the partition names {node!r}, which is not a node of the graph")
         if labels[i] is not None:
             raise ValueError(f"the partition gives node {node!r} two communities")
@@ -209,8 +94,7 @@ def evaluate(graph, partition, ids=(16, 17)):
     """
     ids = _objective_ids(ids)
     network = graph if isinstance(graph, Network) else as_network(graph)
-    values = _core.evaluate(network.offsets, network.neighbours,
-                            _membership(network, partition), ids)
+    values = _core.evaluate(network.compiled, _membership(network, partition), ids)
     return dict(zip(ids, values))
 
 
@@ -280,8 +164,6 @@ def ground_truth_communities(network, truth):
     """The ground truth as communities of node indexes: one per distinct label, in ascending
     order of label (labels that are not integers numbered by first appearance)."""
     rows = partition_rows(network, truth, "ground truth")
-    dropped = getattr(network, "dropped", ())
-    rows = [row for row in rows if not (row[0] is None and row[1] in dropped)]
     unknown = [node for i, node, _ in rows if i is None]
     if unknown:
         raise ValueError(f"the ground truth names {len(unknown)} nodes that are not in the "
@@ -308,10 +190,13 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         progress=None):
     """One run of the search on a graph; returns a RunResult in the caller's node ids.
 
-    graph: a networkx graph, an igraph graph (nodes named by the "name" attribute when it is
-    unique, by index otherwise), an iterable of edge pairs of any hashable ids, or the path of
-    a network file (edge list, GML, GraphML or Pajek, by extension). Self-loops and repeated
-    edges are dropped, edges count both ways, nodes without an edge are left out.
+    graph: an undirected networkx graph, an undirected igraph graph (nodes named by the "name"
+    attribute when it is unique, by index otherwise), a numpy array of edges (m x 2 node
+    indexes, nodes 0 .. the largest; or m x 3, a weight per edge), an iterable of edge pairs
+    of any hashable ids, or the path of a network file (edge list, GML, GraphML or Pajek, by
+    extension). Self-loops and repeated edges are dropped, edges count both ways, and every
+    node stays: one without edges is a community of its own in every member. A directed
+    graph raises ValueError.
     objectives: two ids of the table (see objectives()).
     search: "guided" (the default) to find communities: label-propagation starts and moves
     along community boundaries; "design" to reproduce the published algorithm and to study
@@ -372,7 +257,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     elif progress is False:
         progress = None
     try:
-        output = _core.run(network.offsets, network.neighbours, (first, second), archive_size,
+        output = _core.run(network.compiled, (first, second), archive_size,
                            population, generations, crossover, mutation, selection,
                            network.name, points, reference_file, truth,
                            _truth_name(ground_truth), seed, threads, search, bool(verbose),

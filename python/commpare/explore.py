@@ -363,8 +363,7 @@ def result_page(result):
     caller's ids, the network the run searched."""
     document = json.loads(result.to_json())
     network = result._network
-    edges = [(u, v) for u in range(len(network.nodes))
-             for v in network.neighbours[network.offsets[u]:network.offsets[u + 1]] if u < v]
+    edges = network.edges()
     reference = result._reference
     if isinstance(reference, (str, os.PathLike)):
         reference = read_reference_points(os.fspath(reference))

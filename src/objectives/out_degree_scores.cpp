@@ -12,17 +12,24 @@ int outsideEntries(const ScoreInputs& in, int v) {
     return in.network.degree(v) - in.statistics.insideEntries(v);
 }
 
+// out(v) / deg(v); 0 for a node without links, none of which leaves its
+// community.
+double outsideFraction(const ScoreInputs& in, int v) {
+    const int degree = in.network.degree(v);
+    return degree == 0 ? 0.0 : static_cast<double>(outsideEntries(in, v)) / degree;
+}
+
 }  // namespace
 
 // Id 5: sum over communities of the mean of out(v) / deg(v) over its
-// members. A member of degree 0 makes the quotient 0 / 0, not a number.
+// members. A member of degree 0 adds 0.
 double averageOdfScore(ScoreInputs& in) {
     const PartitionStatistics& s = in.statistics;
     double sum = 0.0;
     for (int c = 0; c < s.communityCount(); ++c) {
         double fractions = 0.0;
         for (int v : s.members(c)) {
-            fractions += static_cast<double>(outsideEntries(in, v)) / in.network.degree(v);
+            fractions += outsideFraction(in, v);
         }
         sum += fractions / s.size(c);
     }
@@ -30,15 +37,14 @@ double averageOdfScore(ScoreInputs& in) {
 }
 
 // Id 6: sum over communities of the largest out(v) / deg(v) of a member,
-// starting from 0.0; a not-a-number quotient (degree 0) never replaces it.
+// starting from 0.0; a member of degree 0 counts 0.
 double maxOdfScore(ScoreInputs& in) {
     const PartitionStatistics& s = in.statistics;
     double sum = 0.0;
     for (int c = 0; c < s.communityCount(); ++c) {
         double largest = 0.0;
         for (int v : s.members(c)) {
-            const double fraction =
-                static_cast<double>(outsideEntries(in, v)) / in.network.degree(v);
+            const double fraction = outsideFraction(in, v);
             if (fraction > largest) {
                 largest = fraction;
             }

@@ -1,6 +1,7 @@
 // commpare._core: the compiled half of the Python package. It speaks in node
 // indexes 0 .. n-1 and compressed adjacency; python/commpare/api.py maps the
 // caller's graphs and node ids onto that.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -23,6 +25,8 @@
 #include "model/reference_file.h"
 #include "objectives/objective_table.h"
 #include "objectives/objectives.h"
+#include "python/edge_list_network.h"
+#include "python/python_graphs.h"
 #include "report/console_lines.h"
 #include "report/run_json.h"
 #include "search/evolution_run.h"
@@ -38,23 +42,70 @@ namespace commpare {
 
 namespace {
 
-Network networkFrom(std::vector<int> offsets, std::vector<int> neighbours) {
-    if (offsets.size() < 2 || offsets.front() != 0 ||
-        offsets.back() != static_cast<int>(neighbours.size())) {
-        throw py::value_error("the adjacency offsets do not match the neighbour list");
-    }
-    const int nodeCount = static_cast<int>(offsets.size()) - 1;
-    for (std::size_t v = 1; v < offsets.size(); ++v) {
-        if (offsets[v] <= offsets[v - 1]) {
-            throw py::value_error("node " + std::to_string(v - 1) + " has no neighbour");
+// A network built from edge arrays, held by Python between calls. A run
+// borrows the adjacency (moved into the run's inputs and back), so it is never
+// copied; `inRun` refuses a second run of the same network meanwhile.
+struct NetworkHandle {
+    EdgeListNetwork built;
+    bool inRun = false;
+};
+
+// Moves the handle's network into `target` and back when it goes out of scope.
+class BorrowedNetwork {
+  public:
+    BorrowedNetwork(NetworkHandle& handle, Network& target) : handle_(handle), target_(target) {
+        if (handle_.inRun) {
+            throw py::value_error("this network is in a run on another thread");
         }
+        handle_.inRun = true;
+        target_ = std::move(handle_.built.network);
     }
-    for (int w : neighbours) {
-        if (w < 0 || w >= nodeCount) {
-            throw py::value_error("neighbour " + std::to_string(w) + " is not a node");
-        }
+    ~BorrowedNetwork() {
+        handle_.built.network = std::move(target_);
+        handle_.inRun = false;
     }
-    return Network(std::move(offsets), std::move(neighbours));
+    BorrowedNetwork(const BorrowedNetwork&) = delete;
+    BorrowedNetwork& operator=(const BorrowedNetwork&) = delete;
+
+  private:
+    NetworkHandle& handle_;
+    Network& target_;
+};
+
+std::shared_ptr<NetworkHandle> networkFromArrays(
+    int nodeCount,
+    const py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>& sources,
+    const py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>& targets,
+    const std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>>& weights) {
+    if (sources.ndim() != 1 || targets.ndim() != 1 || (weights && weights->ndim() != 1)) {
+        throw py::value_error("sources, targets and weights must be one-dimensional arrays");
+    }
+    const std::span<const std::int32_t> from(sources.data(),
+                                             static_cast<std::size_t>(sources.size()));
+    const std::span<const std::int32_t> to(targets.data(),
+                                           static_cast<std::size_t>(targets.size()));
+    std::optional<std::span<const double>> weightSpan;
+    if (weights) {
+        weightSpan = {weights->data(), static_cast<std::size_t>(weights->size())};
+    }
+    auto handle = std::make_shared<NetworkHandle>();
+    py::gil_scoped_release unlocked;
+    try {
+        handle->built = networkFromEdges(nodeCount, from, to, weightSpan);
+    } catch (const std::invalid_argument& error) {
+        py::gil_scoped_acquire locked;
+        throw py::value_error(error.what());
+    }
+    return handle;
+}
+
+// A read-only array over `values`, kept alive by `owner`.
+template <typename T>
+py::array arrayView(const std::vector<T>& values, const py::object& owner) {
+    py::array_t<T> view({static_cast<py::ssize_t>(values.size())}, {sizeof(T)}, values.data(),
+                        owner);
+    view.attr("setflags")(py::arg("write") = false);
+    return view;
 }
 
 // The partition of a labelling (a community label per node, from 0): any
@@ -75,7 +126,7 @@ DecodedPartition partitionOf(const Network& network, const std::vector<int>& mem
     return partition;
 }
 
-std::vector<double> evaluatePartition(std::vector<int> offsets, std::vector<int> neighbours,
+std::vector<double> evaluatePartition(const NetworkHandle& handle,
                                       const std::vector<int>& membership,
                                       const std::vector<int>& ids) {
     for (int id : ids) {
@@ -83,7 +134,10 @@ std::vector<double> evaluatePartition(std::vector<int> offsets, std::vector<int>
             throw py::value_error("objective " + std::to_string(id) + " is not in the table");
         }
     }
-    const Network network = networkFrom(std::move(offsets), std::move(neighbours));
+    if (handle.inRun) {
+        throw py::value_error("this network is in a run on another thread");
+    }
+    const Network& network = handle.built.network;
     const DecodedPartition partition = partitionOf(network, membership);
     std::vector<double> values;
     values.reserve(ids.size());
@@ -234,15 +288,15 @@ std::shared_ptr<RunOutput> outputOf(RunResult result, std::vector<std::string> w
 // Runs the search with the GIL released. After each generation the observer
 // takes the GIL back to call `progress` and to let Python handle a pending
 // signal; an exception from either stops the run and is raised from here.
-std::shared_ptr<RunOutput> runSearch(std::vector<int> offsets, std::vector<int> neighbours,
-                                     const RunRequest& request, const py::object& progress) {
+std::shared_ptr<RunOutput> runSearch(NetworkHandle& handle, const RunRequest& request,
+                                     const py::object& progress) {
     if (auto reason = endlessLoopReason(request.settings)) {
         throw py::value_error(*reason);
     }
     RunInputs inputs;
     RunOptions options = request.options;
     inputs.settings = request.settings;
-    inputs.network = networkFrom(std::move(offsets), std::move(neighbours));
+    const BorrowedNetwork borrowed(handle, inputs.network);
     inputs.referenceData = referencesOf(request);
     for (const std::vector<int>& members : request.groundTruth) {
         inputs.groundTruth.push_back(Community{members});
@@ -352,16 +406,56 @@ PYBIND11_MODULE(_core, module) {
     module.def(
         "objective_table", [] { return objectiveTable(); },
         "The objective table as `commpare --objectives` prints it.");
-    module.def("evaluate", &evaluatePartition, py::arg("offsets"), py::arg("neighbours"),
-               py::arg("membership"), py::arg("ids"),
+    py::class_<NetworkHandle, std::shared_ptr<NetworkHandle>>(
+        module, "Network",
+        "A network in compressed adjacency: every edge both ways, neighbours ascending, "
+        "no self-loops or repeats; nodes without edges keep empty lists.")
+        .def_property_readonly("node_count",
+                               [](const NetworkHandle& h) { return h.built.network.nodeCount(); })
+        .def_property_readonly("entry_count",
+                               [](const NetworkHandle& h) { return h.built.network.edgeCount(); })
+        .def_property_readonly("self_loops",
+                               [](const NetworkHandle& h) { return h.built.selfLoops; })
+        .def_property_readonly("repeats", [](const NetworkHandle& h) { return h.built.repeats; })
+        .def_property_readonly(
+            "offsets",
+            [](const py::object& self) {
+                return arrayView(self.cast<const NetworkHandle&>().built.network.offsets(), self);
+            },
+            "Node v's neighbours are neighbours[offsets[v]:offsets[v + 1]] (read-only view).")
+        .def_property_readonly(
+            "neighbours",
+            [](const py::object& self) {
+                return arrayView(self.cast<const NetworkHandle&>().built.network.neighbourList(),
+                                 self);
+            })
+        .def_property_readonly("weights", [](const py::object& self) -> py::object {
+            const NetworkHandle& handle = self.cast<const NetworkHandle&>();
+            if (!handle.built.weighted) {
+                return py::none();
+            }
+            return arrayView(handle.built.weights, self);
+        });
+    module.def("dictionary_neighbours", &dictionaryNeighbours, py::arg("adjacency"),
+               py::arg("index"), py::arg("entries"),
+               "The neighbours of a dict of dicts (networkx's adjacency) as node indexes, row "
+               "after row: through `index` (node -> index), or the nodes themselves when None.");
+    module.def("pair_list_indexes", &pairListIndexes, py::arg("pairs"), py::arg("node_count"),
+               "A list of 2-tuples of node indexes (igraph's get_edgelist()) as an m x 2 array.");
+    module.def("network_from_edges", &networkFromArrays, py::arg("node_count"), py::arg("sources"),
+               py::arg("targets"), py::arg("weights") = py::none(),
+               "The network of the undirected edges (sources[i], targets[i]) between node indexes "
+               "0 .. node_count-1, with an optional weight per edge. Self-loops and repeats are "
+               "dropped and counted; a node may have no edge.");
+    module.def("evaluate", &evaluatePartition, py::arg("network"), py::arg("membership"),
+               py::arg("ids"),
                "The values of the objectives `ids` for the partition `membership` (community "
                "label per node), computed as a run computes its candidates'.");
     module.def(
         "run",
-        [](std::vector<int> offsets, std::vector<int> neighbours, std::pair<int, int> objectives,
-           int archiveSize, int population, int generations, double crossover, double mutation,
-           const std::string& selection, std::string networkName,
-           std::vector<std::pair<double, double>> referencePoints,
+        [](NetworkHandle& network, std::pair<int, int> objectives, int archiveSize, int population,
+           int generations, double crossover, double mutation, const std::string& selection,
+           std::string networkName, std::vector<std::pair<double, double>> referencePoints,
            std::optional<std::string> referenceFile, std::vector<std::vector<int>> groundTruth,
            std::optional<std::string> truthName, std::optional<std::uint32_t> seed,
            std::optional<int> threads, const std::string& search, bool verbose,
@@ -401,12 +495,12 @@ PYBIND11_MODULE(_core, module) {
             request.groundTruth = std::move(groundTruth);
             request.seed = seed;
             request.verbose = verbose;
-            return runSearch(std::move(offsets), std::move(neighbours), request, progress);
+            return runSearch(network, request, progress);
         },
-        py::arg("offsets"), py::arg("neighbours"), py::arg("objectives"), py::arg("archive_size"),
-        py::arg("population"), py::arg("generations"), py::arg("crossover"), py::arg("mutation"),
-        py::arg("selection"), py::arg("network_name"), py::arg("reference_points"),
-        py::arg("reference_file"), py::arg("ground_truth"), py::arg("truth_name"), py::arg("seed"),
-        py::arg("threads"), py::arg("search"), py::arg("verbose"), py::arg("progress"),
+        py::arg("network"), py::arg("objectives"), py::arg("archive_size"), py::arg("population"),
+        py::arg("generations"), py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
+        py::arg("network_name"), py::arg("reference_points"), py::arg("reference_file"),
+        py::arg("ground_truth"), py::arg("truth_name"), py::arg("seed"), py::arg("threads"),
+        py::arg("search"), py::arg("verbose"), py::arg("progress"),
         "One run of the search, as a RunOutput.");
 }

@@ -22,7 +22,7 @@ class Draw {
 };
 
 // Gives every node without entries an edge to another node, so that
-// undirected graphs rarely have nodes of degree 0 (whose fractions are 0 / 0).
+// undirected graphs rarely have nodes of degree 0.
 void linkIsolatedNodes(Draw& draw, std::vector<std::vector<int>>& lists) {
     const int n = static_cast<int>(lists.size());
     for (int a = 0; a < n && n > 1; ++a) {

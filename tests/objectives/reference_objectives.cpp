@@ -148,8 +148,10 @@ double averageOdf(const Frame& f, const Network& network) {
     for (int c = 0; c < f.k; ++c) {
         double sum = 0.0;
         for (int v : f.communities[c]) {
-            sum += static_cast<double>(outsideOf(f, network, v)) /
-                   static_cast<double>(network.degree(v));
+            if (network.degree(v) > 0) {  // a node without links adds 0
+                sum += static_cast<double>(outsideOf(f, network, v)) /
+                       static_cast<double>(network.degree(v));
+            }
         }
         result += sum / f.size(c);
     }

@@ -207,14 +207,16 @@ TEST(Modularity, NetworkWithoutEntriesGivesNotANumber) {
     EXPECT_DOUBLE_EQ(evaluator.evaluate(1, individual, network), 20.0);
 }
 
-// A node of degree 0 makes out / deg = 0 / 0: the average is not a number,
-// the maximum keeps its running value.
+// A node of degree 0 has no link leaving its community: its out / deg counts
+// 0 in the average and the maximum, and Flake's test (0 < 0 / 2) fails.
+//   0 - 1    2 (no links); partition {0}, {1, 2}
 TEST(OutDegreeFractions, NodeWithoutEntries) {
     const Network network = networkFromLists({{1}, {0}, {}});
     ObjectiveEvaluator evaluator;
-    Individual individual = individualWithGenes({0, 1, 1});  // {0}, {1, 2}
-    EXPECT_TRUE(std::isnan(evaluator.evaluate(5, individual, network)));
+    Individual individual = individualWithGenes({0, 1, 1});
+    EXPECT_EQ(evaluator.evaluate(5, individual, network), 1.0 + (1.0 + 0.0) / 2);
     EXPECT_EQ(evaluator.evaluate(6, individual, network), 2.0);
+    EXPECT_EQ(evaluator.evaluate(7, individual, network), 0.0);
 }
 
 // s(s - 1) passes 2^31 from 46,342 members on; the product is formed in 64

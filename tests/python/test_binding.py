@@ -25,6 +25,7 @@ except ImportError as error:  # the compiled module is not built
     pytest.skip(str(error), allow_module_level=True)
 
 nx = pytest.importorskip("networkx")
+np = pytest.importorskip("numpy")
 
 KARATE = ROOT / "examples" / "karate"
 SMALL = dict(archive_size=30, population=20, generations=10)
@@ -77,6 +78,11 @@ SAME_NUMBERING = [
     ("one-way integer edge pairs with a repeat and a self-loop",
      lambda tmp: [(u + 1, v + 1) for u, v in karate().edges] + [(1, 2), (5, 5)],
      list(range(1, 35))),
+    ("numpy m x 2 array, each edge once", lambda tmp: np.array(list(karate().edges)),
+     list(range(34))),
+    ("numpy m x 3 array of weight 1, edges both ways",
+     lambda tmp: np.array([(u, v, 1.0) for u, v in karate().edges] +
+                          [(v, u, 1.0) for u, v in karate().edges]), list(range(34))),
     ("commpare network file", lambda tmp: str(KARATE / "karate.txt"), list(range(1, 35))),
     ("one-way edge list file with comments",
      lambda tmp: write(tmp / "edges.txt", "# karate, each edge once\n" + one_way_karate_lines()),
@@ -269,18 +275,14 @@ def test_evaluate_refuses_what_it_cannot_score(graph, partition, kind, message):
     assert message in str(error.value)
 
 
-def test_self_loops_repeats_and_isolated_nodes_are_dropped_with_a_warning():
+def test_self_loops_and_repeats_are_dropped_with_a_warning():
     graph = nx.MultiGraph(karate())
     graph.add_edges_from([(0, 1), (0, 1), (5, 5)])
-    graph.add_node("alone")
     with pytest.warns(UserWarning) as said:
         result = commpare.run(graph, seed=2, selection="archive", **SMALL)
-    assert [str(w.message) for w in said] == [
-        "1 self-loops dropped", "2 repeated edges dropped",
-        "1 nodes without an edge to another node are left out ('alone')"]
-    assert "alone" not in result.front[0].membership
+    assert [str(w.message) for w in said] == ["1 self-loops dropped", "2 repeated edges dropped"]
     plain = commpare.run(karate(), seed=2, selection="archive", **SMALL)
-    assert [m.raw for m in result.archive] == [m.raw for m in plain.archive]
+    assert [m.raw for m in result.front] == [m.raw for m in plain.front]
 
 
 def test_warnings_of_the_command_line_come_as_python_warnings():

@@ -1,0 +1,262 @@
+"""Graphs into commpare's network: networkx and igraph graphs, numpy edge arrays, edge pairs
+and network files become node ids (in node-index order) and two index arrays of edges, from
+which the compiled module builds the compressed adjacency.
+
+No path loops over edges in Python bytecode: networkx graphs are read through their
+adjacency dictionaries by itertools and numpy.fromiter, igraph graphs through
+get_edgelist(), arrays as they are. Files and iterables of edge pairs go through formats.py
+as before.
+"""
+
+import collections.abc
+import itertools
+import os
+import warnings
+
+import numpy as np
+
+from . import formats
+
+INDEX_LIMIT = 2**31 - 1
+
+
+def _core():
+    from .api import _core as core  # loaded by api.py, which imports this module
+
+    return core
+
+
+class Network:
+    """A caller's graph as commpare sees it: `nodes`, the caller's ids in node-index order,
+    and the compressed adjacency (`offsets`, `neighbours`: read-only numpy arrays, every edge
+    both ways, neighbours ascending, no self-loops or repeats). A node without edges stays,
+    with an empty neighbour list. `weights` is None, or one weight per adjacency entry
+    (parallel to `neighbours`) when the input carried weights."""
+
+    def __init__(self, nodes, compiled, attributes=None, name=""):
+        self.name = name  # the file it was read from, "" for a graph in memory
+        self.nodes = nodes
+        self.compiled = compiled  # the compiled module's network, which runs borrow
+        self.attributes = attributes or {}  # node -> attribute dictionary, where given
+        self._index = None
+
+    @property
+    def index(self):
+        """node id -> node index, made on first use."""
+        if self._index is None:
+            self._index = {node: i for i, node in enumerate(self.nodes)}
+        return self._index
+
+    @property
+    def offsets(self):
+        return self.compiled.offsets
+
+    @property
+    def neighbours(self):
+        return self.compiled.neighbours
+
+    @property
+    def weights(self):
+        return self.compiled.weights
+
+    def edges(self):
+        """The edges as (u, v) node-index pairs with u < v, in index order."""
+        offsets = self.offsets
+        sources = np.repeat(np.arange(len(self.nodes)), np.diff(offsets))
+        later = self.neighbours > sources
+        return list(zip(sources[later].tolist(), self.neighbours[later].tolist()))
+
+    def __len__(self):
+        return len(self.nodes)
+
+    def __repr__(self):
+        return (f"Network({len(self.nodes)} nodes, {self.compiled.entry_count // 2} edges"
+                + (f", from {self.name}" if self.name else "") + ")")
+
+
+def _kind(graph):
+    module = type(graph).__module__.split(".")[0]
+    if module == "networkx":
+        return "networkx"
+    if module == "igraph":
+        return "igraph"
+    if isinstance(graph, np.ndarray):
+        return "array"
+    if isinstance(graph, (str, os.PathLike)):
+        return "file"
+    if isinstance(graph, collections.abc.Iterable) and not isinstance(graph, (bytes, dict)):
+        return "edges"
+    raise TypeError("graph must be a networkx graph, an igraph graph, a numpy array of edges, "
+                    "an iterable of edge pairs or the path of a network file, not "
+                    f"{type(graph).__name__}")
+
+
+class EdgeArrays:
+    """The nodes of an input and its edges as index arrays (int32), each edge listed once or
+    both ways; `weights`: one per edge, or None. This is where a weight per edge enters."""
+
+    def __init__(self, nodes, sources, targets, weights=None, attributes=None,
+                 self_loops=None, repeats=None):
+        self.nodes = nodes
+        self.sources = sources
+        self.targets = targets
+        self.weights = weights
+        self.attributes = attributes or {}
+        # Counts the input knows better than the edge arrays show (a multigraph's
+        # adjacency lists each neighbour once); None: as the compiled module counts them.
+        self.self_loops = self_loops
+        self.repeats = repeats
+
+
+def _int32(values):
+    return np.asarray(values, dtype=np.int32)
+
+
+def _networkx_arrays(graph):
+    if graph.is_directed():
+        raise ValueError("the graph is directed; commpare finds communities of undirected "
+                         "graphs: pass G.to_undirected() if that is what you mean")
+    nodes = list(graph)
+    adjacency = getattr(graph, "_adj", None)
+    if type(adjacency) is not dict:  # a graph class with its own storage
+        adjacency = {node: dict(row) for node, row in graph.adj.items()}
+    degrees = np.fromiter(map(len, adjacency.values()), dtype=np.int64, count=len(nodes))
+    entries = int(degrees.sum())
+    integers = nodes == list(range(len(nodes)))
+    index = None if integers else {node: i for i, node in enumerate(nodes)}
+    targets = _core().dictionary_neighbours(adjacency, index, entries)
+    sources = np.repeat(np.arange(len(nodes), dtype=np.int32), degrees)
+    # Each edge stands in both its nodes' rows; one listing is enough.
+    once = sources <= targets
+    sources, targets = sources[once], targets[once]
+    self_loops = repeats = None
+    if graph.is_multigraph():
+        # The adjacency names each neighbour once, however many edges join them.
+        import networkx as nx
+
+        self_loops = nx.number_of_selfloops(graph)
+        loop_nodes = int(np.count_nonzero(sources == targets))
+        repeats = graph.number_of_edges() - self_loops - (len(sources) - loop_nodes)
+    return EdgeArrays(nodes, sources, targets, attributes=dict(graph.nodes(data=True)),
+                      self_loops=self_loops, repeats=repeats)
+
+
+def _igraph_arrays(graph):
+    if graph.is_directed():
+        raise ValueError("the graph is directed; commpare finds communities of undirected "
+                         "graphs: pass graph.as_undirected() if that is what you mean")
+    names = graph.vs["name"] if "name" in graph.vs.attributes() else None
+    if names is None or len(set(names)) != len(names):
+        names = list(range(graph.vcount()))
+    pairs = _core().pair_list_indexes(graph.get_edgelist(), graph.vcount())
+    attributes = {}
+    if graph.vs.attributes():
+        attributes = {names[v.index]: v.attributes() for v in graph.vs}
+    return EdgeArrays(names, pairs[:, 0], pairs[:, 1], attributes=attributes)
+
+
+def _array_arrays(array):
+    """An m x 2 array of node indexes, or m x 3 with a weight per edge: nodes 0 .. largest."""
+    if array.ndim != 2 or array.shape[1] not in (2, 3):
+        raise ValueError(f"an edge array must be m x 2 (node indexes) or m x 3 (with a weight), "
+                         f"not of shape {array.shape}")
+    ends = array[:, :2]
+    if ends.dtype.kind not in "iu":
+        if ends.dtype.kind != "f" or not np.all(np.isfinite(ends)) or \
+                not np.array_equal(ends, np.floor(ends)):
+            raise ValueError("the first two columns of an edge array must hold whole node "
+                             "indexes")
+    if len(ends) and (ends.min() < 0 or ends.max() >= INDEX_LIMIT):
+        bad = ends.min() if ends.min() < 0 else ends.max()
+        raise ValueError(f"the edge array names node {bad}; node indexes run from 0 to "
+                         f"{INDEX_LIMIT - 1}")
+    count = int(ends.max()) + 1 if len(ends) else 0
+    weights = None
+    if array.shape[1] == 3:
+        weights = np.ascontiguousarray(array[:, 2], dtype=np.float64)
+        if not np.all(np.isfinite(weights)):
+            raise ValueError("the edge array's weights (third column) must be finite numbers")
+    return EdgeArrays(list(range(count)), _int32(ends[:, 0]), _int32(ends[:, 1]), weights)
+
+
+def _edge_pairs(graph):
+    edges = []
+    for position, edge in enumerate(graph):
+        try:
+            u, v = edge[0], edge[1]
+            hash(u), hash(v)
+        except (TypeError, IndexError, KeyError):
+            raise TypeError(f"edge {position} ({edge!r}) is not a pair of hashable node ids")
+        edges.append((u, v))
+    return edges
+
+
+def _ordered(nodes):
+    """Sorted when the ids compare with each other, else in order of first appearance."""
+    try:
+        return sorted(nodes)
+    except TypeError:
+        return list(nodes)
+
+
+def _labelled_arrays(order, edges, attributes=None):
+    """Edge arrays of (label, label) pairs, nodes numbered in `order`."""
+    index = {node: i for i, node in enumerate(order)}
+    ends = np.fromiter(map(index.__getitem__, itertools.chain.from_iterable(edges)),
+                       dtype=np.int32, count=2 * len(edges)).reshape(-1, 2)
+    return EdgeArrays(order, ends[:, 0], ends[:, 1], attributes=attributes)
+
+
+def _file_arrays(path, file_format, header=None):
+    source = formats.read_graph(path, formats.choose_format(path, file_format), header)
+    # Integer labels become int ids, so that a file in commpare's format names nodes 1..n
+    # (unless two labels, such as 7 and 07, would become one).
+    integers = all(formats.is_integer(label) for label in source.labels)
+    if integers and len({int(label) for label in source.labels}) == len(source.labels):
+        name = int
+    else:
+        name = str
+    labels = [name(label) for label in source.labels]
+    order = sorted(labels) if name is int else sorted(labels, key=str)
+    attributes = {name(label): data for label, data in source.attributes.items()}
+    return _labelled_arrays(order, [(name(u), name(v)) for u, v in source.edges], attributes)
+
+
+def edge_arrays(graph, file_format=None, header=None):
+    """The EdgeArrays of a graph input (see `as_network`)."""
+    kind = _kind(graph)
+    if kind == "networkx":
+        return _networkx_arrays(graph)
+    if kind == "igraph":
+        return _igraph_arrays(graph)
+    if kind == "array":
+        return _array_arrays(graph)
+    if kind == "file":
+        try:
+            return _file_arrays(os.fspath(graph), file_format, header)
+        except formats.FormatError as error:
+            raise ValueError(str(error)) from None
+    edges = _edge_pairs(graph)
+    return _labelled_arrays(_ordered(dict.fromkeys(itertools.chain.from_iterable(edges))), edges)
+
+
+def as_network(graph, file_format=None, header=None):
+    """The commpare network of a graph input (see `run`): a networkx or igraph graph
+    (undirected), a numpy array of edges (m x 2 node indexes 0 .. n-1, or m x 3 with a weight
+    per edge), an iterable of edge pairs, or a network file. Self-loops and repeated edges are
+    dropped with a warning; an edge may be listed once or both ways; every node stays, one
+    without edges as a node without links. `file_format` names the format of a file
+    (edgelist, gml, graphml, pajek); by default its extension does. `header`: whether an edge
+    list's first line is a header row (None: when its fields name columns)."""
+    arrays = edge_arrays(graph, file_format, header)
+    compiled = _core().network_from_edges(len(arrays.nodes), arrays.sources, arrays.targets,
+                                          arrays.weights)
+    if compiled.entry_count == 0:
+        raise ValueError("the network has no edge between two distinct nodes")
+    self_loops = compiled.self_loops if arrays.self_loops is None else arrays.self_loops
+    repeats = compiled.repeats if arrays.repeats is None else arrays.repeats
+    for count, what in ((self_loops, "self-loops"), (repeats, "repeated edges")):
+        if count:
+            warnings.warn(f"{count} {what} dropped", stacklevel=3)
+    name = os.fspath(graph) if _kind(graph) == "file" else ""
+    return Network(arrays.nodes, compiled, arrays.attributes, name)
