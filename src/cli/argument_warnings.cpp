@@ -7,6 +7,7 @@
 
 #include "cli/arguments.h"
 #include "model/text_fields.h"
+#include "objectives/objective_table.h"
 #include "objectives/objectives.h"
 
 namespace commpare {
@@ -67,7 +68,9 @@ void checkObjective(std::vector<std::string>& out, int position, ObjectiveId id)
     if (!isKnownObjective(id)) {
         out.push_back(named(position) + " " + std::to_string(id) +
                       " names no objective; each evaluation prints \"Error Evaluate "
-                      "Function!\" and scores 0; the ids are 1 to 11, 16 and 17 (commpare "
+                      "Function!\" and scores 0; the ids are " +
+                      objectiveIdList() +
+                      " (commpare "
                       "--objectives)");
     }
 }

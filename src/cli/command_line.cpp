@@ -153,7 +153,9 @@ std::string usageText() {
            "  10 selectionType    0 list the archive; 1 maximum modularity;\n"
            "                      2 maximum distance from the reference points\n"
            "  11 networkCount     1 (other values only print a warning)\n"
-           "  12 firstObjective   objective ids, two different ones of 1-11, 16, 17\n"
+           "  12 firstObjective   objective ids, two different ones of " +
+           objectiveIdList(true) +
+           "\n"
            "  13 secondObjective  (commpare --objectives lists them)\n"
            "\n"
            "Options (anywhere on the line; '--' ends them):\n"

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "archive/front_statistics.h"
+#include "objectives/objective_table.h"
 #include "search/final_figures.h"
 #include "search/variation.h"
 
@@ -38,20 +39,21 @@ bool withoutLoopsOrRepeats(const Network& network) {
     return true;
 }
 
-// No evaluation can print: both ids name objectives, and description length,
-// the only objective with messages of its own, meets no overfull community.
+// No evaluation can print: both ids name objectives, and an objective with
+// messages of its own (description length) meets no overfull community.
 // (Its "Out of Memory" needs the ln(x!) table to be refused memory; the run's
 // table has no bound of its own.)
 bool evaluationsSilent(const SearchSettings& settings, const Network& network) {
     const ObjectiveId ids[] = {settings.firstObjective, settings.secondObjective};
-    bool descriptionLength = false;
+    bool speaks = false;
     for (const ObjectiveId id : ids) {
-        if (!isKnownObjective(id)) {
+        const ObjectiveEntry* entry = findObjective(id);
+        if (entry == nullptr) {
             return false;
         }
-        descriptionLength = descriptionLength || id == 9;
+        speaks = speaks || entry->speaksOnRepeats;
     }
-    return !descriptionLength || withoutLoopsOrRepeats(network);
+    return !speaks || withoutLoopsOrRepeats(network);
 }
 
 }  // namespace
