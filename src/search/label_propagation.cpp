@@ -1,6 +1,7 @@
 #include "search/label_propagation.h"
 
 #include <cassert>
+#include <span>
 #include <utility>
 
 namespace commpare {
@@ -25,6 +26,29 @@ void drawPermutation(int n, RandomSource& random, std::vector<int>& order) {
     }
 }
 
+namespace {
+
+// The adjacency entries of v per label: the one place a neighbour's share is
+// added.
+void tallyNeighbours(const Network& network, int v, std::span<const int> labels,
+                     LabelPropagationWorkspace& workspace) {
+    for (const int w : network.neighbours(v)) {
+        const int label = labels[w];
+        if (workspace.tally[label]++ == 0) {
+            workspace.touched.push_back(label);
+        }
+    }
+}
+
+void clearTally(LabelPropagationWorkspace& workspace) {
+    for (const int label : workspace.touched) {
+        workspace.tally[label] = 0;
+    }
+    workspace.touched.clear();
+}
+
+}  // namespace
+
 void labelPropagation(const Network& network, double resolution, int maxSweeps,
                       RandomSource& random, std::vector<int>& labels,
                       LabelPropagationWorkspace& workspace) {
@@ -32,6 +56,7 @@ void labelPropagation(const Network& network, double resolution, int maxSweeps,
     const double entries = network.edgeCount();
     labels.resize(static_cast<std::size_t>(n));
     workspace.tally.assign(static_cast<std::size_t>(n), 0);
+    workspace.touched.clear();
     workspace.labelDegree.resize(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v) {
         labels[v] = v;
@@ -40,63 +65,115 @@ void labelPropagation(const Network& network, double resolution, int maxSweeps,
     drawPermutation(n, random, workspace.order);
     // With no links nothing can move; the penalty would divide by zero.
     const double penalty = entries > 0 ? resolution / entries : 0.0;
+    if (n == 0 || maxSweeps <= 0) {
+        return;
+    }
 
-    for (int sweep = 0; sweep < maxSweeps; ++sweep) {
-        bool moved = false;
-        for (const int v : workspace.order) {
+    // The queue is a ring of n places: a node waits at most once.
+    std::vector<int>& queue = workspace.queue;
+    std::vector<unsigned char>& waiting = workspace.waiting;
+    queue = workspace.order;
+    waiting.assign(static_cast<std::size_t>(n), 1);
+    std::size_t head = 0;
+    std::size_t waitingCount = static_cast<std::size_t>(n);
+    auto push = [&](int v) {
+        waiting[v] = 1;
+        queue[(head + waitingCount) % static_cast<std::size_t>(n)] = v;
+        ++waitingCount;
+    };
+    long long budget = static_cast<long long>(maxSweeps) * n;
+
+    auto score = [&](int label, int own, int degree) {
+        const long long others = workspace.labelDegree[label] - (label == own ? degree : 0);
+        return workspace.tally[label] - penalty * degree * static_cast<double>(others);
+    };
+    // v's best label, its own winning every tie it takes part in; v's
+    // neighbours must be tallied.
+    auto bestLabel = [&](int v, int degree) {
+        const int own = labels[v];
+        double best = score(own, own, degree);
+        int chosen = own;
+        int ties = 1;
+        bool ownAmongBest = true;
+        for (const int label : workspace.touched) {
+            if (label == own) {
+                continue;
+            }
+            const double s = score(label, own, degree);
+            if (s > best) {
+                best = s;
+                chosen = label;
+                ties = 1;
+                ownAmongBest = false;
+            } else if (s == best && !ownAmongBest) {
+                ++ties;
+                // Reservoir choice: the t-th tying label replaces the chosen
+                // one with probability 1/t.
+                if (drawBelow(random, ties) == 0) {
+                    chosen = label;
+                }
+            }
+        }
+        return chosen;
+    };
+
+    // After a check that finds at most n / 1000 nodes to move, those move and
+    // the run ends: the checks' long tail moves a handful of nodes per pass.
+    bool lastRound = false;
+    while (true) {
+        while (waitingCount > 0 && budget > 0) {
+            const int v = queue[head];
+            head = head + 1 == static_cast<std::size_t>(n) ? 0 : head + 1;
+            --waitingCount;
+            waiting[v] = 0;
+            --budget;
             const int degree = network.degree(v);
             if (degree == 0) {
                 continue;
             }
-            const int own = labels[v];
+            tallyNeighbours(network, v, labels, workspace);
+            const int chosen = bestLabel(v, degree);
+            clearTally(workspace);
+            if (chosen == labels[v]) {
+                continue;
+            }
+            workspace.labelDegree[labels[v]] -= degree;
+            workspace.labelDegree[chosen] += degree;
+            labels[v] = chosen;
             for (const int w : network.neighbours(v)) {
-                const int label = labels[w];
-                if (workspace.tally[label]++ == 0) {
-                    workspace.touched.push_back(label);
+                if (waiting[w] == 0 && labels[w] != chosen) {
+                    push(w);
                 }
-            }
-            // Scores of v's own label first: it wins every tie.
-            auto score = [&](int label) {
-                const long long others = workspace.labelDegree[label] - (label == own ? degree : 0);
-                return workspace.tally[label] - penalty * degree * static_cast<double>(others);
-            };
-            double best = score(own);
-            int bestLabel = own;
-            int ties = 1;
-            bool ownAmongBest = true;
-            for (const int label : workspace.touched) {
-                if (label == own) {
-                    continue;
-                }
-                const double s = score(label);
-                if (s > best) {
-                    best = s;
-                    bestLabel = label;
-                    ties = 1;
-                    ownAmongBest = false;
-                } else if (s == best && !ownAmongBest) {
-                    ++ties;
-                    // Reservoir choice: the t-th tying label replaces the
-                    // chosen one with probability 1/t.
-                    if (drawBelow(random, ties) == 0) {
-                        bestLabel = label;
-                    }
-                }
-            }
-            for (const int label : workspace.touched) {
-                workspace.tally[label] = 0;
-            }
-            workspace.touched.clear();
-            if (bestLabel != own) {
-                workspace.labelDegree[own] -= degree;
-                workspace.labelDegree[bestLabel] += degree;
-                labels[v] = bestLabel;
-                moved = true;
             }
         }
-        if (!moved) {
-            break;
+        if (penalty == 0.0 || budget <= 0 || lastRound) {
+            return;
         }
+        // The check: a node whose own label no longer scores best waits again.
+        for (const int v : workspace.order) {
+            if (budget <= 0) {
+                break;
+            }
+            --budget;
+            const int degree = network.degree(v);
+            if (degree == 0 || waiting[v] != 0) {
+                continue;
+            }
+            tallyNeighbours(network, v, labels, workspace);
+            const int own = labels[v];
+            const double mine = score(own, own, degree);
+            for (const int label : workspace.touched) {
+                if (label != own && score(label, own, degree) > mine) {
+                    push(v);
+                    break;
+                }
+            }
+            clearTally(workspace);
+        }
+        if (waitingCount == 0) {
+            return;
+        }
+        lastRound = waitingCount <= static_cast<std::size_t>(n) / 1000;
     }
 }
 
