@@ -1,8 +1,9 @@
 #!/usr/bin/env -S /usr/bin/python3
 """Writes a planted-partition network in commpare's format, fast enough for
-100,000 nodes: groups of --group consecutive nodes, about --degree links per
-node of which a share --mixing leaves the group. Deterministic from --seed.
-Also writes the planted membership (0-based group per node, one per line)."""
+100,000 nodes: groups of --group consecutive nodes (or, with --sizes MIN MAX,
+of sizes drawn evenly from MIN .. MAX), about --degree links per node of which
+a share --mixing leaves the group. Deterministic from --seed. Also writes the
+planted membership (0-based group per node, one per line)."""
 import argparse
 import os
 import random
@@ -20,11 +21,30 @@ def main():
     parser.add_argument("--group", type=int, default=100)
     parser.add_argument("--degree", type=float, default=20.0)
     parser.add_argument("--mixing", type=float, default=0.2)
+    parser.add_argument("--sizes", type=int, nargs=2, metavar=("MIN", "MAX"),
+                        help="groups of unequal sizes drawn evenly from MIN .. MAX")
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
 
     rng = random.Random(args.seed)
     n, size = args.nodes, args.group
+    # The first node of each node's group and the group's size.
+    if args.sizes:
+        low, high = args.sizes
+        if not 1 <= low <= high:
+            parser.error("--sizes needs 1 <= MIN <= MAX")
+        group_start, group_size, group_of = [0] * n, [0] * n, [0] * n
+        start = group = 0
+        while start < n:
+            length = min(rng.randint(low, high), n - start)
+            for v in range(start, start + length):
+                group_start[v], group_size[v], group_of[v] = start, length, group
+            start += length
+            group += 1
+    else:
+        group_start = [v - v % size for v in range(n)]
+        group_size = [min(size, n - s) for s in group_start]
+        group_of = [v // size for v in range(n)]
     adjacency = [set() for _ in range(n)]
     target_edges = int(n * args.degree / 2)
     edges = 0
@@ -33,8 +53,7 @@ def main():
         if rng.random() < args.mixing:
             v = rng.randrange(n)
         else:
-            start = u - u % size
-            v = start + rng.randrange(min(size, n - start))
+            v = group_start[u] + rng.randrange(group_size[u])
         if u == v or v in adjacency[u]:
             continue
         adjacency[u].add(v)
@@ -48,7 +67,7 @@ def main():
     with open(args.network, "w") as out:
         out.write(network_text(dict(enumerate(adjacency)), shift=1))
     with open(args.membership, "w") as out:
-        out.writelines(f"{v // size}\n" for v in range(n))
+        out.writelines(f"{group}\n" for group in group_of)
     print(f"{n} nodes, {sum(map(len, adjacency)) // 2} edges", file=sys.stderr)
 
 

@@ -2,8 +2,11 @@
 # Runs every benchmark: the objective and archive micro-benchmarks (Google
 # Benchmark), id 8 against igraph's modularity, reading a large network file
 # (scripts/bench_read.sh), a whole 100-generation run on a 100,000-node LFR
-# graph (wall time, peak memory, cost per candidate against igraph) and a
-# 1,000,000-node run. Usage: scripts/run_benchmarks.sh [build-dir]
+# graph (wall time, peak memory, cost per candidate against igraph), a
+# 1,000,000-node run, the scale table (scripts/bench_scale.py), and the Python
+# door against the command line (scripts/bench_python.py: networkx at 100,000
+# nodes; networkx, igraph and a numpy array at 1,000,000).
+# Usage: scripts/run_benchmarks.sh [build-dir]
 # COMMPARE_BENCH_GENERATIONS scales the 100,000-node run down (default 100);
 # COMMPARE_BENCH_LARGE=0 leaves the 1,000,000-node graph out (the reading is
 # then timed on the 100,000-node one). The graphs are
@@ -36,4 +39,22 @@ echo "== whole run at 100,000 nodes (target: <= 30 s wall, <= 300 MiB) =="
 if [ "${COMMPARE_BENCH_LARGE:-1}" != 0 ]; then
   echo "== run at 1,000,000 nodes (population 20, 10 generations) =="
   "$root/scripts/bench_run.sh" "$build/src/commpare" 10 1000000
+fi
+echo "== scale table: guided and default search beside igraph (docs/scale.md, docs/scale.png) =="
+if [ "${COMMPARE_BENCH_LARGE:-1}" != 0 ]; then
+  sizes="100000 1000000"
+else
+  sizes="100000"
+fi
+# shellcheck disable=SC2086
+/usr/bin/python3 "$root/scripts/bench_scale.py" --commpare "$build/src/commpare" \
+  --graphs "$build/bench-graphs" --sizes $sizes --out "$build/bench-scale"
+echo "== commpare.run on a networkx graph against the command line, 100,000 nodes, 10 generations (target: <= 1.5 x time, <= 1.5 x memory beyond the graph) =="
+PYTHONPATH="$root/python" COMMPARE_BUILD_DIR="$build" /usr/bin/python3 "$root/scripts/bench_python.py" \
+  --binary "$build/src/commpare"
+if [ "${COMMPARE_BENCH_LARGE:-1}" != 0 ]; then
+  echo "== commpare.run at 1,000,000 nodes from numpy, igraph and networkx (population 10, 2 generations) =="
+  PYTHONPATH="$root/python" COMMPARE_BUILD_DIR="$build" /usr/bin/python3 \
+    "$root/scripts/bench_python.py" --nodes 1000000 --population 10 --generations 2 \
+    --paths numpy,igraph,networkx --binary "$build/src/commpare"
 fi

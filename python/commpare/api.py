@@ -11,6 +11,7 @@ import numpy as np
 from . import formats
 from .binary import parse_objective_table
 from .graph_input import Network, as_network
+from .partitions import partition_rows
 from .results import CoreSource, Member, RunResult, load  # noqa: F401 (the package's names)
 
 _SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -61,20 +62,17 @@ def _objective_ids(ids):
 
 
 def _membership(network, partition):
-    """A community index 0 .. k-1 per node index, from a mapping node -> label or an iterable
-    of communities (iterables of nodes)."""
+    """A community index 0 .. k-1 per node index, from any partition shape (see
+    partitions.py); messages name the caller's nodes."""
     labels = [None] * len(network.nodes)
-    if isinstance(partition, collections.abc.Mapping):
-        pairs = partition.items()
-    else:
-        pairs = ((node, c) for c, community in enumerate(partition) for node in community)
     numbers = {}
-    for node, label in pairs:
-        i = network.index.get(node)
+    for i, node, label in partition_rows(network, partition, "partition"):
         if i is None:
             raise ValueError(f"the partition names {node!r}, which is not a node of the graph")
         if labels[i] is not None:
             raise ValueError(f"the partition gives node {node!r} two communities")
+        if label is None:
+            continue
         try:
             labels[i] = numbers.setdefault(label, len(numbers))
         except TypeError:
@@ -108,8 +106,10 @@ def evaluate(graph, partition, ids=(16, 17), weight="weight"):
     as a run computes them for its candidates: a dict id -> value (smaller is better; Q is
     1 - the value of id 8).
 
-    `partition`: a mapping node -> community label, or an iterable of communities. Every
-    community must be connected in the graph, as a candidate's always are.
+    `partition`: any labelling of the nodes, in any of the shapes of partitions.py (a
+    mapping node -> label, a node attribute name, a file, a list of sets or lists, an igraph
+    VertexClustering or membership list, an object with a `communities` attribute). A
+    community need not be connected in the graph.
     `weight`: the edge attribute holding the weights, as in `run`; None ignores weights.
     """
     ids = _objective_ids(ids)
@@ -173,32 +173,9 @@ def _reference(reference):
     return points, None
 
 
-def _truth_labels(network, truth):
-    """(node index, label) pairs of a ground truth, in file order for a file, node order
-    otherwise."""
-    if isinstance(truth, collections.abc.Mapping):
-        return [(network.index.get(node), node, label) for node, label in truth.items()]
-    if isinstance(truth, str) and any(truth in data for data in network.attributes.values()):
-        return [(i, node, network.attributes.get(node, {}).get(truth))
-                for i, node in enumerate(network.nodes)]
-    if isinstance(truth, (str, os.PathLike)):
-        path = os.fspath(truth)
-        if not os.path.isfile(path):
-            raise ValueError(f"ground truth '{path}' is neither a node attribute nor a file")
-        try:
-            records = formats.read_label_pairs(path)
-        except formats.FormatError as error:
-            raise ValueError(str(error)) from None
-        by_text = {str(node): node for node in network.nodes}
-        return [(network.index.get(by_text.get(label)), by_text.get(label, label), community)
-                for _, label, community in records]
-    raise TypeError("ground_truth must be a mapping node -> label, a node attribute name or "
-                    f"a file, not {type(truth).__name__}")
-
-
 def _truth_name(truth):
     """What the JSON records as the ground truth's source: a file's path, an attribute's
-    name, "" for a mapping, None without a ground truth."""
+    name, "" for any other shape, None without a ground truth."""
     if truth is None:
         return None
     return os.fspath(truth) if isinstance(truth, (str, os.PathLike)) else ""
@@ -207,7 +184,7 @@ def _truth_name(truth):
 def ground_truth_communities(network, truth):
     """The ground truth as communities of node indexes: one per distinct label, in ascending
     order of label (labels that are not integers numbered by first appearance)."""
-    rows = _truth_labels(network, truth)
+    rows = partition_rows(network, truth, "ground truth")
     unknown = [node for i, node, _ in rows if i is None]
     if unknown:
         raise ValueError(f"the ground truth names {len(unknown)} nodes that are not in the "
@@ -249,8 +226,10 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     answer), "max-distance" (farthest from the reference points; give `reference`) or
     "archive" (no selection).
     reference: points as (first, second) pairs, or a reference-file path.
-    ground_truth: a mapping node -> label, a node attribute name, or a file of "node label"
-    lines; with it every member gets an NMI.
+    ground_truth: the known communities, in any shape `evaluate` takes (a mapping node ->
+    label, a node attribute name, a file of "node label" lines, a list of sets or lists, an
+    igraph VertexClustering or membership list, an object with `communities`); with it every
+    member gets an NMI.
     seed: 0 .. 4294967295; None takes $COMMPARE_SEED or a fresh seed.
     threads: worker threads, None for the machine's hardware threads.
     verbose: print the run's console lines on standard output. progress: True shows a

@@ -108,7 +108,8 @@ def parse_arguments(argv, prog="convert_network.py"):
         "a community.txt.",
         epilog="Edge lists: one edge per line, two node labels separated by white space, "
         "tabs or a comma; further columns (a weight) are ignored; lines starting with # or % "
-        "are comments. Node numbers follow the labels sorted numerically when all are "
+        "are comments; a first line whose first two fields name columns (source, target, "
+        "from, to, node1, node2, weight, in any case) is a header row. Node numbers follow the labels sorted numerically when all are "
         "integers, as strings otherwise. Self-loops, repeated edges and isolated nodes are "
         "dropped and reported on standard error.",
     )
@@ -126,6 +127,10 @@ def parse_arguments(argv, prog="convert_network.py"):
                         help="one of edgelist, gml, graphml, pajek (default: from the "
                         "extension: .gml, .graphml, .net or .paj; anything else is an "
                         "edge list)")
+    parser.add_argument("--header", action="store_true",
+                        help="the edge list's first line is a header row (one whose first "
+                        "two fields name columns, such as source,target, is recognised "
+                        "without it)")
     source = parser.add_mutually_exclusive_group()
     source.add_argument("--community-attr", metavar="NAME",
                         help="write community.txt from this node attribute (GML, GraphML)")
@@ -142,7 +147,9 @@ def convert(args):
         raise ConversionError(f"--name '{name}' must be a plain file name")
     if name in ("nodes.tsv", "community.txt"):
         raise ConversionError(f"--name '{name}' would clash with an output of the same name")
-    graph = read_graph(args.input, file_format, args.weight)
+    graph = read_graph(args.input, file_format, True if args.header else None, args.weight)
+    if graph.note:
+        print(f"note: {graph.note}", file=sys.stderr)
     target = os.path.join(args.out, name)
     if os.path.exists(target) and os.path.samefile(target, args.input):
         raise ConversionError(f"{target}: the network file would overwrite the input; use --name")

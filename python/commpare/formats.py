@@ -2,7 +2,8 @@
 
 Reading: edge lists (two node labels a line, separated by white space, tabs
 or a comma; further columns ignored; lines starting with # or % are
-comments), GML, GraphML and Pajek, each into a `Graph` of labels and edges
+comments; a first line that names the columns, such as "source,target", is
+a header row), GML, GraphML and Pajek, each into a `Graph` of labels and edges
 as the source lists them. `number_nodes` turns that into commpare's
 undirected simple network on the nodes 1..n. Writing: commpare's network
 format. Also read here: commpare's own network files, reference files and
@@ -15,6 +16,7 @@ import re
 FORMATS = ("edgelist", "gml", "graphml", "pajek")
 EXTENSIONS = {".gml": "gml", ".graphml": "graphml", ".net": "pajek", ".paj": "pajek"}
 INTEGER = re.compile(r"[+-]?[0-9]+\Z")
+NUMBER = re.compile(r"[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?\Z")
 INT_LIMIT = 2**31 - 1
 SEPARATORS = re.compile(r"[\s,]+")
 
@@ -31,12 +33,25 @@ class Graph:
     attribute dictionary (empty for edge lists).
     """
 
-    def __init__(self, labels, edges, attributes=None, weights=None):
+    def __init__(self, labels, edges, attributes=None, note=None, weights=None):
         self.labels = labels
         self.edges = edges
         self.attributes = attributes or {}
         # One weight per edge when weights were asked for and the source has them, else None.
         self.weights = weights
+        # What the tools say on standard error about how the file was read: for an edge
+        # list, that its first line, which might have been a header, was read as an edge.
+        self.note = note
+
+
+# Words that name the columns of an edge list's header row (compared in lower case).
+COLUMN_NAMES = {"source", "target", "from", "to", "node1", "node2", "weight"}
+
+
+def names_columns(fields):
+    """Whether a line's fields are a header row: its first two fields (quotes aside) name
+    columns, such as "source,target" or "From To Weight"."""
+    return len(fields) >= 2 and all(f.strip("\"'").lower() in COLUMN_NAMES for f in fields[:2])
 
 
 def is_integer(text):
@@ -67,14 +82,56 @@ def _pairs(path, expected):
         yield number, fields[0], fields[1]
 
 
-def read_edge_list(path, weight=None):
-    """Node labels and edges; with `weight`, the third column of each line as its weight (1
-    where a line has none), when some line has one."""
+def first_line_reading(fields, header):
+    """How an edge list's first line is read: "header" (skipped) when `header` is True, or
+    when `header` is None and its first two fields name columns; otherwise "edge", or
+    "doubtful edge" when one of its first two fields is not a number (it may be a header)."""
+    if header or (header is None and names_columns(fields)):
+        return "header"
+    if len(fields) >= 2 and not all(NUMBER.match(f) for f in fields[:2]):
+        return "doubtful edge"
+    return "edge"
+
+
+def doubtful_note(path, number, text):
+    return (f"{path}:{number}: the first line ('{text[:40]}') was read as an edge; give "
+            "--header if it names the columns")
+
+
+def first_line_note(path, header=None):
+    """The note read_edge_list would give for its first line, reading that line alone."""
+    try:
+        with open(path, encoding="utf-8") as stream:
+            for number, line in enumerate(stream, start=1):
+                text = line.strip()
+                if text and text[0] not in "#%":
+                    fields = [f for f in SEPARATORS.split(text) if f]
+                    if first_line_reading(fields, header) == "doubtful edge":
+                        return doubtful_note(path, number, text)
+                    return None
+    except (OSError, UnicodeDecodeError):
+        return None  # the reader itself reports it
+    return None
+
+
+def read_edge_list(path, header=None, weight=None):
+    """An edge list; its first line is read as `first_line_reading` says, and a doubtful
+    edge gets a note. With `weight`, the third column of each line is its weight (1 where a
+    line has none), when some line has one."""
     labels = {}
     edges = []
     weights = []
+    note = None
+    first = True
     for number, text in _text_lines(path):
         fields = [f for f in SEPARATORS.split(text) if f]
+        if first:
+            first = False
+            reading = first_line_reading(fields, header)
+            if reading == "header":
+                continue
+            if reading == "doubtful edge":
+                note = doubtful_note(path, number, text)
         if len(fields) < 2:
             raise FormatError(f"{path}:{number}: expected two node labels separated by white "
                               f"space or a comma, found '{text[:40]}'")
@@ -92,8 +149,9 @@ def read_edge_list(path, weight=None):
             else:
                 weights.append(None)
     if weight is None or all(w is None for w in weights):
-        return Graph(list(labels), edges)
-    return Graph(list(labels), edges, weights=[1.0 if w is None else w for w in weights])
+        return Graph(list(labels), edges, note=note)
+    return Graph(list(labels), edges, note=note,
+                 weights=[1.0 if w is None else w for w in weights])
 
 
 def graph_from_networkx(graph, names, weight=None):
@@ -170,11 +228,16 @@ def choose_format(path, requested=None):
     return EXTENSIONS.get(os.path.splitext(str(path))[1].lower(), "edgelist")
 
 
-def read_graph(path, file_format, weight=None):
+def read_graph(path, file_format, header=None, weight=None):
+    """The graph of a network file in `file_format`; `header` is read_edge_list's, for edge
+    lists (other formats have no header row); `weight` names the edges' weights (the third
+    column of an edge list), None to leave them."""
     if not os.path.isfile(path):
         reason = "no such file" if not os.path.exists(path) else "not a regular file"
         raise FormatError(f"{path}: cannot read: {reason}")
     try:
+        if file_format == "edgelist":
+            return read_edge_list(path, header, weight)
         return READERS[file_format](path, weight)
     except FormatError:
         raise

@@ -281,8 +281,8 @@ def _labelled_arrays(order, edges, attributes=None, weights=None):
     return EdgeArrays(order, ends[:, 0], ends[:, 1], weights, attributes=attributes)
 
 
-def _file_arrays(path, file_format, weight="weight"):
-    source = formats.read_graph(path, formats.choose_format(path, file_format), weight)
+def _file_arrays(path, file_format, header=None, weight="weight"):
+    source = formats.read_graph(path, formats.choose_format(path, file_format), header, weight)
     # Integer labels become int ids, so that a file in commpare's format names nodes 1..n
     # (unless two labels, such as 7 and 07, would become one).
     integers = all(formats.is_integer(label) for label in source.labels)
@@ -301,7 +301,7 @@ def _file_arrays(path, file_format, weight="weight"):
     return _labelled_arrays(order, edges, attributes, weights)
 
 
-def edge_arrays(graph, file_format=None, weight="weight"):
+def edge_arrays(graph, file_format=None, header=None, weight="weight"):
     """The EdgeArrays of a graph input (see `as_network`)."""
     kind = _kind(graph)
     if kind == "networkx":
@@ -312,7 +312,7 @@ def edge_arrays(graph, file_format=None, weight="weight"):
         return _array_arrays(graph, weight)
     if kind == "file":
         try:
-            return _file_arrays(os.fspath(graph), file_format, weight)
+            return _file_arrays(os.fspath(graph), file_format, header, weight)
         except formats.FormatError as error:
             raise ValueError(str(error)) from None
     edges, weights = _edge_pairs(graph, weight)
@@ -320,13 +320,14 @@ def edge_arrays(graph, file_format=None, weight="weight"):
                             weights=weights)
 
 
-def as_network(graph, file_format=None, weight="weight"):
+def as_network(graph, file_format=None, header=None, weight="weight"):
     """The commpare network of a graph input (see `run`): a networkx or igraph graph
     (undirected), a numpy array of edges (m x 2 node indexes 0 .. n-1, or m x 3 with a weight
     per edge), an iterable of edge pairs, or a network file. Self-loops and repeated edges are
     dropped with a warning; an edge may be listed once or both ways; every node stays, one
     without edges as a node without links. `file_format` names the format of a file
-    (edgelist, gml, graphml, pajek); by default its extension does.
+    (edgelist, gml, graphml, pajek); by default its extension does. `header`: whether an edge
+    list's first line is a header row (None: when its fields name columns).
 
     weight: the edge attribute that holds the weights, as networkx names it ("weight" by
     default): a networkx graph's edge attribute (1 where an edge lacks it; a multigraph's
@@ -335,7 +336,7 @@ def as_network(graph, file_format=None, weight="weight"):
     of an m x 3 array or of an edge-list file, the edge attribute of a GML or GraphML file.
     An input where no edge carries a weight is unweighted; weight=None ignores weights.
     Every weight must be a finite number above 0 (ValueError names the edge)."""
-    arrays = edge_arrays(graph, file_format, weight)
+    arrays = edge_arrays(graph, file_format, header, weight)
     compiled = _core().network_from_edges(len(arrays.nodes), arrays.sources, arrays.targets,
                                           arrays.weights)
     if compiled.entry_count == 0:

@@ -19,7 +19,7 @@ import warnings
 
 from .atomic import write_files
 from .cli import positive_int, run_tool
-from .formats import FORMATS, two_columns
+from .formats import FORMATS, choose_format, first_line_note, two_columns
 
 
 def parse_arguments(argv, prog):
@@ -40,6 +40,10 @@ def parse_arguments(argv, prog):
     parser.add_argument("--selection", default="max-modularity",
                         choices=["archive", "max-modularity", "max-distance"],
                         help="how the answer is picked (default: %(default)s)")
+    parser.add_argument("--header", action="store_true",
+                        help="the edge list's first line is a header row (one whose first "
+                        "two fields name columns, such as source,target, is recognised "
+                        "without it)")
     parser.add_argument("--format", choices=FORMATS,
                         help="the network's format (default: from the extension)")
     parser.add_argument("--weight", metavar="NAME",
@@ -80,7 +84,12 @@ def execute(args):
 def search(args):
     from . import api
 
-    network = api.as_network(args.graph, args.format, weight=args.weight)
+    header = True if args.header else None
+    if choose_format(args.graph, args.format) == "edgelist":
+        note = first_line_note(args.graph, header)
+        if note:
+            print(f"note: {note}", file=sys.stderr)
+    network = api.as_network(args.graph, args.format, header=header, weight=args.weight)
     result = api.run(network, tuple(args.objectives), archive_size=args.archive_size,
                      population=args.population, generations=args.generations,
                      crossover=args.crossover, mutation=args.mutation,

@@ -72,6 +72,14 @@ void ParetoArchive::rebuildGrid() {
 }
 
 void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize) {
+    offer(candidate, archiveSize, nullptr);
+}
+
+void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize, std::uint64_t key) {
+    offer(candidate, archiveSize, &key);
+}
+
+void ParetoArchive::offer(const Individual& candidate, int archiveSize, const std::uint64_t* key) {
     for (const Individual& member : members_) {
         if (member.dominates(candidate)) {
             return;
@@ -86,6 +94,9 @@ void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize) 
         if (!candidate.dominates(members_[r])) {
             if (kept != r) {
                 std::swap(members_[kept], members_[r]);
+                if (key != nullptr) {
+                    std::swap(keys_[kept], keys_[r]);
+                }
             }
             ++kept;
         }
@@ -93,6 +104,10 @@ void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize) 
     if (kept < members_.size()) {
         members_[kept] = candidate;
         members_.resize(kept + 1);
+        if (key != nullptr) {
+            keys_[kept] = *key;
+            keys_.resize(kept + 1);
+        }
         rebuildGrid();
         return;
     }
@@ -100,6 +115,9 @@ void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize) 
     const auto capacity = static_cast<std::uint32_t>(archiveSize);
     if (members_.size() < capacity) {
         members_.push_back(candidate);
+        if (key != nullptr) {
+            keys_.push_back(*key);
+        }
         rebuildGrid();
         return;
     }
@@ -135,6 +153,10 @@ void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize) 
         // and its slot takes the candidate.
         std::rotate(members_.begin() + victim, members_.begin() + victim + 1, members_.end());
         members_.back() = candidate;
+        if (key != nullptr) {
+            std::rotate(keys_.begin() + victim, keys_.begin() + victim + 1, keys_.end());
+            keys_.back() = *key;
+        }
         rebuildGrid();
         return;
     }

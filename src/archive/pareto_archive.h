@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -61,6 +62,12 @@ class ParetoArchive {
     //    otherwise it is rejected and the bounds are restored exactly.
     // Each acceptance is followed by one rebuildGrid. O(archive size).
     void updateArchive(const Individual& candidate, int archiveSize);
+    // The same, keeping `key` (the candidate's partitionKey) beside the
+    // member, in step with the members as they move and leave, for
+    // memberKey. A run offers all its candidates one way or all the other.
+    void updateArchive(const Individual& candidate, int archiveSize, std::uint64_t key);
+    // The key kept beside member i (keyed offers only).
+    std::uint64_t memberKey(int i) const { return keys_[static_cast<std::size_t>(i)]; }
 
     const std::vector<Individual>& members() const { return members_; }
     // Direct access for the final rescaling and selection; the grid is not
@@ -106,9 +113,12 @@ class ParetoArchive {
     int cellIndexOf(double a, double b, double lowA, double lowB, double widthA, double widthB,
                     bool report);
     int clampedCoordinate(double x, bool report);
+    // Both updateArchive forms; keys_ follows the members when key is set.
+    void offer(const Individual& candidate, int archiveSize, const std::uint64_t* key);
 
     MessageSink messages_;
     std::vector<Individual> members_;
+    std::vector<std::uint64_t> keys_;
     std::array<GridCell, kCellCount> cells_{};
     ObjectiveBounds bounds_ = ObjectiveBounds::seeded(kBoundSeed);
 };

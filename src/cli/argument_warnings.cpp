@@ -7,6 +7,7 @@
 
 #include "cli/arguments.h"
 #include "model/text_fields.h"
+#include "objectives/objective_table.h"
 #include "objectives/objectives.h"
 
 namespace commpare {
@@ -67,7 +68,9 @@ void checkObjective(std::vector<std::string>& out, int position, ObjectiveId id)
     if (!isKnownObjective(id)) {
         out.push_back(named(position) + " " + std::to_string(id) +
                       " names no objective; each evaluation prints \"Error Evaluate "
-                      "Function!\" and scores 0; the ids are 1 to 11, 16 and 17 (commpare "
+                      "Function!\" and scores 0; the ids are " +
+                      objectiveIdList() +
+                      " (commpare "
                       "--objectives)");
     }
 }
@@ -78,6 +81,11 @@ std::vector<std::string> argumentWarnings(const char* const* arguments, const Ru
     std::vector<std::string> out;
     for (int position : {1, 2, 3, 4, 9, 10, 11, 12, 13}) {
         checkInteger(out, arguments, position);
+    }
+    if (p.populationSize <= 0) {
+        out.push_back(named(3) + " " + std::to_string(p.populationSize) +
+                      " makes no candidate: the archive stays empty and the results list "
+                      "nothing; give a population of at least 1");
     }
     checkRate(out, arguments, 5, p.crossoverRate);
     checkRate(out, arguments, 6, p.mutationRate);

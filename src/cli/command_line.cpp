@@ -85,6 +85,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
         } else if (name == "--quiet") {
             noValue();
             line.options.quiet = true;
+        } else if (name == "--strict") {
+            noValue();
+            line.strict = true;
         } else if (name == "--threads") {
             line.options.threads = threadCount(takeValue("a number of threads"), "--threads");
             line.threadsGiven = true;
@@ -153,7 +156,9 @@ std::string usageText() {
            "  10 selectionType    0 list the archive; 1 maximum modularity;\n"
            "                      2 maximum distance from the reference points\n"
            "  11 networkCount     1 (other values only print a warning)\n"
-           "  12 firstObjective   objective ids, two different ones of 1-11, 16, 17\n"
+           "  12 firstObjective   objective ids, two different ones of " +
+           objectiveIdList(true) +
+           "\n"
            "  13 secondObjective  (commpare --objectives lists them)\n"
            "\n"
            "Options (anywhere on the line; '--' ends them):\n"
@@ -167,6 +172,8 @@ std::string usageText() {
            "  --quiet             leave the network listing and the generation lines\n"
            "                      off standard output\n"
            "  --truth FILE        ground truth for measure type 0\n"
+           "  --strict            a warning about the arguments or inputs is an error:\n"
+           "                      its line, exit status 2, no results files (sweeps)\n"
            "  --objectives        print the objective table and exit\n"
            "  --help, -h          print this text and exit\n"
            "  --version           print the version and exit\n"
@@ -182,7 +189,8 @@ std::string usageText() {
            "                      with the memberships of the selected members\n"
            "\n"
            "Exit status: 0 when the run completes (warnings included); 1 for bad\n"
-           "input, a file that cannot be opened or written, or a wrong argument count.\n"
+           "input, a file that cannot be opened or written, or a wrong argument count;\n"
+           "2 for a warning under --strict.\n"
            "\n"
            "Example (Zachary's karate club, objectives 16 and 17, full report):\n"
            "  cd examples/karate\n"

@@ -25,6 +25,11 @@ struct CommandLine {
     RunOptions options;
     // Whether --threads was given; otherwise COMMPARE_THREADS may set it.
     bool threadsGiven = false;
+    // --strict: every warning about the arguments and inputs stops the run as
+    // an error, before the search and any results file. The warning about the
+    // outcome (two objectives that did not conflict) stays a warning: it is a
+    // finding about the pair, which a sweep over pairs keeps.
+    bool strict = false;
 };
 
 // Splits the arguments into options and positional ones. Options are the

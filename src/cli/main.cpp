@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/argument_warnings.h"
 #include "cli/arguments.h"
@@ -38,6 +41,23 @@ void warnAll(const std::vector<std::string>& messages) {
     for (const std::string& message : messages) {
         warn(message);
     }
+}
+
+// The exit status of a run that a warning stopped under --strict.
+constexpr int kStrictStop = 2;
+
+// Under --strict, prints each warning as an error and returns true (the run
+// stops); otherwise prints them as warnings and returns false.
+bool stopsTheRun(const std::vector<std::string>& messages, bool strict) {
+    if (!strict) {
+        warnAll(messages);
+        return false;
+    }
+    std::fflush(stdout);
+    for (const std::string& message : messages) {
+        std::fprintf(stderr, "commpare: error (--strict): %s\n", message.c_str());
+    }
+    return !messages.empty();
 }
 
 }  // namespace
@@ -80,7 +100,9 @@ int main(int argc, char** argv) {
         std::fputs("Error! wrong num of net.\n", stdout);
     }
     std::fflush(stdout);
-    warnAll(argumentWarnings(arguments, parameters));
+    if (stopsTheRun(argumentWarnings(arguments, parameters), commandLine.strict)) {
+        return kStrictStop;
+    }
     if (auto reason = endlessLoopReason(searchSettingsFor(parameters, commandLine.options, 0))) {
         return fail(*reason);
     }
@@ -96,9 +118,9 @@ int main(int argc, char** argv) {
         const RunInputs inputs =
             loadRunInputs(parameters, commandLine.options, seed, stdout, readerWarnings);
         std::fflush(stdout);
-        warnAll(readerWarnings);
+        std::vector<std::string> inputNotes = std::move(readerWarnings);
         if (auto warning = asymmetryWarning(inputs.network, parameters.networkFile)) {
-            warn(*warning);
+            inputNotes.push_back(std::move(*warning));
         }
         if (auto warning = weightAsymmetryWarning(inputs.network, parameters.networkFile)) {
             warn(*warning);
@@ -106,10 +128,16 @@ int main(int argc, char** argv) {
         if (measureType(parameters) == MeasureType::GroundTruth) {
             if (auto warning = groundTruthCoverage(inputs.groundTruth, inputs.network.nodeCount(),
                                                    commandLine.options.truthFile)) {
-                warn(*warning);
+                inputNotes.push_back(std::move(*warning));
             }
         }
-        warnAll(inputWarnings(parameters, inputs.network, inputs.referenceData));
+        for (std::string& warning :
+             inputWarnings(parameters, inputs.network, inputs.referenceData)) {
+            inputNotes.push_back(std::move(warning));
+        }
+        if (stopsTheRun(inputNotes, commandLine.strict)) {
+            return kStrictStop;
+        }
 
         // The progress line is drawn on standard error when it is a terminal.
         ProgressDisplay progress(parameters.generationCount, stderr, stdout);

@@ -125,4 +125,15 @@ void DecodedPartition::assignLabels(std::span<const int> labelling) {
     }
 }
 
+std::uint64_t partitionKey(const DecodedPartition& partition) {
+    // Each label is mixed into the running key (a multiply-xorshift step), so
+    // that the key depends on every label and its place.
+    std::uint64_t key = 0x9E3779B97F4A7C15ull ^ partition.labels.size();
+    for (const int label : partition.labels) {
+        key = (key ^ static_cast<std::uint32_t>(label)) * 0xBF58476D1CE4E5B9ull;
+        key ^= key >> 31;
+    }
+    return key;
+}
+
 }  // namespace commpare

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -69,5 +70,10 @@ struct DecodedPartition {
 // Returns the number of communities. O(n).
 int decodeGenes(std::span<const int> genes, DecodedPartition& out);
 DecodedPartition decodeGenes(std::span<const int> genes);
+
+// A 64-bit fingerprint of the partition: of its labels, which decodeGenes and
+// assignLabels number the same way for the same partition. Equal partitions
+// give equal keys; unequal ones almost always differ. O(n).
+std::uint64_t partitionKey(const DecodedPartition& partition);
 
 }  // namespace commpare

@@ -274,6 +274,15 @@ void NetworkTextReader::readLine(std::string_view line) {
     }
 }
 
+namespace {
+
+// The end of every grouping error: where an edge list of any other layout
+// becomes a network file.
+constexpr const char* kOtherLayouts =
+    "; for an edge list in another layout, see python3 -m commpare convert";
+
+}  // namespace
+
 void NetworkTextReader::addPair(std::string_view line, std::size_t tab, std::int64_t node,
                                 std::int64_t neighbour) {
     if (node < 1) {
@@ -284,7 +293,7 @@ void NetworkTextReader::addPair(std::string_view line, std::size_t tab, std::int
         if (node != currentNode_ + 1) {
             if (currentNode_ == 0) {
                 fail("the first node is " + numberAsWritten(node, line.substr(0, tab)) +
-                     "; lines must be grouped by node in the order 1, 2, 3, ...");
+                     "; lines must be grouped by node in the order 1, 2, 3, ..." + kOtherLayouts);
             }
             std::string hint;
             if (node > currentNode_ + 1) {
@@ -296,7 +305,8 @@ void NetworkTextReader::addPair(std::string_view line, std::size_t tab, std::int
             }
             fail("node " + numberAsWritten(node, line.substr(0, tab)) + " follows node " +
                  std::to_string(currentNode_) +
-                 "; lines must be grouped by node in the order 1, 2, 3, ..." + hint);
+                 "; lines must be grouped by node in the order 1, 2, 3, ..." + hint +
+                 kOtherLayouts);
         }
         if (currentNode_ > 0) {
             offsets_.push_back(static_cast<int>(neighbours_.size()));

@@ -30,6 +30,7 @@ void ObjectiveEvaluator::evaluateObjectives(ObjectiveId first, ObjectiveId secon
         }
     }
     // One decoding and one pass serve both objectives.
+    decodedLast_ = anyKnown;
     if (anyKnown) {
         decodeGenes(individual.genes(), decoded_);
         statistics_.compute(decoded_, network, needs);
@@ -55,6 +56,7 @@ double ObjectiveEvaluator::evaluate(ObjectiveId id, const Individual& individual
         return 0.0;
     }
     decodeGenes(individual.genes(), decoded_);
+    decodedLast_ = false;
     return evaluate(id, decoded_, network);
 }
 

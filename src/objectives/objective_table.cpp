@@ -1,6 +1,7 @@
 #include "objectives/objective_table.h"
 
 #include <iterator>
+#include <vector>
 
 #include "objectives/objectives.h"
 
@@ -23,7 +24,7 @@ constexpr ObjectiveEntry kObjectives[] = {
     {8, "modularityComplement", "1 - modularity Q", modularityComplementScore,
      RowNeeds::communityCounts},
     {9, "descriptionLength", "description length of the block structure, in bits",
-     descriptionLengthScore, RowNeeds::earlierPairs},
+     descriptionLengthScore, RowNeeds::earlierPairs, true},
     {10, "communityScoreComplement", "1 - community score (exponent 2)",
      communityScoreComplementScore, RowNeeds::nodeCounts},
     {11, "internalDensity", "sum of (1 - internal link density)", internalDensityScore,
@@ -56,6 +57,34 @@ bool isKnownObjective(ObjectiveId id) {
 std::string_view objectiveName(ObjectiveId id) {
     const ObjectiveEntry* entry = findObjective(id);
     return entry == nullptr ? std::string_view{} : entry->name;
+}
+
+std::string objectiveIdList(bool compact) {
+    std::vector<std::string> parts;
+    const std::span<const ObjectiveEntry> entries = objectiveEntries();
+    for (std::size_t i = 0; i < entries.size();) {
+        std::size_t j = i;
+        while (j + 1 < entries.size() && entries[j + 1].id == entries[j].id + 1) {
+            ++j;
+        }
+        if (j - i >= 2) {
+            parts.push_back(std::to_string(entries[i].id) + (compact ? "-" : " to ") +
+                            std::to_string(entries[j].id));
+        } else {
+            for (std::size_t k = i; k <= j; ++k) {
+                parts.push_back(std::to_string(entries[k].id));
+            }
+        }
+        i = j + 1;
+    }
+    std::string list;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            list += (!compact && i + 1 == parts.size()) ? " and " : ", ";
+        }
+        list += parts[i];
+    }
+    return list;
 }
 
 std::string objectiveTable() {

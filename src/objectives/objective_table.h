@@ -18,6 +18,10 @@ struct ObjectiveEntry {
     Score score;
     // What the score reads of the link matrix beyond the plain counts.
     RowNeeds rowNeeds;
+    // Whether the score prints messages of its own on a network with
+    // self-loops or repeated entries (a community can then hold more inside
+    // links than node pairs).
+    bool speaksOnRepeats = false;
 };
 
 // Every row, in ascending order of id.
@@ -25,6 +29,10 @@ std::span<const ObjectiveEntry> objectiveEntries();
 
 // The row of an id, or nullptr for an id outside the table.
 const ObjectiveEntry* findObjective(ObjectiveId id);
+
+// The ids of the table as a reader meets them: "1 to 11, 16 and 17", or with
+// `compact` "1-11, 16, 17". Runs of three or more ids are ranges.
+std::string objectiveIdList(bool compact = false);
 
 // "id<TAB>name<TAB>what it measures<TAB>better" per objective, with a header:
 // what `commpare --objectives` prints.

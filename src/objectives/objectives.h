@@ -49,9 +49,14 @@ class ObjectiveEvaluator {
     // One objective of a partition decoded once by the caller.
     double evaluate(ObjectiveId id, const DecodedPartition& partition, const Network& network);
 
+    // The decoding of the latest evaluateObjectives call's candidate, or null
+    // when that call decoded nothing (no id named an objective).
+    const DecodedPartition* lastDecoding() const { return decodedLast_ ? &decoded_ : nullptr; }
+
   private:
     MessageSink messages_;
     DecodedPartition decoded_;
+    bool decodedLast_ = false;
     PartitionStatistics statistics_;
     LogFactorialTable logFactorials_;
 };

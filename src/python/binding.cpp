@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/decoded_partition.h"
 #include "model/individual.h"
 #include "model/input_error.h"
 #include "model/network.h"
@@ -29,7 +30,6 @@
 #include "report/console_lines.h"
 #include "report/run_json.h"
 #include "search/evolution_run.h"
-#include "search/guided_operators.h"
 #include "search/run_checks.h"
 #include "search/run_result.h"
 #include "search/search_settings.h"
@@ -108,11 +108,9 @@ py::array arrayView(const std::vector<T>& values, const py::object& owner) {
     return view;
 }
 
-// Genes whose decoding gives the partition (encodePartition: in each
-// community a breadth-first tree of its induced subgraph from its smallest
-// node). A community that the network does not connect cannot be written as
-// genes and raises ValueError naming two of its nodes without a path inside it.
-Individual encodeMembership(const Network& network, const std::vector<int>& membership) {
+// The partition of a labelling (a community label per node, from 0): any
+// labelling, whether or not the network connects each community.
+DecodedPartition partitionOf(const Network& network, const std::vector<int>& membership) {
     const int n = network.nodeCount();
     if (static_cast<int>(membership.size()) != n) {
         throw py::value_error("the partition gives " + std::to_string(membership.size()) +
@@ -123,30 +121,9 @@ Individual encodeMembership(const Network& network, const std::vector<int>& memb
             throw py::value_error("community labels must not be negative");
         }
     }
-    GuidedWorkspace workspace;
-    Individual individual;
-    encodePartition(network, membership, individual.mutableGenes(), workspace);
-    // A community splits into several decoded parts exactly when it is not
-    // connected; the first node (in node order) of a part other than its
-    // label's first is the smallest node of that part.
-    const DecodedPartition decoded = decodeGenes(individual.genes());
-    std::vector<int> firstNode;
-    for (int v = 0; v < n; ++v) {
-        const int label = membership[v];
-        if (static_cast<int>(firstNode.size()) <= label) {
-            firstNode.resize(static_cast<std::size_t>(label) + 1, -1);
-        }
-        if (firstNode[label] < 0) {
-            firstNode[label] = v;
-        } else if (decoded.labels[v] != decoded.labels[firstNode[label]]) {
-            throw py::value_error("community " + std::to_string(label) +
-                                  " is not connected in the network (nodes " +
-                                  std::to_string(firstNode[label]) + " and " + std::to_string(v) +
-                                  " have no path inside it); a candidate's communities are "
-                                  "always connected");
-        }
-    }
-    return individual;
+    DecodedPartition partition;
+    partition.assignLabels(membership);
+    return partition;
 }
 
 std::vector<double> evaluatePartition(const NetworkHandle& handle,
@@ -166,7 +143,7 @@ std::vector<double> evaluatePartition(const NetworkHandle& handle,
             throw py::value_error(refusal->reason);
         }
     }
-    const Individual individual = encodeMembership(network, membership);
+    const DecodedPartition partition = partitionOf(network, membership);
     std::vector<double> values;
     values.reserve(ids.size());
     py::gil_scoped_release unlocked;
@@ -174,7 +151,7 @@ std::vector<double> evaluatePartition(const NetworkHandle& handle,
     // prints nothing unless asked.
     ObjectiveEvaluator evaluator(nullptr);
     for (int id : ids) {
-        values.push_back(evaluator.evaluate(id, individual, network));
+        values.push_back(evaluator.evaluate(id, partition, network));
     }
     return values;
 }

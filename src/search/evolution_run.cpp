@@ -5,6 +5,7 @@
 
 #include "archive/front_statistics.h"
 #include "model/input_error.h"
+#include "objectives/objective_table.h"
 #include "search/final_figures.h"
 #include "search/variation.h"
 
@@ -44,20 +45,21 @@ bool withoutLoopsOrRepeats(const Network& network) {
     return true;
 }
 
-// No evaluation can print: both ids name objectives, and description length,
-// the only objective with messages of its own, meets no overfull community.
+// No evaluation can print: both ids name objectives, and an objective with
+// messages of its own (description length) meets no overfull community.
 // (Its "Out of Memory" needs the ln(x!) table to be refused memory; the run's
 // table has no bound of its own.)
 bool evaluationsSilent(const SearchSettings& settings, const Network& network) {
     const ObjectiveId ids[] = {settings.firstObjective, settings.secondObjective};
-    bool descriptionLength = false;
+    bool speaks = false;
     for (const ObjectiveId id : ids) {
-        if (!isKnownObjective(id)) {
+        const ObjectiveEntry* entry = findObjective(id);
+        if (entry == nullptr) {
             return false;
         }
-        descriptionLength = descriptionLength || id == 9;
+        speaks = speaks || entry->speaksOnRepeats;
     }
-    return !descriptionLength || withoutLoopsOrRepeats(network);
+    return !speaks || withoutLoopsOrRepeats(network);
 }
 
 }  // namespace
@@ -84,6 +86,7 @@ EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
     }
     if (inputs.settings.search == SearchKind::Guided) {
         guided_ = std::make_unique<GuidedSearch>(network_, mutationCount_);
+        batchEvaluator_.keepPartitionKeys(true);
     }
 }
 
@@ -139,38 +142,81 @@ void EvolutionRun::cross(Individual& first, Individual& second) {
 }
 
 // The guided search builds the first part of the population by label
-// propagation; every other member is random-neighbour genes. When no gene draw
-// can print, all genomes are drawn first (the draws do not depend on the
-// archive) and scored together; each candidate's messages are printed just
-// before its offer, where scoring it alone would print them.
+// propagation; every other member is random-neighbour genes. The plans of the
+// propagation runs are drawn first, in population order, and the runs are
+// spread over the run's threads; their members come first and print nothing.
+// When no gene draw can print, all other genomes are drawn next (the draws do
+// not depend on the archive) and everything is scored together; each
+// candidate's messages are printed just before its offer, where scoring it
+// alone would print them.
 void EvolutionRun::createInitialPopulation() {
-    const int size = settings_.populationSize;
-    auto drawMember = [&](int i, Individual& individual) {
-        if (guided_ && guided_->isStructured(i, size)) {
-            individual = guided_->structuredIndividual(random_);
-        } else {
-            randomGenes(individual);
+    const int size = std::max(settings_.populationSize, 0);
+    const auto count = static_cast<std::size_t>(size);
+    offspring_.assign(count, Individual{});
+    int structured = 0;
+    if (guided_) {
+        while (structured < size && guided_->isStructured(structured, size)) {
+            ++structured;
         }
-    };
+        std::vector<PropagationPlan> plans;
+        plans.reserve(static_cast<std::size_t>(structured));
+        for (int i = 0; i < structured; ++i) {
+            plans.push_back(guided_->drawPlan(random_));
+        }
+        guided_->reserveSlots(batchEvaluator_.threadCount());
+        batchEvaluator_.run(plans.size(), [&](int thread, std::size_t i) {
+            guided_->structuredGenes(plans[i], offspring_[i].mutableGenes(), thread);
+        });
+    }
     if (!batched_) {
-        for (int i = 0; i < size; ++i) {
-            Individual individual;
-            drawMember(i, individual);
-            evaluate(individual);
-            archive_.updateArchive(individual, settings_.archiveSize);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (static_cast<int>(i) >= structured) {
+                randomGenes(offspring_[i]);
+            }
+            evaluate(offspring_[i]);
+            offer(i, false);
         }
         return;
     }
-    const auto count = static_cast<std::size_t>(std::max(size, 0));
-    offspring_.assign(count, Individual{});
-    for (std::size_t i = 0; i < count; ++i) {
-        drawMember(static_cast<int>(i), offspring_[i]);
+    for (std::size_t i = static_cast<std::size_t>(structured); i < count; ++i) {
+        randomGenes(offspring_[i]);
     }
     batchEvaluator_.evaluate(offspring_);
     for (std::size_t i = 0; i < count; ++i) {
         messages_ += batchEvaluator_.messages(i);
-        archive_.updateArchive(offspring_[i], settings_.archiveSize);
+        offer(i, true);
     }
+}
+
+void EvolutionRun::offer(std::size_t i, bool keyReady) {
+    const Individual& candidate = offspring_[i];
+    if (!guided_) {
+        archive_.updateArchive(candidate, settings_.archiveSize);
+        return;
+    }
+    bool decoded = false;
+    std::uint64_t key;
+    if (keyReady) {
+        key = batchEvaluator_.partitionKey(i);
+    } else {
+        decodeGenes(candidate.genes(), candidateDecoding_);
+        key = partitionKey(candidateDecoding_);
+        decoded = true;
+    }
+    for (int j = 0; j < archive_.size(); ++j) {
+        if (archive_.memberKey(j) != key) {
+            continue;
+        }
+        if (!decoded) {
+            decodeGenes(candidate.genes(), candidateDecoding_);
+            decoded = true;
+        }
+        decodeGenes(archive_.members()[static_cast<std::size_t>(j)].genes(), memberDecoding_);
+        if (memberDecoding_.labels == candidateDecoding_.labels) {
+            return;
+        }
+    }
+    archive_.updateArchive(candidate, settings_.archiveSize, key);
 }
 
 // Region-based selection: a random non-empty grid cell, then a random member of
@@ -253,8 +299,14 @@ RunResult EvolutionRun::runGenerations() {
             evaluateOffspring(live);
         }
         pearsonSum += pearsonCorrelation(std::span<const Individual>(offspring_.data(), live));
+        // Keys from the scoring batch hold when it came after every change.
+        bool keysReady = scoreOnce_;
+        if (guided_ && batched_ && !keysReady) {
+            batchEvaluator_.computeKeys(std::span<const Individual>(offspring_.data(), live));
+            keysReady = true;
+        }
         for (std::size_t i = 0; i < live; ++i) {
-            archive_.updateArchive(offspring_[i], settings_.archiveSize);
+            offer(i, keysReady);
         }
         ++result.generationsRun;
         flushMessages();

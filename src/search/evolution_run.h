@@ -108,6 +108,11 @@ class EvolutionRun {
     void cross(Individual& first, Individual& second);
     void selectParents();
     void varyOffspring();
+    // Offers offspring i to the archive. The guided search offers only a
+    // partition that no member holds: members whose key equals the
+    // candidate's are decoded and compared. keyReady: the pool holds the
+    // candidate's key from its latest batch; otherwise it is decoded here.
+    void offer(std::size_t i, bool keyReady);
 
     const RunInputs& inputs_;
     const SearchSettings& settings_;
@@ -121,6 +126,10 @@ class EvolutionRun {
     RandomSource random_;
     // Scores one candidate at a time; its messages are gathered.
     ObjectiveEvaluator evaluator_;
+    // The guided search's decodings of a candidate and an archive member,
+    // to tell apart partitions whose keys agree.
+    DecodedPartition candidateDecoding_;
+    DecodedPartition memberDecoding_;
     // Declared before the pool that writes to them, so that they are
     // destroyed after its threads have been joined.
     std::vector<Individual> offspring_;

@@ -2,22 +2,61 @@
 
 namespace commpare {
 
+namespace {
+
+// Every entry names a node and every link is listed both ways.
+bool listedBothWays(const Network& network) {
+    const int n = network.nodeCount();
+    for (const int w : network.neighbourList()) {
+        if (w < 0 || w >= n) {
+            return false;
+        }
+    }
+    return network.symmetric();
+}
+
+}  // namespace
+
 GuidedSearch::GuidedSearch(const Network& network, int mutationCount, GuidedSettings settings)
-    : links_(mutualLinks(network)), mutationCount_(mutationCount), settings_(settings) {}
+    : ownLinks_(listedBothWays(network) ? Network() : mutualLinks(network)),
+      links_(listedBothWays(network) ? network : ownLinks_),
+      mutationCount_(mutationCount),
+      settings_(settings),
+      slots_(1) {}
 
 bool GuidedSearch::isStructured(int index, int populationSize) const {
     return index < static_cast<int>(settings_.structuredShare * populationSize);
 }
 
-Individual GuidedSearch::structuredIndividual(RandomSource& random) {
-    double resolution = 0.0;
+PropagationPlan GuidedSearch::drawPlan(RandomSource& random) const {
+    PropagationPlan plan;
     if (random.randomUnit() >= settings_.plainShare) {
-        resolution = settings_.minResolution +
-                     random.randomUnit() * (settings_.maxResolution - settings_.minResolution);
+        plan.resolution = settings_.minResolution +
+                          random.randomUnit() * (settings_.maxResolution - settings_.minResolution);
     }
-    labelPropagation(links_, resolution, settings_.maxSweeps, random, labels_, propagation_);
+    const auto high = static_cast<std::uint32_t>(random.rand());
+    const auto low = static_cast<std::uint32_t>(random.rand());
+    plan.seed = (high << 15) | low;
+    return plan;
+}
+
+void GuidedSearch::reserveSlots(int count) {
+    if (static_cast<int>(slots_.size()) < count) {
+        slots_.resize(static_cast<std::size_t>(count));
+    }
+}
+
+void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>& genes, int slot) {
+    Slot& scratch = slots_[static_cast<std::size_t>(slot)];
+    RandomSource random(plan.seed);
+    labelPropagation(links_, plan.resolution, settings_.maxSweeps, random, scratch.labels,
+                     scratch.propagation);
+    encodePartition(links_, scratch.labels, genes, scratch.workspace);
+}
+
+Individual GuidedSearch::structuredIndividual(RandomSource& random) {
     Individual individual;
-    encodePartition(links_, labels_, individual.mutableGenes(), workspace_);
+    structuredGenes(drawPlan(random), individual.mutableGenes(), 0);
     return individual;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "model/individual.h"
@@ -29,10 +30,21 @@ struct GuidedSettings {
     int moveAttempts = 4;
 };
 
+// What one label propagation run of the initial population starts from,
+// drawn from the run's generator: its variant (resolution 0 is plain
+// majority) and the seed of its own generator, which draws its node order and
+// tie breaks. Runs with their plans drawn in population order can then run
+// anywhere, in any order.
+struct PropagationPlan {
+    double resolution = 0.0;
+    std::uint32_t seed = 1;
+};
+
 // The candidate makers of the guided search over one network: structured
 // initial members, community-aware mutation and community-preserving
-// crossover. Draws only from the generator it is given, in a fixed order, so
-// a seed fixes everything. Owns its scratch memory and a copy of the links.
+// crossover. Draws only from the generators it is given, in a fixed order, so
+// a seed fixes everything. Owns its scratch memory and, when the network
+// lists some link one way only, a copy of the links listed both ways.
 class GuidedSearch {
   public:
     GuidedSearch(const Network& network, int mutationCount, GuidedSettings settings = {});
@@ -40,8 +52,16 @@ class GuidedSearch {
     // Whether initial member `index` (of populationSize) is built by label
     // propagation; the run builds the others as random-neighbour genes.
     bool isStructured(int index, int populationSize) const;
-    // Genes of one label propagation run: a drawn variant (plain or with a
-    // drawn resolution), node order and tie breaks.
+    // Draws a plan: a unit for the variant, a resolution when it is not the
+    // plain one, then two 15-bit draws joined into the seed.
+    PropagationPlan drawPlan(RandomSource& random) const;
+    // Scratch memory for `count` structured members built at once; slot s
+    // serves one thread.
+    void reserveSlots(int count);
+    // Genes of the plan's label propagation run, built in slot `slot`'s
+    // scratch memory. Calls with different slots may run at the same time.
+    void structuredGenes(const PropagationPlan& plan, std::vector<int>& genes, int slot);
+    // A drawn plan's genes, in slot 0.
     Individual structuredIndividual(RandomSource& random);
 
     void mutate(Individual& individual, RandomSource& random);
@@ -50,13 +70,20 @@ class GuidedSearch {
     const GuidedSettings& settings() const { return settings_; }
 
   private:
+    struct Slot {
+        GuidedWorkspace workspace;
+        LabelPropagationWorkspace propagation;
+        std::vector<int> labels;
+    };
+
     // The network's links listed both ways: every tree and move uses these.
-    Network links_;
+    // The network itself when it lists every link both ways, else ownLinks_.
+    Network ownLinks_;
+    const Network& links_;
     int mutationCount_;
     GuidedSettings settings_;
     GuidedWorkspace workspace_;
-    LabelPropagationWorkspace propagation_;
-    std::vector<int> labels_;
+    std::vector<Slot> slots_;
 };
 
 }  // namespace commpare

@@ -30,17 +30,19 @@ void drawPermutation(int n, RandomSource& random, std::vector<int>& order) {
 namespace {
 
 // What propagation counts: adjacency entries and degrees, or weights and
-// strengths.
+// strengths. tallyNeighbours is the one place a neighbour's share is added.
 struct EntryTallies {
     const Network& network;
     std::vector<int>& tally;
     std::vector<long long>& labelTotal;
     double total() const { return network.edgeCount(); }
     int nodeTotal(int v) const { return network.degree(v); }
-    template <typename Visit>
-    void forEachEntry(int v, Visit visit) const {
+    void tallyNeighbours(int v, std::span<const int> labels, std::vector<int>& touched) {
         for (const int w : network.neighbours(v)) {
-            visit(w, 1);
+            const int label = labels[w];
+            if (tally[label]++ == 0) {
+                touched.push_back(label);
+            }
         }
     }
 };
@@ -51,15 +53,26 @@ struct WeightTallies {
     std::vector<double>& labelTotal;
     double total() const { return network.totalWeight(); }
     double nodeTotal(int v) const { return network.strength(v); }
-    template <typename Visit>
-    void forEachEntry(int v, Visit visit) const {
+    void tallyNeighbours(int v, std::span<const int> labels, std::vector<int>& touched) {
         const std::span<const int> neighbours = network.neighbours(v);
         const std::span<const double> weights = network.weights(v);
         for (std::size_t j = 0; j < neighbours.size(); ++j) {
-            visit(neighbours[j], weights[j]);
+            const int label = labels[neighbours[j]];
+            if (tally[label] == 0.0) {
+                touched.push_back(label);
+            }
+            tally[label] += weights[j];
         }
     }
 };
+
+template <typename Tallies>
+void clearTally(Tallies& counts, LabelPropagationWorkspace& workspace) {
+    for (const int label : workspace.touched) {
+        counts.tally[label] = 0;
+    }
+    workspace.touched.clear();
+}
 
 template <typename Tallies>
 void propagate(const Network& network, Tallies counts, double resolution, int maxSweeps,
@@ -67,10 +80,12 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
                LabelPropagationWorkspace& workspace) {
     using Tally = typename std::decay_t<decltype(counts.tally)>::value_type;
     using Total = typename std::decay_t<decltype(counts.labelTotal)>::value_type;
+    using Degree = decltype(counts.nodeTotal(0));
     const int n = network.nodeCount();
     const double entries = counts.total();
     labels.resize(static_cast<std::size_t>(n));
     counts.tally.assign(static_cast<std::size_t>(n), Tally{0});
+    workspace.touched.clear();
     counts.labelTotal.resize(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v) {
         labels[v] = v;
@@ -79,64 +94,115 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
     drawPermutation(n, random, workspace.order);
     // With no links nothing can move; the penalty would divide by zero.
     const double penalty = entries > 0 ? resolution / entries : 0.0;
+    if (n == 0 || maxSweeps <= 0) {
+        return;
+    }
 
-    for (int sweep = 0; sweep < maxSweeps; ++sweep) {
-        bool moved = false;
-        for (const int v : workspace.order) {
+    // The queue is a ring of n places: a node waits at most once.
+    std::vector<int>& queue = workspace.queue;
+    std::vector<unsigned char>& waiting = workspace.waiting;
+    queue = workspace.order;
+    waiting.assign(static_cast<std::size_t>(n), 1);
+    std::size_t head = 0;
+    std::size_t waitingCount = static_cast<std::size_t>(n);
+    auto push = [&](int v) {
+        waiting[v] = 1;
+        queue[(head + waitingCount) % static_cast<std::size_t>(n)] = v;
+        ++waitingCount;
+    };
+    long long budget = static_cast<long long>(maxSweeps) * n;
+
+    auto score = [&](int label, int own, Degree degree) {
+        const Total others = counts.labelTotal[label] - (label == own ? degree : 0);
+        return counts.tally[label] - penalty * degree * static_cast<double>(others);
+    };
+    // v's best label, its own winning every tie it takes part in; v's
+    // neighbours must be tallied.
+    auto bestLabel = [&](int v, Degree degree) {
+        const int own = labels[v];
+        double best = score(own, own, degree);
+        int chosen = own;
+        int ties = 1;
+        bool ownAmongBest = true;
+        for (const int label : workspace.touched) {
+            if (label == own) {
+                continue;
+            }
+            const double s = score(label, own, degree);
+            if (s > best) {
+                best = s;
+                chosen = label;
+                ties = 1;
+                ownAmongBest = false;
+            } else if (s == best && !ownAmongBest) {
+                ++ties;
+                // Reservoir choice: the t-th tying label replaces the chosen
+                // one with probability 1/t.
+                if (drawBelow(random, ties) == 0) {
+                    chosen = label;
+                }
+            }
+        }
+        return chosen;
+    };
+
+    // After a check that finds at most n / 1000 nodes to move, those move and
+    // the run ends: the checks' long tail moves a handful of nodes per pass.
+    bool lastRound = false;
+    while (true) {
+        while (waitingCount > 0 && budget > 0) {
+            const int v = queue[head];
+            head = head + 1 == static_cast<std::size_t>(n) ? 0 : head + 1;
+            --waitingCount;
+            waiting[v] = 0;
+            --budget;
             if (network.degree(v) == 0) {
                 continue;
             }
-            const auto degree = counts.nodeTotal(v);
+            const Degree degree = counts.nodeTotal(v);
+            counts.tallyNeighbours(v, labels, workspace.touched);
+            const int chosen = bestLabel(v, degree);
+            clearTally(counts, workspace);
+            if (chosen == labels[v]) {
+                continue;
+            }
+            counts.labelTotal[labels[v]] -= degree;
+            counts.labelTotal[chosen] += degree;
+            labels[v] = chosen;
+            for (const int w : network.neighbours(v)) {
+                if (waiting[w] == 0 && labels[w] != chosen) {
+                    push(w);
+                }
+            }
+        }
+        if (penalty == 0.0 || budget <= 0 || lastRound) {
+            return;
+        }
+        // The check: a node whose own label no longer scores best waits again.
+        for (const int v : workspace.order) {
+            if (budget <= 0) {
+                break;
+            }
+            --budget;
+            if (network.degree(v) == 0 || waiting[v] != 0) {
+                continue;
+            }
+            const Degree degree = counts.nodeTotal(v);
+            counts.tallyNeighbours(v, labels, workspace.touched);
             const int own = labels[v];
-            counts.forEachEntry(v, [&](int w, auto weight) {
-                const int label = labels[w];
-                if (counts.tally[label] == Tally{0}) {
-                    workspace.touched.push_back(label);
-                }
-                counts.tally[label] += weight;
-            });
-            // Scores of v's own label first: it wins every tie.
-            auto score = [&](int label) {
-                const Total others = counts.labelTotal[label] - (label == own ? degree : 0);
-                return counts.tally[label] - penalty * degree * static_cast<double>(others);
-            };
-            double best = score(own);
-            int bestLabel = own;
-            int ties = 1;
-            bool ownAmongBest = true;
+            const double mine = score(own, own, degree);
             for (const int label : workspace.touched) {
-                if (label == own) {
-                    continue;
-                }
-                const double s = score(label);
-                if (s > best) {
-                    best = s;
-                    bestLabel = label;
-                    ties = 1;
-                    ownAmongBest = false;
-                } else if (s == best && !ownAmongBest) {
-                    ++ties;
-                    // Reservoir choice: the t-th tying label replaces the
-                    // chosen one with probability 1/t.
-                    if (drawBelow(random, ties) == 0) {
-                        bestLabel = label;
-                    }
+                if (label != own && score(label, own, degree) > mine) {
+                    push(v);
+                    break;
                 }
             }
-            for (const int label : workspace.touched) {
-                counts.tally[label] = Tally{0};
-            }
-            workspace.touched.clear();
-            if (bestLabel != own) {
-                counts.labelTotal[own] -= degree;
-                counts.labelTotal[bestLabel] += degree;
-                labels[v] = bestLabel;
-                moved = true;
-            }
+            clearTally(counts, workspace);
         }
-        if (!moved) {
-            break;
+        if (waitingCount == 0) {
+            return;
         }
+        lastRound = waitingCount <= static_cast<std::size_t>(n) / 1000;
     }
 }
 

@@ -23,14 +23,16 @@ struct LabelPropagationWorkspace {
     std::vector<int> tally;              // adjacency entries per label, for one node
     std::vector<int> touched;            // labels whose tally is non-zero
     std::vector<long long> labelDegree;  // sum of degrees per label
+    std::vector<int> queue;              // nodes waiting for a visit, a ring
+    std::vector<unsigned char> waiting;  // whether a node is in the queue
     // A weighted network's tallies and strengths per label in their place.
     std::vector<double> weightTally;
     std::vector<double> labelStrength;
 };
 
-// Label propagation from singletons (labels[v] = v). Every sweep visits the
-// nodes in one order drawn at the start; a node takes the label that scores
-// best among its neighbours' labels and its own, where label L scores
+// Label propagation from singletons (labels[v] = v). A node takes the label
+// that scores best among its neighbours' labels and its own, where label L
+// scores
 //   w(v, L) - resolution * k_v * (K_L - [v in L] k_v) / (2m),
 // w(v, L) the number of v's adjacency entries labelled L, k_v the degree of
 // v, K_L the summed degree of L and 2m the number of adjacency entries. With
@@ -38,8 +40,18 @@ struct LabelPropagationWorkspace {
 // everything on well-mixed graphs); a positive resolution is the modularity
 // gain of the move scaled by resolution, and keeps apart groups joined by few
 // links. A node keeps its label when that label is among the best; other ties
-// are broken by a draw. Stops after a sweep that moves nothing, or after
-// maxSweeps sweeps. Labels stay in 0 .. n - 1. O(maxSweeps * (n + entries)).
+// are broken by a draw.
+//
+// Nodes wait in a queue, first all of them in an order drawn at the start;
+// when a node moves, its neighbours outside its new label that are not
+// waiting join the queue's end. With a positive resolution a node's scores
+// also depend on the labels' summed degrees, which far-away moves change, so
+// when the queue runs dry every node is checked once more in the drawn order
+// and those that would move wait again. Stops when nothing waits and (with a
+// resolution) a check finds every node stable, or once the nodes that a check
+// found (at most n / 1000 of them, so never below 1,000 nodes) have been
+// visited, or after maxSweeps * n visits and checks. Labels stay in
+// 0 .. n - 1. O(visits * degree).
 // In a weighted network w(v, L) is the weight of v's entries labelled L, k_v
 // the strength of v, K_L the summed strength of L and 2m the total weight.
 void labelPropagation(const Network& network, double resolution, int maxSweeps,

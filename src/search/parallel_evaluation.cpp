@@ -13,6 +13,7 @@ ParallelEvaluator::ParallelEvaluator(int threadCount, ObjectiveId first, Objecti
         // Every message is captured, so the stream is never written.
         evaluators_.push_back(std::make_unique<ObjectiveEvaluator>(nullptr));
     }
+    decodings_.resize(static_cast<std::size_t>(count));
     workers_.reserve(static_cast<std::size_t>(count - 1));
     for (int t = 1; t < count; ++t) {
         workers_.emplace_back([this, t] { waitForBatches(t); });
@@ -37,9 +38,22 @@ void ParallelEvaluator::evaluate(std::span<Individual> candidates) {
     if (messages_.size() < candidates.size()) {
         messages_.resize(candidates.size());
     }
+    if (keepKeys_ && keys_.size() < candidates.size()) {
+        keys_.resize(candidates.size());
+    }
+    candidates_ = candidates;
+    const Task scoring = [this](int thread, std::size_t i) { score(thread, i); };
+    run(candidates.size(), scoring);
+}
+
+void ParallelEvaluator::run(std::size_t count, const Task& task) {
+    if (count == 0) {
+        return;
+    }
     {
         const std::lock_guard<std::mutex> lock(mutex_);
-        batch_ = candidates;
+        task_ = &task;
+        batchSize_ = count;
         next_.store(0, std::memory_order_relaxed);
         busy_ = static_cast<int>(workers_.size());
         ++round_;
@@ -52,7 +66,9 @@ void ParallelEvaluator::evaluate(std::span<Individual> candidates) {
         // and free what the workers write.
         std::unique_lock<std::mutex> lock(mutex_);
         done_.wait(lock, [this] { return busy_ == 0; });
-        batch_ = {};
+        task_ = nullptr;
+        batchSize_ = 0;
+        candidates_ = {};
         failure = std::exchange(failure_, nullptr);
     }
     if (failure) {
@@ -62,10 +78,10 @@ void ParallelEvaluator::evaluate(std::span<Individual> candidates) {
 
 void ParallelEvaluator::work(int thread) noexcept {
     try {
-        scoreBatch(thread);
+        runBatch(thread);
     } catch (...) {
-        // Candidates still waiting are left alone: the batch has failed.
-        next_.store(batch_.size(), std::memory_order_relaxed);
+        // Indexes still waiting are left alone: the batch has failed.
+        next_.store(batchSize_, std::memory_order_relaxed);
         const std::lock_guard<std::mutex> lock(mutex_);
         if (!failure_) {
             failure_ = std::current_exception();
@@ -74,20 +90,43 @@ void ParallelEvaluator::work(int thread) noexcept {
     evaluators_[thread]->captureMessages(nullptr);
 }
 
-void ParallelEvaluator::scoreBatch(int thread) {
-    ObjectiveEvaluator& evaluator = *evaluators_[thread];
+void ParallelEvaluator::runBatch(int thread) {
     for (;;) {
         const std::size_t i = next_.fetch_add(1, std::memory_order_relaxed);
-        if (i >= batch_.size()) {
+        if (i >= batchSize_) {
             break;
         }
-        if (scoringHook_) {
-            scoringHook_(thread, i);
-        }
-        messages_[i].clear();
-        evaluator.captureMessages(&messages_[i]);
-        evaluator.evaluateObjectives(first_, second_, batch_[i], network_);
+        (*task_)(thread, i);
     }
+}
+
+void ParallelEvaluator::score(int thread, std::size_t i) {
+    if (scoringHook_) {
+        scoringHook_(thread, i);
+    }
+    ObjectiveEvaluator& evaluator = *evaluators_[thread];
+    messages_[i].clear();
+    evaluator.captureMessages(&messages_[i]);
+    evaluator.evaluateObjectives(first_, second_, candidates_[i], network_);
+    if (keepKeys_) {
+        const DecodedPartition* decoded = evaluator.lastDecoding();
+        keys_[i] =
+            decoded != nullptr ? commpare::partitionKey(*decoded) : keyOf(thread, candidates_[i]);
+    }
+}
+
+std::uint64_t ParallelEvaluator::keyOf(int thread, const Individual& candidate) {
+    DecodedPartition& decoded = decodings_[static_cast<std::size_t>(thread)];
+    decodeGenes(candidate.genes(), decoded);
+    return commpare::partitionKey(decoded);
+}
+
+void ParallelEvaluator::computeKeys(std::span<const Individual> candidates) {
+    if (keys_.size() < candidates.size()) {
+        keys_.resize(candidates.size());
+    }
+    run(candidates.size(),
+        [&](int thread, std::size_t i) { keys_[i] = keyOf(thread, candidates[i]); });
 }
 
 void ParallelEvaluator::waitForBatches(int thread) {

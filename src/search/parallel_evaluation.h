@@ -50,17 +50,33 @@ class ParallelEvaluator {
     void evaluate(std::span<Individual> candidates);
     const std::string& messages(std::size_t i) const { return messages_[i]; }
 
+    // Runs task(thread, i) for every i in 0 .. count - 1 on the same threads
+    // (thread 0 is the caller's), each i once, in no fixed order; returns
+    // when all are done. A task must write only what belongs to its i or to
+    // its thread. Exceptions are handled as in evaluate.
+    using Task = std::function<void(int thread, std::size_t index)>;
+    void run(std::size_t count, const Task& task);
+
+    // While on, evaluate also keeps each candidate's partitionKey, from the
+    // decoding its scoring made. computeKeys decodes candidates for their
+    // keys alone. partitionKey(i) is the key of the latest batch's i-th.
+    void keepPartitionKeys(bool on) { keepKeys_ = on; }
+    void computeKeys(std::span<const Individual> candidates);
+    std::uint64_t partitionKey(std::size_t i) const { return keys_[i]; }
+
     // Tests only: called on the scoring thread (0 is the caller's) before each
     // candidate is scored, so that a test can make a scoring fail.
     using ScoringHook = std::function<void(int thread, std::size_t candidate)>;
     void setScoringHookForTesting(ScoringHook hook) { scoringHook_ = std::move(hook); }
 
   private:
-    // Takes candidates of the current batch until none is left; an exception
+    // Takes indexes of the current batch until none is left; an exception
     // is kept in failure_ (the first one only) and ends the batch early.
     void work(int thread) noexcept;
-    void scoreBatch(int thread);
+    void runBatch(int thread);
     void waitForBatches(int thread);
+    void score(int thread, std::size_t i);
+    std::uint64_t keyOf(int thread, const Individual& candidate);
 
     ObjectiveId first_;
     ObjectiveId second_;
@@ -68,9 +84,16 @@ class ParallelEvaluator {
     std::vector<std::unique_ptr<ObjectiveEvaluator>> evaluators_;
     std::vector<std::string> messages_;
     ScoringHook scoringHook_;
+    bool keepKeys_ = false;
+    std::vector<std::uint64_t> keys_;
+    // Per thread: decodings made for keys alone.
+    std::vector<DecodedPartition> decodings_;
 
-    // The current batch and the index of the next candidate to take.
-    std::span<Individual> batch_;
+    // The current batch: candidates to score, or a task; its size and the
+    // index of the next one to take.
+    std::span<Individual> candidates_;
+    const Task* task_ = nullptr;
+    std::size_t batchSize_ = 0;
     std::atomic<std::size_t> next_{0};
 
     // Guards what follows; workers wait on `start_` for a new round, the

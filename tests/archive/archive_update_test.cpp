@@ -280,6 +280,10 @@ TEST_P(UpdateArchiveProperties, MatchesThePlainUpdateAfterEveryOffer) {
     ParetoArchive archive(out.file());
     ReferenceArchive reference(referenceOut.file());
     OfferStream stream(shape, 1000 + static_cast<std::uint64_t>(archiveSize));
+    // Offered with keys, the same stream keeps each key beside its member.
+    CapturedOutput keyedOut;
+    ParetoArchive keyed(keyedOut.file());
+    auto keyOf = [](int id) { return static_cast<std::uint64_t>(id) * 0x9E3779B97F4A7C15ull; };
 
     int crowdingReplacements = 0;
     int crowdingRejections = 0;
@@ -298,6 +302,11 @@ TEST_P(UpdateArchiveProperties, MatchesThePlainUpdateAfterEveryOffer) {
 
         archive.updateArchive(offered, archiveSize);
         reference.updateArchive(offered, archiveSize);
+        keyed.updateArchive(offered, archiveSize, keyOf(id));
+        ASSERT_EQ(memberIds(keyed), memberIds(archive)) << "offer " << id;
+        for (int i = 0; i < keyed.size(); ++i) {
+            ASSERT_EQ(keyed.memberKey(i), keyOf(idOf(keyed.members()[i]))) << "offer " << id;
+        }
 
         if (neutral) {
             const bool stored = idOf(archive.members().back()) == id;

@@ -173,6 +173,9 @@ RefusedCase countRefused(std::string name, std::size_t count) {
 }
 
 const char* const kGrouping = "; lines must be grouped by node in the order 1, 2, 3, ...";
+// The end of every grouping error.
+const char* const kOtherLayouts =
+    "; for an edge list in another layout, see python3 -m commpare convert";
 std::string kNoLineFor(int node) {
     return " (node " + std::to_string(node) +
            " has no line: a file that lists each edge in one direction only must list both)";
@@ -208,11 +211,12 @@ std::vector<RefusedCase> refusedCases() {
         networkRefused("NetworkNodeNegative", "1\t2\n-2\t1\n",
                        ":2: node number -2 is below 1; nodes are numbered from 1"),
         networkRefused("NetworkFirstNodeNotOne", "2\t1\n1\t2\n",
-                       ":1: the first node is 2" + std::string(kGrouping)),
+                       ":1: the first node is 2" + std::string(kGrouping) + kOtherLayouts),
         networkRefused("NetworkNodeComesBack", "1\t2\n2\t1\n1\t2\n",
-                       ":3: node 1 follows node 2" + std::string(kGrouping)),
-        networkRefused("NetworkNodeSkipped", "1\t3\n3\t1\n",
-                       ":2: node 3 follows node 1" + std::string(kGrouping) + kNoLineFor(2)),
+                       ":3: node 1 follows node 2" + std::string(kGrouping) + kOtherLayouts),
+        networkRefused(
+            "NetworkNodeSkipped", "1\t3\n3\t1\n",
+            ":2: node 3 follows node 1" + std::string(kGrouping) + kNoLineFor(2) + kOtherLayouts),
         networkRefused("NetworkNeighbourAboveNodeCount", kPath + "4\t5\n",
                        ":7: neighbour 5 is outside the nodes 1 .. 4"),
         networkRefused("NetworkNeighbourZero", "1\t2\n2\t0\n",
@@ -223,11 +227,11 @@ std::vector<RefusedCase> refusedCases() {
                        ":7: neighbour 2147483648 is outside the nodes 1 .. 4"),
         networkRefused("NetworkNeighbourBeyond32Bits", "1\t4294967298\n",
                        ":1: neighbour 4294967298 is outside the nodes 1 .. 1"),
-        networkRefused(
-            "NetworkNodeBeyond32Bits", kPath + "4294967301\t1\n",
-            ":7: node 4294967301 follows node 4" + std::string(kGrouping) + kNoLineFor(5)),
+        networkRefused("NetworkNodeBeyond32Bits", kPath + "4294967301\t1\n",
+                       ":7: node 4294967301 follows node 4" + std::string(kGrouping) +
+                           kNoLineFor(5) + kOtherLayouts),
         networkRefused("NetworkFirstNodeBeyond32Bits", "4294967297\t1\n",
-                       ":1: the first node is 4294967297" + std::string(kGrouping)),
+                       ":1: the first node is 4294967297" + std::string(kGrouping) + kOtherLayouts),
         networkRefused("NetworkMillionCharacterLine", kPath + std::string(1000000, 'z') + "\n",
                        ":7: no tab in '" + std::string(40, 'z') + "..." + kNoTab),
         // NUL bytes and control characters in the first field; a tab ends it.
@@ -834,9 +838,10 @@ TEST_P(OddGroundTruthTest, RunCompletesWithTheDefinedNmi) {
 }
 
 // A negative population builds nothing, as a population of 0 does: the run
-// completes with an empty archive.
+// completes with an empty archive, and a warning says so.
 TEST(AcceptedInput, NegativePopulationRunsWithAnEmptyArchive) {
-    for (const std::string& population : std::vector<std::string>{"-1", std::string(100000, '9')}) {
+    for (const std::string& population :
+         std::vector<std::string>{"-1", std::string(100000, '9'), "0"}) {
         const RunSetup setup =
             pathSetupWith([&](RunArguments& a) { a.populationSize = population; });
         const CompletedRun run = runToCompletion(setup);
@@ -844,7 +849,13 @@ TEST(AcceptedInput, NegativePopulationRunsWithAnEmptyArchive) {
         const std::string tooLarge = "commpare: warning: argument 3 (populationSize) '" +
                                      std::string(40, '9') +
                                      "...' lies outside the 32-bit range; the run uses -1\n";
-        EXPECT_EQ(run.outcome.err, (population == "-1" ? "" : tooLarge) + kSeedLine);
+        const std::string noCandidate =
+            "commpare: warning: argument 3 (populationSize) " +
+            std::string(population == "0" ? "0" : "-1") +
+            " makes no candidate: the archive stays empty and the results list nothing; give a "
+            "population of at least 1\n";
+        EXPECT_EQ(run.outcome.err,
+                  (population.size() > 2 ? tooLarge : "") + noCandidate + kSeedLine);
         EXPECT_EQ(readConsole(run.outcome.out).rest,
                   "Error. There are no individual with expected community number!\n");
         EXPECT_EQ(run.summary["archive"], json::array());
@@ -863,6 +874,140 @@ TEST(AcceptedInput, GroundTruthLineWithoutTabWarnsOnce) {
                   "commpare: warning: community.txt:35: no tab in '35 1'; expected "
                   "'node<TAB>label'; line "
                   "skipped\n");
+}
+
+// ---------------------------------------------------------------------------
+// --strict: each warning about the arguments or inputs of an otherwise
+// accepted run becomes an error line, exit status 2, and no results file
+// appears.
+
+struct StrictCase {
+    std::string name;
+    RunSetup setup;
+    std::vector<std::string> extraArguments;
+    std::string errorLine;  // the warning's text, as the one error line
+};
+
+void PrintTo(const StrictCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::vector<StrictCase> strictCases() {
+    return {
+        {"PopulationZero",
+         pathSetupWith([](RunArguments& a) { a.populationSize = "0"; }),
+         {},
+         "argument 3 (populationSize) 0 makes no candidate: the archive stays empty and the "
+         "results list nothing; give a population of at least 1"},
+        {"PopulationNegative",
+         pathSetupWith([](RunArguments& a) { a.populationSize = "-5"; }),
+         {},
+         "argument 3 (populationSize) -5 makes no candidate: the archive stays empty and the "
+         "results list nothing; give a population of at least 1"},
+        {"UnknownObjective",
+         pathSetupWith([](RunArguments& a) { a.secondObjective = "12"; }),
+         {},
+         "argument 13 (secondObjective) 12 names no objective; each evaluation prints \"Error "
+         "Evaluate Function!\" and scores 0; the ids are 1 to 11, 16 and 17 (commpare "
+         "--objectives)"},
+        {"MissingTruthFile",
+         pathSetupWith([](RunArguments& a) { a.measureType = "0"; }),
+         {"--truth", "absent.txt"},
+         "absent.txt"},
+        {"EdgeListedOneWay",
+         pathSetup("1\t2\n2\t1\n2\t3\n3\t2\n3\t4\n4\t3\n4\t1\n"),
+         {},
+         "net.txt"},
+    };
+}
+
+class StrictRun : public ::testing::TestWithParam<StrictCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Warnings, StrictRun, ::testing::ValuesIn(strictCases()),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_P(StrictRun, StopsWithTheWarningsLineAndNoResults) {
+    const StrictCase& c = GetParam();
+    Sandbox box;
+    for (const InputFile& input : c.setup.files) {
+        place(box, input);
+    }
+    // Without --strict the run completes with the warning.
+    std::vector<std::string> arguments = c.setup.arguments.list();
+    arguments.insert(arguments.end(), c.extraArguments.begin(), c.extraArguments.end());
+    const RunOutcome warned = box.run(arguments, seeded("1"));
+    ASSERT_TRUE(warned.exitedWith(0)) << warned.describe();
+    EXPECT_NE(warned.err.find("commpare: warning: "), std::string::npos) << warned.err;
+    EXPECT_NE(warned.err.find(c.errorLine), std::string::npos) << warned.err;
+    std::filesystem::remove(box.file(c.setup.arguments.resultFileName()));
+    std::filesystem::remove(box.file(c.setup.arguments.jsonFileName()));
+
+    arguments.insert(arguments.begin(), "--strict");
+    const RunOutcome stopped = box.run(arguments, seeded("1"));
+    EXPECT_TRUE(stopped.exitedWith(2)) << stopped.describe();
+    const std::string prefix = "commpare: error (--strict): ";
+    const std::size_t at = stopped.err.find(prefix);
+    ASSERT_NE(at, std::string::npos) << stopped.err;
+    EXPECT_NE(stopped.err.find(c.errorLine, at), std::string::npos) << stopped.err;
+    EXPECT_EQ(stopped.err.find("commpare: warning: "), std::string::npos) << stopped.err;
+    std::vector<std::string> inputs;
+    for (const InputFile& input : c.setup.files) {
+        inputs.push_back(input.name);
+    }
+    std::sort(inputs.begin(), inputs.end());
+    EXPECT_EQ(box.fileNames(), inputs) << "no results file";
+}
+
+// Objectives that did not conflict are a finding about the pair, not a fault
+// of the input: under --strict the run still completes with the warning.
+TEST(StrictRunWithoutWarnings, ObjectivesThatDoNotConflictStillComplete) {
+    RunSetup setup = pathSetupWith([](RunArguments& a) {
+        a.populationSize = "1";
+        a.crossoverRate = "0";
+    });
+    Sandbox box;
+    for (const InputFile& input : setup.files) {
+        place(box, input);
+    }
+    std::vector<std::string> arguments = setup.arguments.list();
+    arguments.push_back("--strict");
+    const RunOutcome run = box.run(arguments, seeded("1"));
+    ASSERT_TRUE(run.exitedWith(0)) << run.describe();
+    EXPECT_EQ(run.err, kSeedLine +
+                           "commpare: warning: every archive member ended with the objective "
+                           "values (0, 1): objectives 16 and 17 did not conflict on this "
+                           "network, so the front is a single point\n");
+    EXPECT_EQ(box.fileNames(), expectedFiles(setup));
+}
+
+// A run without a warning is the same run under --strict, byte for byte.
+TEST(StrictRunWithoutWarnings, WritesTheSameFiles) {
+    const RunSetup setup = karateSetup(karateReference(), karateGroundTruth());
+    Sandbox plain;
+    Sandbox strict;
+    for (const InputFile& input : setup.files) {
+        place(plain, input);
+        place(strict, input);
+    }
+    const RunOutcome a = plain.run(setup.arguments.list(), seeded("3"));
+    std::vector<std::string> arguments = setup.arguments.list();
+    arguments.push_back("--strict");
+    const RunOutcome b = strict.run(arguments, seeded("3"));
+    ASSERT_TRUE(a.exitedWith(0)) << a.describe();
+    ASSERT_TRUE(b.exitedWith(0)) << b.describe();
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.err, b.err);
+    // All but the clock's line.
+    auto untimed = [&](const Sandbox& box) {
+        std::string text;
+        for (const std::string& line : splitLines(box.read(setup.arguments.resultFileName()))) {
+            if (!line.starts_with("the used time")) {
+                text += line + "\n";
+            }
+        }
+        return text;
+    };
+    EXPECT_EQ(untimed(plain), untimed(strict));
 }
 
 }  // namespace

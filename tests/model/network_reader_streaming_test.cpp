@@ -24,6 +24,9 @@
 namespace commpare {
 namespace {
 
+const char* const kOtherLayouts =
+    "; for an edge list in another layout, see python3 -m commpare convert";
+
 // The whole text split into lines, then read line by line: the plain form of
 // the reader's rules.
 Network plainParseNetwork(std::string_view text, const std::string& fileName) {
@@ -86,7 +89,8 @@ Network plainParseNetwork(std::string_view text, const std::string& fileName) {
             if (*node != current + 1) {
                 if (current == 0) {
                     fail(number, "the first node is " + asWritten(*node, line.substr(0, tab)) +
-                                     "; lines must be grouped by node in the order 1, 2, 3, ...");
+                                     "; lines must be grouped by node in the order 1, 2, 3, ..." +
+                                     kOtherLayouts);
                 }
                 std::string hint;
                 if (*node > current + 1) {
@@ -97,7 +101,7 @@ Network plainParseNetwork(std::string_view text, const std::string& fileName) {
                 fail(number, "node " + asWritten(*node, line.substr(0, tab)) + " follows node " +
                                  std::to_string(current) +
                                  "; lines must be grouped by node in the order 1, 2, 3, ..." +
-                                 hint);
+                                 hint + kOtherLayouts);
             }
             if (current > 0) {
                 offsets.push_back(static_cast<int>(raw.size()));

@@ -114,14 +114,17 @@ INSTANTIATE_TEST_SUITE_P(
                      "net.txt:1: node number 0 is below 1; nodes are numbered from 1"},
         RejectedCase{"DoesNotStartAtOne", "2\t1\n",
                      "net.txt:1: the first node is 2; lines must be grouped by node in the "
-                     "order 1, 2, 3, ..."},
+                     "order 1, 2, 3, ...; for an edge list in another layout, see python3 -m "
+                     "commpare convert"},
         RejectedCase{"NodeComesBack", "1\t2\n2\t1\n1\t3\n",
                      "net.txt:3: node 1 follows node 2; lines must be grouped by node in the "
-                     "order 1, 2, 3, ..."},
+                     "order 1, 2, 3, ...; for an edge list in another layout, see python3 -m "
+                     "commpare convert"},
         RejectedCase{"NodeSkipped", "1\t3\n3\t1\n",
                      "net.txt:2: node 3 follows node 1; lines must be grouped by node in the "
                      "order 1, 2, 3, ... (node 2 has no line: a file that lists each edge in "
-                     "one direction only must list both)"},
+                     "one direction only must list both); for an edge list in another layout, "
+                     "see python3 -m commpare convert"},
         RejectedCase{"NeighbourBeyondNodes", "1\t2\n",
                      "net.txt:1: neighbour 2 is outside the nodes 1 .. 1"},
         RejectedCase{"NeighbourZero", "1\t2\n2\t0\n",

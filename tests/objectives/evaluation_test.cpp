@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objective_test_support.h"
+#include "objectives/objective_table.h"
 #include "objectives/objectives.h"
 #include "random_cases.h"
 #include "reference_objectives.h"
@@ -167,6 +168,25 @@ TEST(DescriptionLength, OutOfMemoryIsReportedAndChangesNoValue) {
         }
         EXPECT_EQ(printed, expected.messages) << c.description;
     }
+}
+
+}  // namespace
+}  // namespace commpare
+
+namespace commpare {
+namespace {
+
+// The id list that messages and the usage text print comes from the table.
+TEST(ObjectiveTable, ListsItsIdsAsRanges) {
+    EXPECT_EQ(objectiveIdList(), "1 to 11, 16 and 17");
+    EXPECT_EQ(objectiveIdList(true), "1-11, 16, 17");
+    int speaking = 0;
+    for (const ObjectiveEntry& entry : objectiveEntries()) {
+        EXPECT_TRUE(isKnownObjective(entry.id)) << entry.id;
+        speaking += entry.speaksOnRepeats ? 1 : 0;
+    }
+    EXPECT_EQ(speaking, 1) << "only description length prints messages of its own";
+    EXPECT_TRUE(findObjective(9)->speaksOnRepeats);
 }
 
 }  // namespace

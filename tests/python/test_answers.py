@@ -197,3 +197,38 @@ def test_progress_true_draws_a_bar_on_standard_error(capsys):
     commpare.run(karate(), seed=2, population=10, generations=7, progress=True)
     err = capsys.readouterr().err
     assert "7/7" in err and "generation" in err
+
+
+# (case, first line, extra arguments, whether it becomes an edge, the note on stderr)
+FIRST_LINES = [
+    ("header row named by its columns", "Source,Target,Weight", [], False, None),
+    ("header row given by --header", "left right", ["--header"], False, None),
+    ("first line of words read as an edge", "left right", [], True,
+     "the first line ('left right') was read as an edge; give --header if it names the "
+     "columns"),
+]
+
+
+@pytest.mark.parametrize("first, extra, edge, note", [c[1:] for c in FIRST_LINES],
+                         ids=[c[0] for c in FIRST_LINES])
+def test_run_subcommand_reads_a_header_row_or_notes_the_first_line(tmp_path, first, extra,
+                                                                  edge, note):
+    import os
+    import subprocess
+
+    lines = [first] + [f"{u},{v},1" for u, v in karate().edges]
+    (tmp_path / "club.csv").write_text("\n".join(lines) + "\n")
+    done = subprocess.run(["/usr/bin/python3", "-m", "commpare", "run", str(tmp_path / "club.csv"),
+                           "--out", str(tmp_path / "out"), "--seed", "1", "--population", "10",
+                           "--generations", "3", *extra], capture_output=True, text=True,
+                          env=dict(os.environ, PYTHONPATH=str(ROOT / "python")))
+    assert done.returncode == 0, done.stderr
+    loaded = commpare.load(tmp_path / "out" / "club.csv_16_17_result.json")
+    words = first.replace(",", " ").split()[:2]
+    # With two words among them the node ids stay texts.
+    expected = [str(v) for v in range(34)] + words if edge else list(range(34))
+    assert sorted(loaded.nodes, key=str) == sorted(expected, key=str)
+    if note:
+        assert f"note: {tmp_path / 'club.csv'}:1: {note}" in done.stderr
+    else:
+        assert "note:" not in done.stderr

@@ -269,12 +269,11 @@ def test_bad_arguments_raise_with_a_clear_message(arguments, kind, message):
     (42, {}, TypeError, "graph must be a networkx graph"),
     ([(1, 2), (3,)], {1: 0, 2: 0}, TypeError, "edge 1 ((3,)) is not a pair"),
     ([(1, 1)], {1: 0}, ValueError, "no edge between two distinct nodes"),
-    ([(1, 2), (2, 3)], {1: 0, 2: 1, 3: 0}, ValueError, "is not connected in the network"),
     ([(1, 2), (2, 3)], {1: 0, 2: 0}, ValueError, "gives no community to 1 nodes"),
     ([(1, 2), (2, 3)], {1: 0, 2: 0, 3: 0, 4: 1}, ValueError, "names 4, which is not a node"),
     ("/nonexistent/net.txt", {}, ValueError, "/nonexistent/net.txt: cannot read"),
-], ids=["not a graph", "not a pair", "only a self-loop", "disconnected community",
-        "node without community", "unknown node", "missing file"])
+], ids=["not a graph", "not a pair", "only a self-loop", "node without community",
+        "unknown node", "missing file"])
 def test_evaluate_refuses_what_it_cannot_score(graph, partition, kind, message):
     with pytest.raises(kind) as error:
         commpare.evaluate(graph, partition, [8])

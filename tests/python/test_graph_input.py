@@ -187,6 +187,7 @@ def two_triangles_and_a_lone_node():
     return graph
 
 
+@pytest.mark.filterwarnings("ignore:every archive member ended with the objective values")
 @pytest.mark.parametrize("search", ["design", "guided"])
 @pytest.mark.parametrize("first, second", [(1, 2), (3, 4), (5, 6), (7, 8), (9, 10), (11, 16),
                                            (17, 5)])

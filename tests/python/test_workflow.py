@@ -224,6 +224,33 @@ def test_second_invocation_runs_nothing(tiny):
         assert path.stat().st_mtime_ns == stamp, path
 
 
+def test_a_run_that_only_warns_fails_the_sweep_named(tmp_path):
+    """Every sweep run is --strict: a ground truth numbered from 0 (so node 34 has no label)
+    makes a run that would warn and write junk fail, and the sweep names it."""
+    binary = commpare_binary()
+    command = snakemake_command()
+    truth = [line.split("\t") for line in
+             (ROOT / "examples" / "karate" / "community.txt").read_text().splitlines()]
+    (tmp_path / "zero.txt").write_text("".join(f"{int(node) - 1}\t{label}\n"
+                                               for node, label in truth))
+    config = tiny_config(None, tmp_path / "results")
+    config["networks"] = {"shifted": {"network": str(ROOT / "examples" / "karate" / "karate.txt"),
+                                      "communities": str(tmp_path / "zero.txt"), "measure": 0}}
+    config.update(pairs=["16_17"], repetitions=1)
+    config["reference"]["randomisations"] = 1
+    config_path = tmp_path / "config.yaml"
+    config_path.write_text(json.dumps(config, indent=1))
+    done = invoke(command, tmp_path, config_path, binary)
+    assert done.returncode != 0
+    folder = sweep.run_folder(str(tmp_path / "results"), "shifted", 16, 17, 1)
+    named = re.search(r"sweep run failed: network shifted, pair 16_17, repetition 1: commpare "
+                      r"exited with status 2: commpare: error \(--strict\): (.*) \(console output "
+                      r"in (.*)\)", done.stderr)
+    assert named, done.stderr[-3000:]
+    assert "community.txt" in named.group(1) and named.group(2) == folder
+    assert not list(pathlib.Path(folder).glob("network.txt_*"))
+
+
 @pytest.mark.parametrize("change, message", [
     ({"pairs": ["16_16"]}, "pairs: '16_16' pairs objective 16 with itself"),
     ({"pairs": [[3, 12]]}, "pairs: 12 is not an objective id"),

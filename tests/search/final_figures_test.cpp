@@ -192,10 +192,8 @@ TEST(MarkFront, DuplicatesPointToTheEarliestAndTiesKeepOnlyTheEarlierPartition) 
     };
     markFront(members);
     const std::vector<bool> dominated = {false, false, true, false, true, true, true, false};
-    const std::vector<std::optional<int>> duplicateOf = {std::nullopt, std::nullopt,
-                                                         std::nullopt, 0,
-                                                         std::nullopt, std::nullopt,
-                                                         2, std::nullopt};
+    const std::vector<std::optional<int>> duplicateOf = {
+        std::nullopt, std::nullopt, std::nullopt, 0, std::nullopt, std::nullopt, 2, std::nullopt};
     for (std::size_t i = 0; i < members.size(); ++i) {
         EXPECT_EQ(members[i].dominated, dominated[i]) << "member " << i;
         EXPECT_EQ(members[i].duplicateOf, duplicateOf[i]) << "member " << i;

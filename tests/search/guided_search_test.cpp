@@ -71,6 +71,35 @@ TEST(GuidedSearch, StructuredMembersAreLinksAndKeepCliquesWhole) {
     }
 }
 
+// Plans drawn in population order fix the structured members: built in any
+// order and in any slot's scratch memory, each plan gives the same genes, and
+// one drawn plan costs four draws of the run's generator at most.
+TEST(GuidedSearch, PlansGiveTheSameGenesInAnyOrderAndSlot) {
+    const Network network = ringOfCliques();
+    GuidedSearch search(network, 2);
+    search.reserveSlots(3);
+    RandomSource random(5);
+    std::vector<PropagationPlan> plans;
+    std::vector<std::vector<int>> forward;
+    for (int i = 0; i < 8; ++i) {
+        RandomSource counter(random.state());
+        plans.push_back(search.drawPlan(random));
+        int draws = 0;
+        while (counter.state() != random.state() && draws < 5) {
+            counter.rand();
+            ++draws;
+        }
+        EXPECT_TRUE(draws == 3 || draws == 4) << "plan " << i << " took " << draws << " draws";
+        forward.emplace_back();
+        search.structuredGenes(plans.back(), forward.back(), 0);
+    }
+    for (int i = 7; i >= 0; --i) {
+        std::vector<int> genes;
+        search.structuredGenes(plans[i], genes, i % 3);
+        EXPECT_EQ(genes, forward[i]) << "plan " << i;
+    }
+}
+
 TEST(GuidedSearch, SameGeneratorStateGivesTheSameCandidates) {
     const Network network = ringOfCliques();
     GuidedSearch first(network, 3);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -250,6 +251,7 @@ struct RunCase {
     IdPair ids;
     int population;
     int selection;
+    SearchKind search = SearchKind::Design;
 };
 
 // Everything a run yields, as text: the JSON figures with the time and the
@@ -292,6 +294,7 @@ RunRecord record(const RunCase& c, const Network& network, int threads,
     settings.measure = measureType(parameters);
     settings.threads = threads;
     settings.seed = 4242;
+    settings.search = c.search;
     inputs.network = network;
     inputs.referenceData = {ReferencePoint{}, ReferencePoint{}};
     inputs.referenceData[1].firstValue = 0.5;
@@ -331,6 +334,16 @@ TEST(EvaluationOrder, ThreadCountsAndSchedulesGiveTheSameRun) {
         {"description length twice, loops and repeats", Shape::multigraph, 60, {9, 9}, 6, 0},
         {"unknown id", Shape::simple, 80, {12, 8}, 8, 2},
         {"cut ratio and community score", Shape::multigraph, 100, {3, 10}, 7, 1},
+        // The guided search's label propagation runs share the threads too.
+        {"guided, modularity halves", Shape::simple, 400, {16, 17}, 23, 2, SearchKind::Guided},
+        {"guided, links listed one way", Shape::oneWay, 300, {8, 1}, 18, 1, SearchKind::Guided},
+        {"guided, description length prints",
+         Shape::multigraph,
+         200,
+         {9, 16},
+         15,
+         0,
+         SearchKind::Guided},
     };
     for (const RunCase& c : cases) {
         const Network network = randomNetwork(c.nodes, c.shape, 17);
@@ -383,6 +396,42 @@ TEST(EvaluationOrder, EveryIdPairGivesTheSameRunScoredEitherWay) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace commpare
+
+namespace commpare {
+namespace {
+
+std::size_t distinctPartitions(const std::vector<std::vector<int>>& genes) {
+    std::set<std::vector<int>> seen;
+    for (const std::vector<int>& g : genes) {
+        seen.insert(decodeGenes(g).labels);
+    }
+    return seen.size();
+}
+
+// On small networks the searches soon make the same partition many times over.
+// The design's archive keeps such copies side by side; the guided archive
+// holds each partition once.
+TEST(GuidedArchive, HoldsEachPartitionOnce) {
+    int designCopies = 0;
+    for (const int nodes : {16, 24, 40}) {
+        const Network network = randomNetwork(nodes, Shape::simple, 9);
+        for (const IdPair ids : {IdPair{16, 17}, IdPair{8, 1}}) {
+            RunCase c{"small", Shape::simple, nodes, ids, 20, 0, SearchKind::Guided};
+            const RunRecord guided = record(c, network, 2, EvaluationSchedule::automatic);
+            EXPECT_EQ(distinctPartitions(guided.genes), guided.genes.size())
+                << nodes << " nodes, ids " << ids.first << ", " << ids.second;
+            EXPECT_GT(guided.genes.size(), 1u);
+            c.search = SearchKind::Design;
+            const RunRecord design = record(c, network, 2, EvaluationSchedule::automatic);
+            designCopies +=
+                static_cast<int>(design.genes.size() - distinctPartitions(design.genes));
+        }
+    }
+    EXPECT_GT(designCopies, 0) << "the networks make no copies: the test shows nothing";
 }
 
 }  // namespace

@@ -223,9 +223,12 @@ class Plan:
         return derived_seed(self.seed, net, "reference")
 
     def commpare_arguments(self, measure):
-        """Arguments 1 to 13 of a sweep run, in the run's own folder."""
+        """The options and arguments 1 to 13 of a sweep run, in the run's own folder: every
+        run is --strict, so that a run whose arguments or inputs only get a warning (a ground
+        truth that misses nodes, an edge listed one way, ...) fails, named, instead of
+        counting as a success."""
         p = self.parameters
-        return [p["exit_type"], p["archive_size"], p["population_size"], p["generation_count"],
+        return ["--strict", p["exit_type"], p["archive_size"], p["population_size"], p["generation_count"],
                 repr(float(p["crossover_rate"])), repr(float(p["mutation_rate"])),
                 "network.txt", "reference.txt", measure, 2, 1]
 

@@ -1,0 +1,79 @@
+"""The partition shapes that `evaluate` and `ground_truth` accept, read into one form: rows
+(node index or None, the caller's node, community label), one per node the partition names.
+
+A partition is
+  - a mapping node -> label;
+  - the name of a node attribute of the graph;
+  - a file of "node label" lines;
+  - a list of communities, each a set or list of nodes (as networkx returns them);
+  - an igraph VertexClustering, or a membership list: one label per node, in the order of
+    the graph's nodes (networkx's `list(G)`, igraph's vertex indexes);
+  - any object with a `communities` attribute holding such a list (cdlib's NodeClustering).
+A community need not be connected in the graph.
+"""
+
+import collections.abc
+import os
+
+from . import formats
+
+SHAPES = ("a mapping node -> label, a node attribute name, a file, a list of communities (sets "
+          "or lists of nodes), an igraph VertexClustering or membership list, or an object with "
+          "a `communities` attribute")
+
+
+def _is_label(value):
+    """A community label rather than a community: anything but a non-text collection."""
+    return isinstance(value, (str, bytes)) or not isinstance(value, collections.abc.Iterable)
+
+
+def _igraph_names(graph):
+    names = graph.vs["name"] if "name" in graph.vs.attributes() else None
+    if names is None or len(set(names)) != len(names):
+        names = list(range(graph.vcount()))
+    return names
+
+
+def _file_rows(network, path):
+    try:
+        records = formats.read_label_pairs(path)
+    except formats.FormatError as error:
+        raise ValueError(str(error)) from None
+    by_text = {str(node): node for node in network.nodes}
+    return [(network.index.get(by_text.get(label)), by_text.get(label, label), community)
+            for _, label, community in records]
+
+
+def partition_rows(network, partition, name):
+    """(node index or None, node, label) rows of `partition` (see the module's shapes), in
+    the partition's own order. `name` names the argument in the messages ("ground truth"
+    for the argument ground_truth)."""
+    if isinstance(partition, collections.abc.Mapping):
+        return [(network.index.get(node), node, label) for node, label in partition.items()]
+    if isinstance(partition, (str, os.PathLike)):
+        text = os.fspath(partition)
+        if isinstance(partition, str) and any(text in data
+                                              for data in network.attributes.values()):
+            return [(i, node, network.attributes.get(node, {}).get(text))
+                    for i, node in enumerate(network.nodes)]
+        if not os.path.isfile(text):
+            raise ValueError(f"{name} '{text}' is neither a node attribute nor a file")
+        return _file_rows(network, text)
+    if type(partition).__module__.split(".")[0] == "igraph" and hasattr(partition, "membership"):
+        names = _igraph_names(partition.graph)
+        return [(network.index.get(node), node, label)
+                for node, label in zip(names, partition.membership)]
+    if hasattr(partition, "communities"):
+        return partition_rows(network, partition.communities, name)
+    if isinstance(partition, collections.abc.Iterable) and not isinstance(partition, bytes):
+        items = list(partition)
+        if items and all(_is_label(item) for item in items):
+            if len(items) != len(network.nodes):
+                raise ValueError(f"{name} as a membership list gives {len(items)} labels for "
+                                 f"{len(network.nodes)} nodes")
+            return [(i, node, label) for i, (node, label) in enumerate(zip(network.nodes,
+                                                                             items))]
+        return [(network.index.get(node), node, c)
+                for c, community in enumerate(items) for node in community]
+    raise TypeError(f"{name.replace(' ', '_')} must be {SHAPES}, not "
+                    f"{type(partition).__name__}")
