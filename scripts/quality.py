@@ -21,6 +21,10 @@ writes beside its results file. From it come
             generations, the final normalisation and selection; the initial
             population is not timed).
 
+The weighted graphs (communities held only by the weights of a dense graph)
+are run with --weights, and leave out pairs with id 9, which takes whole-number
+weights only; igraph's peers get the same weights.
+
 igraph's Leiden (modularity) and Louvain run on the same graphs over
 --peer-seeds seeds of Python's generator (which igraph draws from). NMI is
 2 I / (H_A + H_B) throughout, the tool's own definition and igraph's "nmi".
@@ -60,6 +64,13 @@ GRAPHS.update({
     "lfr1k-mu0.5": (["lfr", "--n", "1000", "--mu", "0.5", *LFR_COMMON], "lfr1k", None),
     "lfr10k-mu0.3": (["lfr", "--n", "10000", "--mu", "0.3", *LFR_COMMON], "lfr10k", None),
     "karate": (None, "karate", None),
+    # Communities held only by the weights: a complete graph of 60 nodes, and a
+    # sparser one of 500 where each node has more links out of its group than
+    # in it. Both searches read them with --weights, igraph's peers with weights=.
+    "weighted60": (["weighted", "--groups", "3", "--size", "20", "--inside", "10",
+                    "--between", "1", "--noise", "0.5"], "weighted", None),
+    "weighted500": (["weighted", "--groups", "10", "--size", "50", "--density", "0.2",
+                     "--inside", "6", "--between", "1", "--noise", "0.5"], "weighted", None),
 })
 PAIRS = [(16, 17), (8, 1), (8, 11), (1, 2), (4, 9)]
 SEARCHES = ["design", "guided"]
@@ -82,7 +93,15 @@ PRESETS = {
 
 
 def pairs_of(settings, name):
-    return settings.get("limits", {}).get(name, {}).get("pairs", settings["pairs"])
+    pairs = settings.get("limits", {}).get(name, {}).get("pairs", settings["pairs"])
+    if is_weighted(name):
+        # Id 9 counts links and takes whole-number weights only; these are real.
+        pairs = [pair for pair in pairs if 9 not in pair]
+    return pairs
+
+
+def is_weighted(name):
+    return GRAPHS.get(name, (None, None, None))[1] == "weighted"
 
 
 def seeds_of(settings, name):
@@ -116,6 +135,10 @@ def make_graph(name, directory):
     figures = {"name": name, "kind": kind, "nodes": graph.vcount(), "edges": graph.ecount(),
                "mixing": mixing, "zout": x,
                "communities": len(set(truth))}
+    if "weight" in graph.es.attributes():
+        total = sum(graph.es["weight"])
+        figures["weight_mixing"] = sum(e["weight"] for e in graph.es
+                                       if truth[e.source] != truth[e.target]) / total
     match = re.search(r"mixing\s+(\S+)\s+(\S+)", printed)
     if match:
         figures["requested_mixing"] = float(match.group(1))
@@ -126,21 +149,25 @@ def make_graph(name, directory):
 def read_graph(directory):
     import igraph as ig
 
-    edges = set()
+    edges = {}
     n = 0
     for line in (directory / "network.txt").read_text().splitlines():
         if not line.strip():
             continue
-        u, v = (int(field) for field in line.split("\t")[:2])
+        fields = line.split("\t")
+        u, v = int(fields[0]), int(fields[1])
         n = max(n, u, v)
         if u != v:
-            edges.add((min(u, v) - 1, max(u, v) - 1))
+            edges[min(u, v) - 1, max(u, v) - 1] = float(fields[2]) if len(fields) > 2 else None
     truth = [0] * n
     for line in (directory / "community.txt").read_text().splitlines():
         if line.strip():
             node, label = line.split("\t")[:2]
             truth[int(node) - 1] = label.strip()
-    return ig.Graph(n=n, edges=sorted(edges)), truth
+    graph = ig.Graph(n=n, edges=sorted(edges))
+    if any(weight is not None for weight in edges.values()):
+        graph.es["weight"] = [edges[pair] for pair in sorted(edges)]
+    return graph, truth
 
 
 def peers(directory, seeds):
@@ -150,15 +177,18 @@ def peers(directory, seeds):
     graph, truth = read_graph(directory)
     numbers = {}
     truth_ids = [numbers.setdefault(label, len(numbers)) for label in truth]
+    weights = "weight" if "weight" in graph.es.attributes() else None
     found = {"leiden": [], "louvain": []}
     for seed in range(1, seeds + 1):
         random.seed(seed)
-        leiden = graph.community_leiden(objective_function="modularity", n_iterations=-1)
+        leiden = graph.community_leiden(objective_function="modularity", n_iterations=-1,
+                                        weights=weights)
         random.seed(seed)
-        louvain = graph.community_multilevel()
+        louvain = graph.community_multilevel(weights=weights)
         for key, clustering in (("leiden", leiden), ("louvain", louvain)):
             nmi = ig.compare_communities(truth_ids, clustering.membership, method="nmi")
-            found[key].append({"nmi": nmi, "Q": graph.modularity(clustering.membership)})
+            found[key].append({"nmi": nmi, "Q": graph.modularity(clustering.membership,
+                                                                 weights=weights)})
     return {key: {"nmi": statistics.fmean(r["nmi"] for r in rows),
                   "Q": statistics.fmean(r["Q"] for r in rows), "runs": len(rows)}
             for key, rows in found.items()}
@@ -172,7 +202,8 @@ def run_once(binary, graph_dir, run_dir, pair, search, seed, settings, selection
         if not target.exists():
             shutil.copyfile(graph_dir / name, target)
     (run_dir / "reference.txt").write_text(settings["reference_text"])
-    command = [str(binary), "--quiet", "--search", search, "1", str(settings["archive"]),
+    weights = ["--weights"] if is_weighted(graph_dir.name) else []
+    command = [str(binary), "--quiet", *weights, "--search", search, "1", str(settings["archive"]),
                str(settings["population"]), str(settings["generations"]), "0.8", "0.2",
                "network.txt", "reference.txt", "0", str(selection), "1", str(pair[0]),
                str(pair[1])]
@@ -281,6 +312,8 @@ def graph_label(figures):
         return f"four groups, z_out {figures['zout']}"
     if figures["kind"] == "karate":
         return "karate club"
+    if figures["kind"] == "weighted":
+        return f"weighted {figures['nodes']:,}, weight μ {figures['weight_mixing']:.2f}"
     return f"LFR {figures['nodes']:,}, μ {figures['mixing']:.2f}"
 
 
@@ -319,6 +352,12 @@ def target_lines(graphs, table):
             guided = row(name, pair, "guided")
             if guided is not None and guided["best"] is not None:
                 add("best ≥ 0.9", name, pair, f"{guided['best']:.3f}", guided["best"] >= 0.9)
+    for name in (n for n, f in graphs.items() if f["kind"] == "weighted"):
+        guided = row(name, (16, 17), "guided")
+        peer = leiden(name)
+        if guided is not None and guided["best"] is not None and peer is not None:
+            add("weighted: best ≥ weighted Leiden − 0.02", name, (16, 17),
+                f"{guided['best']:.3f} vs {peer:.3f}", guided["best"] >= peer - 0.02)
     hard = [n for n, f in graphs.items()
             if (f["kind"] == "gn" and f["zout"] >= 8)
             or (f["kind"] == "lfr1k" and f.get("requested_mixing", 0) >= 0.5)]

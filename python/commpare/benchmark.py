@@ -12,6 +12,13 @@ running the same command again writes the same bytes.
        commpare's measure type 4.
   lfr  networkx's LFR benchmark graph, its parameters exposed. Self-loops it
        creates are dropped (and counted).
+  weighted
+       --groups groups of --size consecutive nodes whose communities exist only
+       in the weights: every pair of nodes is linked with probability
+       --density (1: a complete graph, the same inside and between groups),
+       with weight --inside inside a group and --between across groups, each
+       multiplied by 1 + --noise * u for u uniform in [-1, 1]. The network
+       file carries the weight as a third column, read with commpare --weights.
 
 A seed whose graph cannot be used is replaced by the next seed (up to
 --tries seeds in all), and the script says so on standard error: an LFR
@@ -137,6 +144,26 @@ def lfr_graph(args, seed):
     return graph, membership
 
 
+def weighted_graph(args, seed):
+    import random
+
+    import networkx as nx
+
+    draw = random.Random(seed)
+    n = args.groups * args.size
+    graph = nx.Graph()
+    graph.add_nodes_from(range(n))
+    for u in range(n):
+        for v in range(u + 1, n):
+            if args.density < 1 and draw.random() >= args.density:
+                continue
+            base = args.inside if u // args.size == v // args.size else args.between
+            weight = base * (1 + args.noise * draw.uniform(-1, 1)) if args.noise else base
+            graph.add_edge(u, v, weight=weight)
+    membership = [node // args.size + 1 for node in range(n)]
+    return graph, membership
+
+
 def check_no_isolated(graph):
     isolated = sorted(node + 1 for node in graph.nodes if graph.degree(node) == 0)
     if isolated:
@@ -152,6 +179,8 @@ def build(args):
         try:
             if args.kind == "gn":
                 graph, membership = gn_graph(args.zout, seed)
+            elif args.kind == "weighted":
+                graph, membership = weighted_graph(args, seed)
             else:
                 with AttemptTimer(args.attempt_seconds):
                     graph, membership = lfr_graph(args, seed)
@@ -181,9 +210,13 @@ def realised(graph, membership):
     sizes = {}
     for label in membership:
         sizes[label] = sizes.get(label, 0) + 1
+    total = sum(w for _, _, w in graph.edges(data="weight", default=1))
+    crossing_weight = sum(w for u, v, w in graph.edges(data="weight", default=1)
+                          if membership[u] != membership[v])
     return {
         "edges": edges,
         "mixing": crossing / edges,
+        "weight_mixing": crossing_weight / total,
         "average_degree": 2 * edges / len(degrees),
         "min_degree": min(degrees),
         "max_degree": max(degrees),
@@ -206,6 +239,13 @@ def report(args, seed, figures, out):
         row("zout", f"{args.zout:g}", f"{figures['zout']:.3f}")
         row("mixing", f"{args.zout / GN_DEGREE:.3f}", f"{figures['mixing']:.3f}")
         row("degree range", "", f"{figures['min_degree']}..{figures['max_degree']}")
+        return
+    if args.kind == "weighted":
+        row("nodes", f"{args.groups * args.size}", f"{args.groups * args.size}")
+        row("density", f"{args.density:g}",
+            f"{figures['edges'] / math.comb(args.groups * args.size, 2):.3f}")
+        row("mixing", "", f"{figures['mixing']:.3f}")
+        row("weight mixing", "", f"{figures['weight_mixing']:.3f}")
         return
     row("nodes", f"{args.n}", f"{args.n}")
     row("mixing", f"{args.mu:.3f}", f"{figures['mixing']:.3f}")
@@ -280,7 +320,38 @@ def parse_arguments(argv, prog="benchmark_graphs.py"):
                      help="give up on a seed after this many seconds, 0 for no limit "
                      "(default: %(default)s); an attempt cut short makes the result depend "
                      "on the machine's speed")
+    weighted = kinds.add_parser(
+        "weighted", parents=[common],
+        help="groups that exist only in the weights of a dense or complete graph",
+        description="GROUPS groups of SIZE consecutive nodes; every pair linked with "
+        "probability DENSITY, weighted INSIDE within a group and BETWEEN across groups, "
+        "each weight jittered by a factor 1 + NOISE * u, u uniform in [-1, 1]. The weight is "
+        "the network file's third column (commpare --weights).",
+    )
+    weighted.add_argument("--groups", type=positive_int, default=3, help="number of groups "
+                          "(default: %(default)s)")
+    weighted.add_argument("--size", type=positive_int, default=20, help="nodes per group "
+                          "(default: %(default)s)")
+    weighted.add_argument("--density", type=float, default=1.0, help="probability that a pair "
+                          "is linked, above 0 and at most 1 (default: %(default)s)")
+    weighted.add_argument("--inside", type=float, default=10.0, help="weight inside a group "
+                          "(default: %(default)s)")
+    weighted.add_argument("--between", type=float, default=1.0, help="weight across groups "
+                          "(default: %(default)s)")
+    weighted.add_argument("--noise", type=float, default=0.0, help="relative jitter of each "
+                          "weight, 0 to below 1 (default: %(default)s)")
     args = parser.parse_args(argv)
+    if args.kind == "weighted":
+        if not 0 < args.density <= 1:
+            parser.error(f"--density must lie above 0 and at most 1, not {args.density:g}")
+        for name in ("inside", "between"):
+            value = getattr(args, name)
+            if not math.isfinite(value) or value <= 0:
+                parser.error(f"--{name} must be a finite number above 0, not {value:g}")
+        if not 0 <= args.noise < 1:
+            parser.error(f"--noise must lie in 0 .. below 1, not {args.noise:g}")
+        if args.groups * args.size < 2:
+            parser.error("a weighted benchmark needs at least two nodes")
     if args.kind == "gn" and not 0 <= args.zout <= GN_DEGREE:
         parser.error(f"--zout must lie in 0 .. {GN_DEGREE}, not {args.zout:g}")
     if args.kind == "lfr":
@@ -302,7 +373,12 @@ def main(argv=None, prog="benchmark_graphs.py"):
 
 def produce(args):
     graph, membership, seed = build(args)
-    write_files(args.out, [(args.name, network_text(graph.adj, shift=1)),
+    weights = None
+    if args.kind == "weighted":
+        weights = {}
+        for u, v, w in graph.edges(data="weight"):
+            weights[u, v] = weights[v, u] = w
+    write_files(args.out, [(args.name, network_text(graph.adj, shift=1, weights=weights)),
                            ("community.txt", community_text(membership))])
     report(args, seed, realised(graph, membership), sys.stdout)
 

@@ -174,7 +174,7 @@ def graph_from_networkx(graph, names, weight=None):
         [names[node] for node in graph.nodes],
         [(names[u], names[v]) for u, v, _ in triples],
         {names[node]: data for node, data in graph.nodes(data=True)},
-        weights,
+        weights=weights,
     )
 
 

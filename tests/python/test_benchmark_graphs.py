@@ -43,7 +43,44 @@ def test_gn_realises_about_the_requested_degree_and_mixing(tmp_path, run):
     assert f"{mixing:.3f}" in outcome.out and f"{average:.3f}" in outcome.out
 
 
-@pytest.mark.parametrize("arguments", [["gn", "--zout", 5.5], LFR], ids=["gn", "lfr"])
+def read_weighted(path):
+    weights = {}
+    for line in path.read_text().splitlines():
+        node, neighbour, weight = line.split("\t")
+        weights[int(node), int(neighbour)] = float(weight)
+    return weights
+
+
+def test_weighted_groups_exist_only_in_the_weights(tmp_path, run):
+    outcome = run(benchmark, "weighted", "--groups", 3, "--size", 5, "--inside", 7,
+                  "--between", 2, "--out", tmp_path)
+    assert outcome.code == 0, outcome.err
+    weights = read_weighted(tmp_path / "network.txt")
+    groups = membership(tmp_path)
+    assert groups == {node: (node - 1) // 5 + 1 for node in range(1, 16)}
+    # A complete graph, each link listed both ways with one weight.
+    assert set(weights) == {(u, v) for u in range(1, 16) for v in range(1, 16) if u != v}
+    for (u, v), weight in weights.items():
+        assert weight == (7.0 if groups[u] == groups[v] else 2.0)
+
+
+def test_weighted_density_and_noise(tmp_path, run):
+    outcome = run(benchmark, "weighted", "--groups", 4, "--size", 25, "--density", 0.3,
+                  "--inside", 10, "--between", 1, "--noise", 0.5, "--seed", 2, "--out", tmp_path)
+    assert outcome.code == 0, outcome.err
+    weights = read_weighted(tmp_path / "network.txt")
+    groups = membership(tmp_path)
+    assert all(weights[v, u] == w for (u, v), w in weights.items())
+    assert 0.25 < len(weights) / (100 * 99) < 0.35
+    inside = [w for (u, v), w in weights.items() if groups[u] == groups[v]]
+    between = [w for (u, v), w in weights.items() if groups[u] != groups[v]]
+    assert 5 <= min(inside) and max(inside) <= 15 and len(set(inside)) > 10
+    assert 0.5 <= min(between) and max(between) <= 1.5
+
+
+@pytest.mark.parametrize("arguments", [["gn", "--zout", 5.5], LFR,
+                                       ["weighted", "--density", 0.5, "--noise", 0.2]],
+                         ids=["gn", "lfr", "weighted"])
 def test_same_seed_writes_the_same_bytes(tmp_path, run, arguments):
     written = []
     for seed, folder in [(19, "a"), (19, "b"), (21, "c")]:
@@ -112,7 +149,11 @@ def test_failures_write_nothing(tmp_path, run, arguments, message):
     (["lfr", "--n", 50, "--tau1", 3, "--tau2", 1.5, "--mu", 0.1], "exactly one of"),
     (["lfr", "--n", 50, "--tau1", 3, "--tau2", 1.5, "--mu", 1.5, "--min-degree", 3],
      "--mu must lie in 0 .. 1"),
-], ids=["zout above 16", "no degree given", "mu above 1"])
+    (["weighted", "--density", 0], "--density must lie above 0"),
+    (["weighted", "--between", -1], "--between must be a finite number above 0"),
+    (["weighted", "--noise", 1], "--noise must lie in 0 .. below 1"),
+], ids=["zout above 16", "no degree given", "mu above 1", "density 0", "negative weight",
+        "noise 1"])
 def test_refuses_out_of_range_parameters(tmp_path, run, arguments, message):
     outcome = run(benchmark, *arguments, "--out", tmp_path / "out")
     assert outcome.code == 2 and message in outcome.err

@@ -86,3 +86,22 @@ def test_unknown_graph_is_one_line_on_stderr(tmp_path, run):
     assert outcome.err.strip().splitlines() == [
         f"quality.py: unknown graph 'gn99'; known: {', '.join(quality.GRAPHS)}"]
     assert not (tmp_path / "o").exists()
+
+
+def test_weighted_graphs_are_read_with_their_weights_by_both_sides(tmp_path):
+    """On a complete graph whose groups exist only in the weights, an unweighted search or
+    peer finds nothing; with the weights both recover the three groups."""
+    binary = commpare_binary()
+    code = quality.main(["--binary", str(binary), "--work", str(tmp_path / "work"),
+                         "--out", str(tmp_path / "out"), "--graphs", "weighted60",
+                         "--pairs", "16,17", "4,9", "--searches", "guided", "--seeds", "1",
+                         "--population", "12", "--generations", "4", "--archive", "20",
+                         "--peer-seeds", "1"])
+    assert code == 0
+    document = json.loads((tmp_path / "out" / "quality.json").read_text())
+    graph = document["graphs"]["weighted60"]
+    assert graph["edges"] == 60 * 59 // 2 and graph["weight_mixing"] < 0.3
+    assert graph["peers"]["leiden"]["nmi"] == pytest.approx(1.0)
+    # Id 9 takes whole-number weights only: its pair is left out, not failed.
+    [row] = document["results"]
+    assert row["pair"] == [16, 17] and row["mean"]["best"] >= 0.95
