@@ -26,13 +26,12 @@ Network::Network(std::vector<int> offsets, std::vector<int> neighbourList,
 }
 
 // Compares each node's (neighbour, weight) pairs with its (source, weight)
-// pairs, both sorted, and keeps the later entries' weights as ints when they
-// match everywhere. O(T log degree), once.
+// pairs, both sorted; when they match everywhere, keeps the later entries'
+// weights and each node's self weight: as ints for whole weights below 2^31,
+// as doubles otherwise. O(T log degree), once.
 void Network::findWeightedHalves() {
     const int n = nodeCount();
-    if (!symmetric_ || !wholeWeights_ ||
-        std::any_of(weightList_.begin(), weightList_.end(),
-                    [](double w) { return w > 2147483647.0; })) {
+    if (!symmetric_) {
         return;
     }
     std::vector<int> inOffsets(static_cast<std::size_t>(n) + 1, 0);
@@ -64,16 +63,35 @@ void Network::findWeightedHalves() {
         }
     }
     incoming = {};
-    laterWeights_.reserve(laterList_.size());
-    selfWeights_.assign(static_cast<std::size_t>(n), 0);
+    weightsBothWays_ = true;
+    const bool asInts = wholeWeights_ && std::none_of(weightList_.begin(), weightList_.end(),
+                                                      [](double w) { return w > 2147483647.0; });
+    if (asInts) {
+        laterWeights_.reserve(laterList_.size());
+        selfWeights_.assign(static_cast<std::size_t>(n), 0);
+    } else {
+        laterWeightValues_.reserve(laterList_.size());
+    }
+    selfWeightValues_.assign(static_cast<std::size_t>(n), 0.0);
     for (int v = 0; v < n; ++v) {
         for (int e = offsets_[v]; e < offsets_[v + 1]; ++e) {
             const int w = neighbourList_[e];
             if (w > v) {
-                laterWeights_.push_back(static_cast<int>(weightList_[e]));
+                if (asInts) {
+                    laterWeights_.push_back(static_cast<int>(weightList_[e]));
+                } else {
+                    laterWeightValues_.push_back(weightList_[e]);
+                }
+            } else if (w == v) {
+                selfWeightValues_[v] += weightList_[e];
+                if (asInts) {
+                    selfWeights_[v] += static_cast<std::int64_t>(weightList_[e]);
+                }
             }
-            selfWeights_[v] += w == v ? static_cast<std::int64_t>(weightList_[e]) : 0;
         }
+    }
+    if (!asInts) {
+        return;
     }
     strengthCounts_.resize(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v) {

@@ -51,10 +51,18 @@ class Network {
     // 2^53: then every sum of weights is a whole number held exactly, in any
     // order, and equals the count of the network listing each entry w times.
     bool wholeWeights() const { return wholeWeights_; }
-    // Symmetric networks with whole weights below 2^31 that are the same both
-    // ways (each node's entries to w, as a sorted list of weights, equal w's
-    // entries to it): the weights of laterNeighbours(v) as ints, and the
-    // summed weight of v's entries naming itself. Then a weight sum over all
+    // Symmetric networks whose weights are the same both ways: each node's
+    // entries to w, as a sorted list of weights, equal w's entries to it.
+    // Then the weight inside a community is defined as twice the weight of
+    // its members' entries naming later members plus their self weights
+    // (selfWeightValue, v's entries naming itself summed in list order).
+    bool weightsBothWays() const { return weightsBothWays_; }
+    double selfWeightValue(int v) const { return selfWeightValues_[v]; }
+    // ... with weights that are not whole numbers below 2^31: the weights of
+    // laterNeighbours(v), in list order.
+    const std::vector<double>& laterWeightValueList() const { return laterWeightValues_; }
+    // ... with whole weights below 2^31: the weights of laterNeighbours(v) as
+    // ints, and the self weights as integers. Then a weight sum over all
     // entries is twice the sum over the later ones plus the self weights,
     // exactly, in integers.
     bool halvesWeighted() const { return halvesWeighted_; }
@@ -97,6 +105,9 @@ class Network {
     std::vector<double> strengths_;
     double totalWeight_ = 0.0;
     bool wholeWeights_ = false;
+    bool weightsBothWays_ = false;
+    std::vector<double> laterWeightValues_;
+    std::vector<double> selfWeightValues_;
     bool halvesWeighted_ = false;
     std::vector<int> laterWeights_;
     std::vector<std::int64_t> selfWeights_;

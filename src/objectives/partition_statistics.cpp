@@ -1,9 +1,23 @@
 #include "objectives/partition_statistics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstdint>
 
 namespace commpare {
+
+namespace {
+
+// w where `same` holds, +0.0 elsewhere, by a mask rather than a branch:
+// whether a neighbour shares the label is a coin toss the branch predictor
+// would lose. Adding +0.0 leaves a sum of positive weights as it was.
+double weightIf(double w, bool same) {
+    const std::uint64_t keep = -static_cast<std::uint64_t>(same);
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(w) & keep);
+}
+
+}  // namespace
 
 void PartitionStatistics::compute(const Individual& individual, const Network& network,
                                   RowNeeds needs) {
@@ -24,7 +38,15 @@ void PartitionStatistics::compute(const DecodedPartition& partition, const Netwo
             sumWeightsByLaterNeighbours(network, partition.labels);
             return;
         }
-        sumWeightsByNode(network, partition.labels);
+        if (needs == RowNeeds::communityCounts && network.weightsBothWays()) {
+            sumWeightsByLaterValues(network, partition.labels);
+            return;
+        }
+        if (network.weightsBothWays()) {
+            sumWeightsByNode<true>(network, partition.labels);
+        } else {
+            sumWeightsByNode<false>(network, partition.labels);
+        }
         if (needs == RowNeeds::earlierPairs) {
             sumEarlierPairWeights(network, partition.labels);
         }
@@ -45,7 +67,10 @@ void PartitionStatistics::compute(const DecodedPartition& partition, const Netwo
 }
 
 // The weighted sums, node by node in index order, each node's entries in list
-// order.
+// order. With weights the same both ways a community's inside weight is the
+// pair form (twice its later entries plus its self weights), summed here from
+// the same walk so that it does not depend on which statistics were asked for.
+template <bool bothWays>
 void PartitionStatistics::sumWeightsByNode(const Network& network, const std::vector<int>& labels) {
     const std::size_t k = static_cast<std::size_t>(communityCount());
     totalWeight_ = network.totalWeight();
@@ -59,12 +84,45 @@ void PartitionStatistics::sumWeightsByNode(const Network& network, const std::ve
     for (int v = 0; v < nodeCount_; ++v) {
         const int c = label[v];
         double in = 0.0;
+        double later = 0.0;
         for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
-            // Times 1.0 or 0.0 rather than a branch; adding +0.0 keeps the sum.
-            in += weights[e] * static_cast<double>(label[entries[e]] == c);
+            const int u = entries[e];
+            const bool same = label[u] == c;
+            in += weightIf(weights[e], same);
+            if constexpr (bothWays) {
+                later += weightIf(weights[e], same && u > v);
+            }
         }
         insideNodeWeight_[v] = in;
-        insideWeight_[c] += in;
+        if constexpr (bothWays) {
+            insideWeight_[c] += 2.0 * later + network.selfWeightValue(v);
+        } else {
+            insideWeight_[c] += in;
+        }
+        volumeWeight_[c] += network.strength(v);
+    }
+}
+
+// Weights the same both ways, community statistics only: the pair form from
+// the entries naming later nodes alone, the half of the adjacency that
+// sumWeightsByNode<true> adds up for it.
+void PartitionStatistics::sumWeightsByLaterValues(const Network& network,
+                                                  const std::vector<int>& labels) {
+    const std::size_t k = static_cast<std::size_t>(communityCount());
+    totalWeight_ = network.totalWeight();
+    volumeWeight_.assign(k, 0.0);
+    insideWeight_.assign(k, 0.0);
+    const int* const offsets = network.laterOffsets().data();
+    const int* const entries = network.laterList().data();
+    const double* const weights = network.laterWeightValueList().data();
+    const int* const label = labels.data();
+    for (int v = 0; v < nodeCount_; ++v) {
+        const int c = label[v];
+        double later = 0.0;
+        for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
+            later += weightIf(weights[e], label[entries[e]] == c);
+        }
+        insideWeight_[c] += 2.0 * later + network.selfWeightValue(v);
         volumeWeight_[c] += network.strength(v);
     }
 }

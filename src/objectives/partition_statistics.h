@@ -77,7 +77,9 @@ class PartitionStatistics {
     }
 
   private:
+    template <bool bothWays>
     void sumWeightsByNode(const Network& network, const std::vector<int>& labels);
+    void sumWeightsByLaterValues(const Network& network, const std::vector<int>& labels);
     void sumWeightsByLaterNeighbours(const Network& network, const std::vector<int>& labels);
     void sumEarlierPairWeights(const Network& network, const std::vector<int>& labels);
     void countByNode(const Network& network, const std::vector<int>& labels);

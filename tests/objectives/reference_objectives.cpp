@@ -2,6 +2,7 @@
 // with no shortcut: the fast code is checked against it bit for bit.
 #include "reference_objectives.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -300,7 +301,11 @@ double descriptionLength(const Frame& frame, const Network& network, std::string
 // weights of its entries in list order; in(v), those of its entries in its own
 // community. T sums s(v) over the nodes in index order; vol_c sums s(v) and
 // E[c][c] sums in(v) over the members of c in index order; cut_c = vol_c -
-// E[c][c]. The off-diagonal E[c][d] (description length only, whole-number
+// E[c][c]. Where every link weighs the same both ways (each node's sorted
+// (neighbour, weight) pairs equal its sorted (source, weight) pairs), E[c][c]
+// instead sums 2 x in+(v) + self(v) over the members in index order: in+(v)
+// the weights of v's entries naming a later node of c, self(v) those naming
+// v, each in list order. The off-diagonal E[c][d] (description length only, whole-number
 // weights) sum their entries' weights. Every halving is the floor of half.
 struct WeightedFrame {
     int n = 0;
@@ -325,6 +330,30 @@ double floorHalf(double x) {
     return std::floor(x / 2);
 }
 
+bool weightsBothWays(const Network& network) {
+    const int n = network.nodeCount();
+    std::vector<std::vector<std::pair<int, double>>> outgoing(static_cast<std::size_t>(n));
+    std::vector<std::vector<std::pair<int, double>>> incoming(static_cast<std::size_t>(n));
+    for (int v = 0; v < n; ++v) {
+        for (int e = network.offsets()[v]; e < network.offsets()[v + 1]; ++e) {
+            const int u = network.neighbourList()[e];
+            if (u < 0 || u >= n) {
+                return false;
+            }
+            outgoing[v].emplace_back(u, network.weightList()[e]);
+            incoming[u].emplace_back(v, network.weightList()[e]);
+        }
+    }
+    for (int v = 0; v < n; ++v) {
+        std::sort(outgoing[v].begin(), outgoing[v].end());
+        std::sort(incoming[v].begin(), incoming[v].end());
+        if (outgoing[v] != incoming[v]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 WeightedFrame buildWeightedFrame(const std::vector<int>& genes, const Network& network) {
     WeightedFrame f;
     f.n = network.nodeCount();
@@ -339,19 +368,29 @@ WeightedFrame buildWeightedFrame(const std::vector<int>& genes, const Network& n
     f.links.assign(static_cast<std::size_t>(f.k),
                    std::vector<double>(static_cast<std::size_t>(f.k)));
     const std::vector<double>& weights = network.weightList();
+    const bool pairForm = weightsBothWays(network);
     for (int v = 0; v < f.n; ++v) {
         const int c = f.communityIndexOf[v];
+        double later = 0.0;
+        double self = 0.0;
         for (int e = network.offsets()[v]; e < network.offsets()[v + 1]; ++e) {
-            const int d = f.communityIndexOf[network.neighbourList()[e]];
+            const int u = network.neighbourList()[e];
+            const int d = f.communityIndexOf[u];
             f.strength[v] += weights[e];
             if (d == c) {
                 f.in[v] += weights[e];
+                if (u > v) {
+                    later += weights[e];
+                }
+            }
+            if (u == v) {
+                self += weights[e];
             }
             f.links[c][d] += weights[e];
         }
         f.total += f.strength[v];
         f.volume[c] += f.strength[v];
-        f.inside[c] += f.in[v];
+        f.inside[c] += pairForm ? 2.0 * later + self : f.in[v];
     }
     return f;
 }

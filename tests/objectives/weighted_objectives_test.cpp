@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <random>
 #include <string>
 #include <vector>
@@ -24,11 +25,12 @@ using testing_support::sameBits;
 
 constexpr ObjectiveId kObjectiveIds[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17};
 
-enum class WeightKind { Ones, Whole, SameBothWays, Real };
+enum class WeightKind { Ones, Whole, SameBothWays, Real, RealBothWays };
 
 // The case's network with a weight on every entry, drawn from `seed`: all 1,
 // whole numbers 1 .. 4 (drawn per entry, or one per pair of nodes, so that
-// each link weighs the same both ways), or reals in (0, 5).
+// each link weighs the same both ways), or reals in (0, 5) (drawn per entry,
+// or one per pair of nodes).
 Network withWeights(const Network& network, WeightKind kind, std::uint32_t seed) {
     std::mt19937 engine(seed);
     std::vector<double> weights;
@@ -40,14 +42,17 @@ Network withWeights(const Network& network, WeightKind kind, std::uint32_t seed)
             case WeightKind::Whole:
                 weights.push_back(static_cast<double>(1 + engine() % 4));
                 break;
-            case WeightKind::SameBothWays: {
+            case WeightKind::SameBothWays:
+            case WeightKind::RealBothWays: {
                 const auto v = static_cast<std::uint32_t>(
                     std::upper_bound(network.offsets().begin(), network.offsets().end(),
                                      static_cast<int>(e)) -
                     network.offsets().begin() - 1);
                 const auto w = static_cast<std::uint32_t>(network.neighbourList()[e]);
-                weights.push_back(
-                    static_cast<double>(1 + (std::min(v, w) * 7 + std::max(v, w) * 13 + seed) % 4));
+                const std::uint32_t pair = std::min(v, w) * 7 + std::max(v, w) * 13 + seed;
+                weights.push_back(kind == WeightKind::SameBothWays
+                                      ? static_cast<double>(1 + pair % 4)
+                                      : 0.001 + 5.0 * std::ldexp(pair % 65521 + 1, -16));
                 break;
             }
             case WeightKind::Real:
@@ -78,11 +83,13 @@ const std::vector<RandomCase>& cases() {
     return all;
 }
 
-// What an evaluator gives for one id and for the id scored beside id 9 (the
-// statistics then carry the earlier pairs as well), with the messages.
+// What an evaluator gives for one id, for the id scored beside id 9 (the
+// statistics then carry the earlier pairs as well) and beside id 5 (per-node
+// statistics), with the messages.
 struct Scored {
     double alone;
     double besideNine;
+    double besideFive;
     std::string messages;
 };
 
@@ -94,6 +101,9 @@ Scored score(ObjectiveEvaluator& evaluator, const CapturedOutput& output, std::s
     Individual paired = individualWithGenes(genes);
     evaluator.evaluateObjectives(id, 9, paired, network);
     scored.besideNine = paired.firstObjectiveValue();
+    Individual besideFive = individualWithGenes(genes);
+    evaluator.evaluateObjectives(id, 5, besideFive, network);
+    scored.besideFive = besideFive.firstObjectiveValue();
     const std::string all = output.text();
     scored.messages = all.substr(printed);
     printed = all.size();
@@ -125,6 +135,7 @@ TEST_P(WeightedObjective, WholeWeightScoresAsTheEntryListedThatOften) {
             EXPECT_TRUE(sameBits(got.alone, expected.alone))
                 << where << ": " << got.alone << " vs " << expected.alone;
             EXPECT_TRUE(sameBits(got.besideNine, expected.besideNine)) << where;
+            EXPECT_TRUE(sameBits(got.besideFive, expected.besideFive)) << where;
             EXPECT_EQ(got.messages, expected.messages) << where;
         }
     }
@@ -137,20 +148,31 @@ TEST_P(WeightedObjective, MatchesTheWeightedDefinitions) {
     CapturedOutput output;
     ObjectiveEvaluator evaluator(output.file());
     std::size_t printed = 0;
+    int realBothWays = 0;
     for (std::size_t i = 0; i < cases().size(); ++i) {
         const RandomCase& c = cases()[i];
         // The description length takes whole numbers only.
-        const WeightKind kind = id == 9 ? WeightKind::Whole : WeightKind::Real;
-        const Network weighted = withWeights(c.network, kind, static_cast<std::uint32_t>(i) + 7);
-        const reference::Outcome expected = reference::evaluate(id, c.genes, weighted);
-        const Scored got = score(evaluator, output, printed, id, c.genes, weighted);
-        EXPECT_TRUE(sameBits(got.alone, expected.value))
-            << c.description << ": " << got.alone << " vs " << expected.value;
-        EXPECT_TRUE(sameBits(got.besideNine, expected.value)) << c.description;
-        if (id == 9) {  // once alone, twice as both ids of the pair
-            EXPECT_EQ(got.messages, expected.messages + expected.messages + expected.messages)
-                << c.description;
+        const auto kinds = id == 9 ? std::vector{WeightKind::Whole, WeightKind::SameBothWays}
+                                   : std::vector{WeightKind::Real, WeightKind::RealBothWays};
+        for (const WeightKind kind : kinds) {
+            const Network weighted =
+                withWeights(c.network, kind, static_cast<std::uint32_t>(i) + 7);
+            realBothWays += weighted.weightsBothWays() && !weighted.wholeWeights() ? 1 : 0;
+            const reference::Outcome expected = reference::evaluate(id, c.genes, weighted);
+            const Scored got = score(evaluator, output, printed, id, c.genes, weighted);
+            EXPECT_TRUE(sameBits(got.alone, expected.value))
+                << c.description << ": " << got.alone << " vs " << expected.value;
+            EXPECT_TRUE(sameBits(got.besideNine, expected.value)) << c.description;
+            EXPECT_TRUE(sameBits(got.besideFive, expected.value)) << c.description;
+            if (id == 9) {  // once alone, twice as both ids of a pair, once beside id 5
+                EXPECT_EQ(got.messages, expected.messages + expected.messages +
+                                            expected.messages + expected.messages)
+                    << c.description;
+            }
         }
+    }
+    if (id != 9) {  // the pair form over the later entries in doubles is taken
+        EXPECT_GT(realBothWays, 100);
     }
 }
 
