@@ -3,7 +3,8 @@
 # Benchmark), id 8 against igraph's modularity, reading a large network file
 # (scripts/bench_read.sh), a whole 100-generation run on a 100,000-node LFR
 # graph (wall time, peak memory, cost per candidate against igraph), a
-# 1,000,000-node run, the scale table (scripts/bench_scale.py), and the Python
+# 1,000,000-node run, the scale table (scripts/bench_scale.py), the cost of
+# weights (scripts/bench_weights.py), and the Python
 # door against the command line (scripts/bench_python.py: networkx at 100,000
 # nodes; networkx, igraph and a numpy array at 1,000,000).
 # Usage: scripts/run_benchmarks.sh [build-dir]
@@ -49,6 +50,9 @@ fi
 # shellcheck disable=SC2086
 /usr/bin/python3 "$root/scripts/bench_scale.py" --commpare "$build/src/commpare" \
   --graphs "$build/bench-graphs" --sizes $sizes --out "$build/bench-scale"
+echo "== weights: processor time per generation at 100,000 nodes (target: <= 1.3 x unweighted) =="
+/usr/bin/python3 "$root/scripts/bench_weights.py" --commpare "$build/src/commpare" \
+  --graphs "$build/bench-graphs/weights"
 echo "== commpare.run on a networkx graph against the command line, 100,000 nodes, 10 generations (target: <= 1.5 x time, <= 1.5 x memory beyond the graph) =="
 PYTHONPATH="$root/python" COMMPARE_BUILD_DIR="$build" /usr/bin/python3 "$root/scripts/bench_python.py" \
   --binary "$build/src/commpare"
