@@ -432,8 +432,16 @@ def write_figure(path, graphs, table, settings):
 
     panels = [("gn", "z_out (four-group benchmark, 128 nodes)", lambda f: f["zout"]),
               ("lfr1k", "realised μ (LFR, 1,000 nodes)", lambda f: f["mixing"])]
-    figure, axes = plt.subplots(1, 2, figsize=(12, 4.8), sharey=True)
+    weighted = [n for n, f in graphs.items() if f["kind"] == "weighted"]
+    if weighted and not any(f["kind"] in ("gn", "lfr1k") for f in graphs.values()):
+        panels = []
+    columns = len(panels) + (1 if weighted else 0)
+    figure, axes = plt.subplots(1, columns, figsize=(6 * columns + (3 if not panels else 0), 4.8),
+                                sharey=True, squeeze=False)
+    axes = list(axes[0])
     colours = plt.rcParams["axes.prop_cycle"].by_key()["color"]
+    if weighted:
+        weighted_bars(axes[-1], weighted, graphs, table, settings, colours)
     for axis, (kind, label, xof) in zip(axes, panels):
         names = sorted((n for n, f in graphs.items() if f["kind"] == kind),
                        key=lambda n: xof(graphs[n]))
@@ -460,11 +468,45 @@ def write_figure(path, graphs, table, settings):
                 axis.plot(xs, [math.nan if y is None else y for y in ys], style, linewidth=2,
                           label=f"igraph {peer}")
     axes[0].set_ylabel("NMI of the best archive member")
-    axes[1].legend(fontsize=7, ncol=2, loc="lower left")
-    figure.suptitle("Best-member NMI: design (dotted) and guided (solid) searches, igraph (black)")
+    if panels:
+        axes[-1].legend(fontsize=7, ncol=2, loc="lower left")
+        figure.suptitle("Best-member NMI: design (dotted or pale) and guided (solid) searches, "
+                        "igraph (black)")
+    else:
+        axes[-1].legend(fontsize=8, loc="center left", bbox_to_anchor=(1.01, 0.5))
+        figure.suptitle("Best-member NMI on weighted graphs (igraph given the weights)")
     figure.tight_layout()
     figure.savefig(path, dpi=110)
     plt.close(figure)
+
+
+def weighted_bars(axis, names, graphs, table, settings, colours):
+    """Best-member NMI on the weighted graphs: a bar per pair and search
+    (design pale, guided solid), igraph's weighted Leiden (solid) and Louvain
+    (dashed) as black lines across each graph's bars."""
+    measured = {(tuple(r["pair"]), r["search"]) for r in table if r["graph"] in names}
+    bars = [(pair, search) for pair in settings["pairs"] for search in ("design", "guided")
+            if (tuple(pair), search) in measured]
+    width = 0.8 / max(len(bars), 1)
+    for g, name in enumerate(names):
+        for b, (pair, search) in enumerate(bars):
+            value = next((r["mean"]["best"] for r in table if r["graph"] == name
+                          and tuple(r["pair"]) == tuple(pair) and r["search"] == search), None)
+            if value is None:
+                continue
+            colour = colours[settings["pairs"].index(pair) % len(colours)]
+            axis.bar(g - 0.4 + (b + 0.5) * width, value, width,
+                     color=colour, alpha=0.35 if search == "design" else 1.0,
+                     label=f"{search} ({pair[0]}, {pair[1]})" if g == 0 else None)
+        for peer, style in (("leiden", "-"), ("louvain", "--")):
+            nmi = graphs[name].get("peers", {}).get(peer, {}).get("nmi")
+            if nmi is not None:
+                axis.plot([g - 0.42, g + 0.42], [nmi, nmi], "k" + style, linewidth=2,
+                          label=f"igraph {peer}, weighted" if g == 0 else None)
+    axis.set_xticks(range(len(names)), [graph_label(graphs[n]) for n in names], fontsize=8)
+    axis.set_xlabel("weighted graphs (groups held only by the weights)")
+    axis.set_ylim(-0.02, 1.02)
+    axis.grid(alpha=0.3, axis="y")
 
 
 def parse_pair(text):
