@@ -167,6 +167,7 @@ void EvolutionRun::createInitialPopulation() {
         batchEvaluator_.run(plans.size(), [&](int thread, std::size_t i) {
             guided_->structuredGenes(plans[i], offspring_[i].mutableGenes(), thread);
         });
+        guided_->releaseSlots();
     }
     if (!batched_) {
         for (std::size_t i = 0; i < count; ++i) {

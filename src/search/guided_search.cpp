@@ -46,6 +46,10 @@ void GuidedSearch::reserveSlots(int count) {
     }
 }
 
+void GuidedSearch::releaseSlots() {
+    slots_ = std::vector<Slot>(1);
+}
+
 void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>& genes, int slot) {
     Slot& scratch = slots_[static_cast<std::size_t>(slot)];
     RandomSource random(plan.seed);

@@ -61,6 +61,9 @@ class GuidedSearch {
     // Genes of the plan's label propagation run, built in slot `slot`'s
     // scratch memory. Calls with different slots may run at the same time.
     void structuredGenes(const PropagationPlan& plan, std::vector<int>& genes, int slot);
+    // Frees the slots' scratch memory (label propagation's and the trees'),
+    // once the initial members are built: the generations do not use it.
+    void releaseSlots();
     // A drawn plan's genes, in slot 0.
     Individual structuredIndividual(RandomSource& random);
 

@@ -98,6 +98,11 @@ TEST(GuidedSearch, PlansGiveTheSameGenesInAnyOrderAndSlot) {
         search.structuredGenes(plans[i], genes, i % 3);
         EXPECT_EQ(genes, forward[i]) << "plan " << i;
     }
+    // Released scratch memory is rebuilt on the next use.
+    search.releaseSlots();
+    std::vector<int> genes;
+    search.structuredGenes(plans[5], genes, 0);
+    EXPECT_EQ(genes, forward[5]);
 }
 
 TEST(GuidedSearch, SameGeneratorStateGivesTheSameCandidates) {
