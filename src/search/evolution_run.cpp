@@ -321,6 +321,14 @@ RunResult EvolutionRun::runGenerations() {
     }
     result.pearsonAverage = pearsonSum / static_cast<double>(settings_.generationCount);
 
+    // The final figures decode every member and keep its labels, where a
+    // run's memory peaks: what only the generations used goes first.
+    offspring_ = std::vector<Individual>();
+    guided_.reset();
+    candidateDecoding_ = DecodedPartition();
+    memberDecoding_ = DecodedPartition();
+    batchEvaluator_.releaseScratch();
+
     std::vector<Individual>& members = archive_.members();
     std::vector<std::pair<double, double>> raw;
     raw.reserve(members.size());

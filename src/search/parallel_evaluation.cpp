@@ -31,6 +31,15 @@ ParallelEvaluator::~ParallelEvaluator() {
     }
 }
 
+void ParallelEvaluator::releaseScratch() {
+    for (auto& evaluator : evaluators_) {
+        evaluator = std::make_unique<ObjectiveEvaluator>(nullptr);
+    }
+    for (DecodedPartition& decoding : decodings_) {
+        decoding = DecodedPartition();
+    }
+}
+
 void ParallelEvaluator::evaluate(std::span<Individual> candidates) {
     if (candidates.empty()) {
         return;

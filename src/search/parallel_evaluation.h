@@ -64,6 +64,10 @@ class ParallelEvaluator {
     void computeKeys(std::span<const Individual> candidates);
     std::uint64_t partitionKey(std::size_t i) const { return keys_[i]; }
 
+    // Frees every thread's scratch memory (decodings, statistics); the next
+    // batch builds it again. Only between batches.
+    void releaseScratch();
+
     // Tests only: called on the scoring thread (0 is the caller's) before each
     // candidate is scored, so that a test can make a scoring fail.
     using ScoringHook = std::function<void(int thread, std::size_t candidate)>;

@@ -115,8 +115,12 @@ TEST(ParallelEvaluator, StoresWhatOneEvaluatorGivesCandidateByCandidate) {
             for (int threads : {1, 2, 7}) {
                 ParallelEvaluator evaluator(threads, ids.first, ids.second, network);
                 ASSERT_EQ(evaluator.threadCount(), threads);
-                // Batches of several sizes through the same workers and buffers.
+                // Batches of several sizes through the same workers and buffers,
+                // the last after the buffers were freed.
                 for (const std::size_t size : {std::size_t{23}, std::size_t{1}, std::size_t{9}}) {
+                    if (size == 9) {
+                        evaluator.releaseScratch();
+                    }
                     std::vector<Individual> got = randomCandidates(network, 23, 5);
                     got.resize(size);
                     evaluator.evaluate(got);
