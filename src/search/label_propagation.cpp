@@ -146,12 +146,43 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
         return chosen;
     };
 
+    // On a large network a visit waits mostly for memory: the labels of the
+    // node's neighbours, scattered over the network, and their tallies. The
+    // nodes to visit next are known (the queue's head, or the check's order),
+    // so memory is fetched ahead in three steps: the neighbour list of the
+    // third node ahead, the labels of the second's neighbours, and the
+    // tallies and totals of the next one's neighbour labels.
+    const int* const adjacencyStart = network.offsets().data();
+    const int* const adjacency = network.neighbourList().data();
+    auto fetchAhead = [&](int first, int second, int third) {
+        if (third >= 0) {
+            __builtin_prefetch(adjacency + adjacencyStart[third]);
+        }
+        if (second >= 0) {
+            for (int e = adjacencyStart[second]; e < adjacencyStart[second + 1]; ++e) {
+                __builtin_prefetch(labels.data() + adjacency[e]);
+            }
+        }
+        if (first >= 0) {
+            for (int e = adjacencyStart[first]; e < adjacencyStart[first + 1]; ++e) {
+                const int label = labels[adjacency[e]];
+                __builtin_prefetch(counts.tally.data() + label);
+                __builtin_prefetch(counts.labelTotal.data() + label);
+            }
+        }
+    };
+    const std::size_t places = static_cast<std::size_t>(n);
+    auto queued = [&](std::size_t ahead) {
+        return waitingCount > ahead ? queue[(head + ahead) % places] : -1;
+    };
+
     // After a check that finds at most n / 1000 nodes to move, those move and
     // the run ends: the checks' long tail moves a handful of nodes per pass.
     bool lastRound = false;
     while (true) {
         while (waitingCount > 0 && budget > 0) {
             const int v = queue[head];
+            fetchAhead(queued(1), queued(2), queued(3));
             head = head + 1 == static_cast<std::size_t>(n) ? 0 : head + 1;
             --waitingCount;
             waiting[v] = 0;
@@ -179,11 +210,15 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
             return;
         }
         // The check: a node whose own label no longer scores best waits again.
-        for (const int v : workspace.order) {
+        const std::vector<int>& order = workspace.order;
+        for (std::size_t i = 0; i < places; ++i) {
+            const int v = order[i];
             if (budget <= 0) {
                 break;
             }
             --budget;
+            fetchAhead(i + 1 < places ? order[i + 1] : -1, i + 2 < places ? order[i + 2] : -1,
+                       i + 3 < places ? order[i + 3] : -1);
             if (network.degree(v) == 0 || waiting[v] != 0) {
                 continue;
             }
