@@ -88,6 +88,42 @@ int decodeGenes(std::span<const int> genes, DecodedPartition& out) {
     return c;
 }
 
+int decodeLabels(std::span<const int> genes, std::vector<DecodedPartition::WalkNode>& walk,
+                 std::vector<int>& labels) {
+    const int n = static_cast<int>(genes.size());
+    walk.resize(static_cast<std::size_t>(n));
+    DecodedPartition::WalkNode* const node = walk.data();
+    for (int v = 0; v < n; ++v) {
+        const int next = genes[v];
+        node[v] = {(next >= 0 && next < n) ? next : v, -1};
+    }
+    int c = 0;
+    for (int i = 0; i < n; ++i) {
+        if (node[i].label != -1) {
+            continue;
+        }
+        int v = i;
+        while (node[v].label == -1) {
+            node[v].label = c;
+            v = node[v].next;
+        }
+        if (node[v].label == c) {
+            ++c;
+            continue;
+        }
+        // Every node labelled c lies on this walk's path, which ends at v.
+        const int t = node[v].label;
+        for (int u = i; node[u].label == c; u = node[u].next) {
+            node[u].label = t;
+        }
+    }
+    labels.resize(static_cast<std::size_t>(n));
+    for (int v = 0; v < n; ++v) {
+        labels[v] = node[v].label;
+    }
+    return c;
+}
+
 DecodedPartition decodeGenes(std::span<const int> genes) {
     DecodedPartition out;
     decodeGenes(genes, out);

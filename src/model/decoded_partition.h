@@ -71,6 +71,13 @@ struct DecodedPartition {
 int decodeGenes(std::span<const int> genes, DecodedPartition& out);
 DecodedPartition decodeGenes(std::span<const int> genes);
 
+// The labels alone, numbered as decodeGenes numbers them, for callers that
+// need no member lists: the same walks, with a path that runs into an
+// earlier community walked once more to relabel it. Returns the number of
+// communities. O(n); `walk` is scratch memory.
+int decodeLabels(std::span<const int> genes, std::vector<DecodedPartition::WalkNode>& walk,
+                 std::vector<int>& labels);
+
 // A 64-bit fingerprint of the partition: of its labels, which decodeGenes and
 // assignLabels number the same way for the same partition. Equal partitions
 // give equal keys; unequal ones almost always differ. O(n).

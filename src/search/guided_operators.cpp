@@ -266,9 +266,7 @@ int majorityLabel(const Network& network, std::span<const int> labels, int p, Ra
 // a candidate carries no labels of its own.
 int currentLabels(const Individual& individual, std::vector<int>& labels,
                   GuidedWorkspace& workspace) {
-    const int k = decodeGenes(individual.genes(), workspace.decoded);
-    labels.swap(workspace.decoded.labels);
-    return k;
+    return decodeLabels(individual.genes(), workspace.decoded.walkNodes, labels);
 }
 
 void prepare(GuidedWorkspace& workspace, std::size_t n, const Network& network) {

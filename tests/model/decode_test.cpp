@@ -92,6 +92,7 @@ Partition literalDecode(const std::vector<int>& genes, std::vector<int>& labels)
 TEST(Decode, MatchesTheLiteralWalkOnRandomGenomes) {
     std::mt19937 engine(7);
     DecodedPartition reused;
+    std::vector<DecodedPartition::WalkNode> walk;
     for (int trial = 0; trial < 520; ++trial) {
         // Small genomes, then larger ones whose walks run long; the reused
         // buffers grow and shrink between them.
@@ -110,6 +111,9 @@ TEST(Decode, MatchesTheLiteralWalkOnRandomGenomes) {
         EXPECT_EQ(reused.toPartition(), expected);
         EXPECT_EQ(reused.labels, expectedLabels);
         EXPECT_EQ(individual.decode(), expected);
+        std::vector<int> labelsAlone;
+        EXPECT_EQ(decodeLabels(genes, walk, labelsAlone), static_cast<int>(expected.size()));
+        EXPECT_EQ(labelsAlone, expectedLabels);
     }
 }
 
@@ -164,6 +168,10 @@ TEST(AssignLabels, DecodedLabelsGiveTheDecodedCommunities) {
 TEST(Decode, GeneOutsideTheNodesLinksToItself) {
     Individual individual = withGenes({5, -1, 0});
     EXPECT_EQ(members(individual.decode()), (std::vector<std::vector<int>>{{0, 2}, {1}}));
+    std::vector<DecodedPartition::WalkNode> walk;
+    std::vector<int> labels;
+    EXPECT_EQ(decodeLabels(individual.genes(), walk, labels), 2);
+    EXPECT_EQ(labels, (std::vector<int>{0, 1, 0}));
 }
 
 TEST(Individual, DominanceIsStrictInBothValues) {
