@@ -14,6 +14,24 @@ Partition DecodedPartition::toPartition() const {
     return partition;
 }
 
+namespace {
+
+// Each node's link, with no label yet. A gene outside the node range links
+// the node to itself, so a walk never leaves the genome.
+DecodedPartition::WalkNode* startWalks(std::span<const int> genes,
+                                       std::vector<DecodedPartition::WalkNode>& walk) {
+    const int n = static_cast<int>(genes.size());
+    walk.resize(static_cast<std::size_t>(n));
+    DecodedPartition::WalkNode* const node = walk.data();
+    for (int v = 0; v < n; ++v) {
+        const int next = genes[v];
+        node[v] = {(next >= 0 && next < n) ? next : v, -1};
+    }
+    return node;
+}
+
+}  // namespace
+
 // The walks run over one array of (link, label) pairs, so that each step
 // costs one cache miss. Every node is recorded with its final community in the
 // order it joined it, and community sizes are counted as walks end; the
@@ -21,14 +39,7 @@ Partition DecodedPartition::toPartition() const {
 // order, touching the labels no more.
 int decodeGenes(std::span<const int> genes, DecodedPartition& out) {
     const int n = static_cast<int>(genes.size());
-    out.walkNodes.resize(static_cast<std::size_t>(n));
-    DecodedPartition::WalkNode* const node = out.walkNodes.data();
-    for (int v = 0; v < n; ++v) {
-        const int next = genes[v];
-        // A gene outside the node range links the node to itself, so the
-        // walk never leaves the genome.
-        node[v] = {(next >= 0 && next < n) ? next : v, -1};
-    }
+    DecodedPartition::WalkNode* const node = startWalks(genes, out.walkNodes);
     out.joinOrder.resize(static_cast<std::size_t>(n));
     DecodedPartition::Joined* const joined = out.joinOrder.data();
     // offsets[c + 1] counts the members of community c until the walks end.
@@ -91,12 +102,7 @@ int decodeGenes(std::span<const int> genes, DecodedPartition& out) {
 int decodeLabels(std::span<const int> genes, std::vector<DecodedPartition::WalkNode>& walk,
                  std::vector<int>& labels) {
     const int n = static_cast<int>(genes.size());
-    walk.resize(static_cast<std::size_t>(n));
-    DecodedPartition::WalkNode* const node = walk.data();
-    for (int v = 0; v < n; ++v) {
-        const int next = genes[v];
-        node[v] = {(next >= 0 && next < n) ? next : v, -1};
-    }
+    DecodedPartition::WalkNode* const node = startWalks(genes, walk);
     int c = 0;
     for (int i = 0; i < n; ++i) {
         if (node[i].label != -1) {

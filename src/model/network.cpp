@@ -27,8 +27,8 @@ Network::Network(std::vector<int> offsets, std::vector<int> neighbourList,
 
 // Compares each node's (neighbour, weight) pairs with its (source, weight)
 // pairs, both sorted; when they match everywhere, keeps the later entries'
-// weights and each node's self weight: as ints for whole weights below 2^31,
-// as doubles otherwise. O(T log degree), once.
+// weights (as ints for whole weights below 2^31, as doubles otherwise) and
+// each node's self weight. O(T log degree), once.
 void Network::findWeightedHalves() {
     const int n = nodeCount();
     if (!symmetric_) {
@@ -68,7 +68,6 @@ void Network::findWeightedHalves() {
                                                       [](double w) { return w > 2147483647.0; });
     if (asInts) {
         laterWeights_.reserve(laterList_.size());
-        selfWeights_.assign(static_cast<std::size_t>(n), 0);
     } else {
         laterWeightValues_.reserve(laterList_.size());
     }
@@ -84,9 +83,6 @@ void Network::findWeightedHalves() {
                 }
             } else if (w == v) {
                 selfWeightValues_[v] += weightList_[e];
-                if (asInts) {
-                    selfWeights_[v] += static_cast<std::int64_t>(weightList_[e]);
-                }
             }
         }
     }

@@ -62,16 +62,15 @@ class Network {
     // laterNeighbours(v), in list order.
     const std::vector<double>& laterWeightValueList() const { return laterWeightValues_; }
     // ... with whole weights below 2^31: the weights of laterNeighbours(v) as
-    // ints, and the self weights as integers. Then a weight sum over all
-    // entries is twice the sum over the later ones plus the self weights,
-    // exactly, in integers.
+    // ints. Then a weight sum over all entries is twice the sum over the
+    // later ones plus the self weights (whole numbers too), exactly, in
+    // integers.
     bool halvesWeighted() const { return halvesWeighted_; }
     std::span<const int> laterWeights(int v) const {
         return {laterWeights_.data() + laterOffsets_[v],
                 static_cast<std::size_t>(laterOffsets_[v + 1] - laterOffsets_[v])};
     }
     const std::vector<int>& laterWeightList() const { return laterWeights_; }
-    std::int64_t selfWeight(int v) const { return selfWeights_[v]; }
     // ... and the strengths as integers.
     const std::vector<std::int64_t>& strengthCounts() const { return strengthCounts_; }
 
@@ -110,7 +109,6 @@ class Network {
     std::vector<double> selfWeightValues_;
     bool halvesWeighted_ = false;
     std::vector<int> laterWeights_;
-    std::vector<std::int64_t> selfWeights_;
     std::vector<std::int64_t> strengthCounts_;
 };
 

@@ -66,16 +66,20 @@ void PartitionStatistics::compute(const DecodedPartition& partition, const Netwo
     }
 }
 
+void PartitionStatistics::startWeightSums(const Network& network) {
+    const std::size_t k = static_cast<std::size_t>(communityCount());
+    totalWeight_ = network.totalWeight();
+    volumeWeight_.assign(k, 0.0);
+    insideWeight_.assign(k, 0.0);
+}
+
 // The weighted sums, node by node in index order, each node's entries in list
 // order. With weights the same both ways a community's inside weight is the
 // pair form (twice its later entries plus its self weights), summed here from
 // the same walk so that it does not depend on which statistics were asked for.
 template <bool bothWays>
 void PartitionStatistics::sumWeightsByNode(const Network& network, const std::vector<int>& labels) {
-    const std::size_t k = static_cast<std::size_t>(communityCount());
-    totalWeight_ = network.totalWeight();
-    volumeWeight_.assign(k, 0.0);
-    insideWeight_.assign(k, 0.0);
+    startWeightSums(network);
     insideNodeWeight_.resize(static_cast<std::size_t>(nodeCount_));
     const int* const offsets = network.offsets().data();
     const int* const entries = network.neighbourList().data();
@@ -108,10 +112,7 @@ void PartitionStatistics::sumWeightsByNode(const Network& network, const std::ve
 // sumWeightsByNode<true> adds up for it.
 void PartitionStatistics::sumWeightsByLaterValues(const Network& network,
                                                   const std::vector<int>& labels) {
-    const std::size_t k = static_cast<std::size_t>(communityCount());
-    totalWeight_ = network.totalWeight();
-    volumeWeight_.assign(k, 0.0);
-    insideWeight_.assign(k, 0.0);
+    startWeightSums(network);
     const int* const offsets = network.laterOffsets().data();
     const int* const entries = network.laterList().data();
     const double* const weights = network.laterWeightValueList().data();
@@ -150,7 +151,7 @@ void PartitionStatistics::sumWeightsByLaterNeighbours(const Network& network,
             // a coin toss the branch predictor would lose.
             in += weights[e] & -static_cast<int>(label[entries[e]] == c);
         }
-        insideCount_[c] += 2 * in + network.selfWeight(v);
+        insideCount_[c] += 2 * in + static_cast<std::int64_t>(network.selfWeightValue(v));
         volumeCount_[c] += strength[v];
     }
     insideWeight_.resize(k);

@@ -77,6 +77,8 @@ class PartitionStatistics {
     }
 
   private:
+    // T, and vol_c and E[c][c] at zero for every community.
+    void startWeightSums(const Network& network);
     template <bool bothWays>
     void sumWeightsByNode(const Network& network, const std::vector<int>& labels);
     void sumWeightsByLaterValues(const Network& network, const std::vector<int>& labels);

@@ -211,14 +211,14 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
         }
         // The check: a node whose own label no longer scores best waits again.
         const std::vector<int>& order = workspace.order;
+        auto ordered = [&](std::size_t i) { return i < places ? order[i] : -1; };
         for (std::size_t i = 0; i < places; ++i) {
             const int v = order[i];
             if (budget <= 0) {
                 break;
             }
             --budget;
-            fetchAhead(i + 1 < places ? order[i + 1] : -1, i + 2 < places ? order[i + 2] : -1,
-                       i + 3 < places ? order[i + 3] : -1);
+            fetchAhead(ordered(i + 1), ordered(i + 2), ordered(i + 3));
             if (network.degree(v) == 0 || waiting[v] != 0) {
                 continue;
             }
