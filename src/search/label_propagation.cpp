@@ -1,5 +1,6 @@
 #include "search/label_propagation.h"
 
+#include <algorithm>
 #include <cassert>
 #include <span>
 #include <type_traits>
@@ -33,64 +34,64 @@ namespace {
 // strengths. tallyNeighbours is the one place a neighbour's share is added.
 struct EntryTallies {
     const Network& network;
-    std::vector<int>& tally;
-    std::vector<long long>& labelTotal;
+    std::vector<EntryTally>& cells;
     double total() const { return network.edgeCount(); }
     int nodeTotal(int v) const { return network.degree(v); }
-    void tallyNeighbours(int v, std::span<const int> labels, std::vector<int>& touched) {
+    // Writes each label seen for the first time at touched[count], count
+    // on; returns the new count. touched has room for degree(v) more.
+    int tallyNeighbours(int v, std::span<const int> labels, int* touched, int count) {
         for (const int w : network.neighbours(v)) {
             const int label = labels[w];
-            if (tally[label]++ == 0) {
-                touched.push_back(label);
-            }
+            touched[count] = label;
+            count += cells[label].tally++ == 0 ? 1 : 0;
         }
+        return count;
     }
 };
 
 struct WeightTallies {
     const Network& network;
-    std::vector<double>& tally;
-    std::vector<double>& labelTotal;
+    std::vector<WeightTally>& cells;
     double total() const { return network.totalWeight(); }
     double nodeTotal(int v) const { return network.strength(v); }
-    void tallyNeighbours(int v, std::span<const int> labels, std::vector<int>& touched) {
+    int tallyNeighbours(int v, std::span<const int> labels, int* touched, int count) {
         const std::span<const int> neighbours = network.neighbours(v);
         const std::span<const double> weights = network.weights(v);
         for (std::size_t j = 0; j < neighbours.size(); ++j) {
             const int label = labels[neighbours[j]];
-            if (tally[label] == 0.0) {
-                touched.push_back(label);
-            }
-            tally[label] += weights[j];
+            touched[count] = label;
+            count += cells[label].tally == 0.0 ? 1 : 0;
+            cells[label].tally += weights[j];
         }
+        return count;
     }
 };
-
-template <typename Tallies>
-void clearTally(Tallies& counts, LabelPropagationWorkspace& workspace) {
-    for (const int label : workspace.touched) {
-        counts.tally[label] = 0;
-    }
-    workspace.touched.clear();
-}
 
 template <typename Tallies>
 void propagate(const Network& network, Tallies counts, double resolution, int maxSweeps,
                RandomSource& random, std::vector<int>& labels,
                LabelPropagationWorkspace& workspace) {
-    using Tally = typename std::decay_t<decltype(counts.tally)>::value_type;
-    using Total = typename std::decay_t<decltype(counts.labelTotal)>::value_type;
     using Degree = decltype(counts.nodeTotal(0));
+    using Cell = typename std::decay_t<decltype(counts.cells)>::value_type;
     const int n = network.nodeCount();
     const double entries = counts.total();
     labels.resize(static_cast<std::size_t>(n));
-    counts.tally.assign(static_cast<std::size_t>(n), Tally{0});
-    workspace.touched.clear();
-    counts.labelTotal.resize(static_cast<std::size_t>(n));
+    std::vector<Cell>& cells = counts.cells;
+    cells.resize(static_cast<std::size_t>(n));
+    int maxDegree = 0;
     for (int v = 0; v < n; ++v) {
         labels[v] = v;
-        counts.labelTotal[v] = counts.nodeTotal(v);
+        cells[v] = {0, counts.nodeTotal(v)};
+        maxDegree = std::max(maxDegree, network.degree(v));
     }
+    workspace.touched.resize(static_cast<std::size_t>(maxDegree));
+    int* const touched = workspace.touched.data();
+    int touchedCount = 0;
+    auto clearTallies = [&] {
+        for (int t = 0; t < touchedCount; ++t) {
+            cells[touched[t]].tally = 0;
+        }
+    };
     drawPermutation(n, random, workspace.order);
     // With no links nothing can move; the penalty would divide by zero.
     const double penalty = entries > 0 ? resolution / entries : 0.0;
@@ -105,16 +106,22 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
     waiting.assign(static_cast<std::size_t>(n), 1);
     std::size_t head = 0;
     std::size_t waitingCount = static_cast<std::size_t>(n);
+    const std::size_t places = static_cast<std::size_t>(n);
+    // The place `ahead` places after the head.
+    auto placeAfterHead = [&](std::size_t ahead) {
+        const std::size_t place = head + ahead;
+        return place >= places ? place - places : place;
+    };
     auto push = [&](int v) {
         waiting[v] = 1;
-        queue[(head + waitingCount) % static_cast<std::size_t>(n)] = v;
+        queue[placeAfterHead(waitingCount)] = v;
         ++waitingCount;
     };
     long long budget = static_cast<long long>(maxSweeps) * n;
 
     auto score = [&](int label, int own, Degree degree) {
-        const Total others = counts.labelTotal[label] - (label == own ? degree : 0);
-        return counts.tally[label] - penalty * degree * static_cast<double>(others);
+        const Degree others = cells[label].total - (label == own ? degree : 0);
+        return cells[label].tally - penalty * degree * static_cast<double>(others);
     };
     // v's best label, its own winning every tie it takes part in; v's
     // neighbours must be tallied.
@@ -124,7 +131,8 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
         int chosen = own;
         int ties = 1;
         bool ownAmongBest = true;
-        for (const int label : workspace.touched) {
+        for (int t = 0; t < touchedCount; ++t) {
+            const int label = touched[t];
             if (label == own) {
                 continue;
             }
@@ -149,12 +157,15 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
     // On a large network a visit waits mostly for memory: the labels of the
     // node's neighbours, scattered over the network, and their tallies. The
     // nodes to visit next are known (the queue's head, or the check's order),
-    // so memory is fetched ahead in three steps: the neighbour list of the
-    // third node ahead, the labels of the second's neighbours, and the
-    // tallies and totals of the next one's neighbour labels.
+    // so memory is fetched ahead in four steps: where the fourth node ahead's
+    // neighbour list starts, that list for the third, the labels of the
+    // second's neighbours, and the tallies of the next one's neighbour labels.
     const int* const adjacencyStart = network.offsets().data();
     const int* const adjacency = network.neighbourList().data();
-    auto fetchAhead = [&](int first, int second, int third) {
+    auto fetchAhead = [&](int first, int second, int third, int fourth) {
+        if (fourth >= 0) {
+            __builtin_prefetch(adjacencyStart + fourth);
+        }
         if (third >= 0) {
             __builtin_prefetch(adjacency + adjacencyStart[third]);
         }
@@ -165,15 +176,12 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
         }
         if (first >= 0) {
             for (int e = adjacencyStart[first]; e < adjacencyStart[first + 1]; ++e) {
-                const int label = labels[adjacency[e]];
-                __builtin_prefetch(counts.tally.data() + label);
-                __builtin_prefetch(counts.labelTotal.data() + label);
+                __builtin_prefetch(cells.data() + labels[adjacency[e]]);
             }
         }
     };
-    const std::size_t places = static_cast<std::size_t>(n);
     auto queued = [&](std::size_t ahead) {
-        return waitingCount > ahead ? queue[(head + ahead) % places] : -1;
+        return waitingCount > ahead ? queue[placeAfterHead(ahead)] : -1;
     };
 
     // After a check that finds at most n / 1000 nodes to move, those move and
@@ -182,7 +190,7 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
     while (true) {
         while (waitingCount > 0 && budget > 0) {
             const int v = queue[head];
-            fetchAhead(queued(1), queued(2), queued(3));
+            fetchAhead(queued(1), queued(2), queued(3), queued(4));
             head = head + 1 == static_cast<std::size_t>(n) ? 0 : head + 1;
             --waitingCount;
             waiting[v] = 0;
@@ -191,14 +199,14 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
                 continue;
             }
             const Degree degree = counts.nodeTotal(v);
-            counts.tallyNeighbours(v, labels, workspace.touched);
+            touchedCount = counts.tallyNeighbours(v, labels, touched, 0);
             const int chosen = bestLabel(v, degree);
-            clearTally(counts, workspace);
+            clearTallies();
             if (chosen == labels[v]) {
                 continue;
             }
-            counts.labelTotal[labels[v]] -= degree;
-            counts.labelTotal[chosen] += degree;
+            cells[labels[v]].total -= degree;
+            cells[chosen].total += degree;
             labels[v] = chosen;
             for (const int w : network.neighbours(v)) {
                 if (waiting[w] == 0 && labels[w] != chosen) {
@@ -218,21 +226,22 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
                 break;
             }
             --budget;
-            fetchAhead(ordered(i + 1), ordered(i + 2), ordered(i + 3));
+            fetchAhead(ordered(i + 1), ordered(i + 2), ordered(i + 3), ordered(i + 4));
             if (network.degree(v) == 0 || waiting[v] != 0) {
                 continue;
             }
             const Degree degree = counts.nodeTotal(v);
-            counts.tallyNeighbours(v, labels, workspace.touched);
+            touchedCount = counts.tallyNeighbours(v, labels, touched, 0);
             const int own = labels[v];
             const double mine = score(own, own, degree);
-            for (const int label : workspace.touched) {
+            for (int t = 0; t < touchedCount; ++t) {
+                const int label = touched[t];
                 if (label != own && score(label, own, degree) > mine) {
                     push(v);
                     break;
                 }
             }
-            clearTally(counts, workspace);
+            clearTallies();
         }
         if (waitingCount == 0) {
             return;
@@ -247,11 +256,11 @@ void labelPropagation(const Network& network, double resolution, int maxSweeps,
                       RandomSource& random, std::vector<int>& labels,
                       LabelPropagationWorkspace& workspace) {
     if (network.weighted()) {
-        propagate(network, WeightTallies{network, workspace.weightTally, workspace.labelStrength},
-                  resolution, maxSweeps, random, labels, workspace);
+        propagate(network, WeightTallies{network, workspace.weightTallies}, resolution, maxSweeps,
+                  random, labels, workspace);
     } else {
-        propagate(network, EntryTallies{network, workspace.tally, workspace.labelDegree},
-                  resolution, maxSweeps, random, labels, workspace);
+        propagate(network, EntryTallies{network, workspace.entryTallies}, resolution, maxSweeps,
+                  random, labels, workspace);
     }
 }
 

@@ -17,17 +17,27 @@ int drawBelow(RandomSource& random, int bound);
 // position down, one drawBelow(i + 1) per position i >= 1.
 void drawPermutation(int n, RandomSource& random, std::vector<int>& order);
 
+// Per label: the adjacency entries a visited node has in it, and its summed
+// degree (at most the number of entries, an int). Side by side, so that a
+// visit reads both from one place.
+struct EntryTally {
+    int tally;
+    int total;
+};
+// A weighted network's: weights and summed strength.
+struct WeightTally {
+    double tally;
+    double total;
+};
+
 // Scratch memory of label propagation, reused from one run to the next.
 struct LabelPropagationWorkspace {
     std::vector<int> order;
-    std::vector<int> tally;              // adjacency entries per label, for one node
-    std::vector<int> touched;            // labels whose tally is non-zero
-    std::vector<long long> labelDegree;  // sum of degrees per label
+    std::vector<int> touched;  // labels whose tally is non-zero, room for any degree
+    std::vector<EntryTally> entryTallies;
+    std::vector<WeightTally> weightTallies;
     std::vector<int> queue;              // nodes waiting for a visit, a ring
     std::vector<unsigned char> waiting;  // whether a node is in the queue
-    // A weighted network's tallies and strengths per label in their place.
-    std::vector<double> weightTally;
-    std::vector<double> labelStrength;
 };
 
 // Label propagation from singletons (labels[v] = v). A node takes the label
