@@ -79,6 +79,19 @@ void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize, 
     offer(candidate, archiveSize, &key);
 }
 
+void ParetoArchive::keepMemberLabels(int i, std::vector<int> labels) {
+    Beside& kept = beside_[static_cast<std::size_t>(i)];
+    kept.labels = std::move(labels);
+    kept.labelsKept = true;
+}
+
+void ParetoArchive::dropMemberLabels() {
+    for (Beside& kept : beside_) {
+        kept.labels = std::vector<int>();
+        kept.labelsKept = false;
+    }
+}
+
 void ParetoArchive::offer(const Individual& candidate, int archiveSize, const std::uint64_t* key) {
     for (const Individual& member : members_) {
         if (member.dominates(candidate)) {
@@ -95,7 +108,7 @@ void ParetoArchive::offer(const Individual& candidate, int archiveSize, const st
             if (kept != r) {
                 std::swap(members_[kept], members_[r]);
                 if (key != nullptr) {
-                    std::swap(keys_[kept], keys_[r]);
+                    std::swap(beside_[kept], beside_[r]);
                 }
             }
             ++kept;
@@ -105,8 +118,8 @@ void ParetoArchive::offer(const Individual& candidate, int archiveSize, const st
         members_[kept] = candidate;
         members_.resize(kept + 1);
         if (key != nullptr) {
-            keys_[kept] = *key;
-            keys_.resize(kept + 1);
+            beside_[kept] = Beside{*key, false, {}};
+            beside_.resize(kept + 1);
         }
         rebuildGrid();
         return;
@@ -116,7 +129,7 @@ void ParetoArchive::offer(const Individual& candidate, int archiveSize, const st
     if (members_.size() < capacity) {
         members_.push_back(candidate);
         if (key != nullptr) {
-            keys_.push_back(*key);
+            beside_.push_back(Beside{*key, false, {}});
         }
         rebuildGrid();
         return;
@@ -154,8 +167,8 @@ void ParetoArchive::offer(const Individual& candidate, int archiveSize, const st
         std::rotate(members_.begin() + victim, members_.begin() + victim + 1, members_.end());
         members_.back() = candidate;
         if (key != nullptr) {
-            std::rotate(keys_.begin() + victim, keys_.begin() + victim + 1, keys_.end());
-            keys_.back() = *key;
+            std::rotate(beside_.begin() + victim, beside_.begin() + victim + 1, beside_.end());
+            beside_.back() = Beside{*key, false, {}};
         }
         rebuildGrid();
         return;

@@ -67,7 +67,17 @@ class ParetoArchive {
     // memberKey. A run offers all its candidates one way or all the other.
     void updateArchive(const Individual& candidate, int archiveSize, std::uint64_t key);
     // The key kept beside member i (keyed offers only).
-    std::uint64_t memberKey(int i) const { return keys_[static_cast<std::size_t>(i)]; }
+    std::uint64_t memberKey(int i) const { return beside_[static_cast<std::size_t>(i)].key; }
+    // Labels a keyed run has kept beside member i (its genes decoded, so that
+    // a member chosen again and again is decoded once), or nullptr while none
+    // are kept. A new member has none; they follow the member as its key does.
+    const std::vector<int>* memberLabels(int i) const {
+        const Beside& kept = beside_[static_cast<std::size_t>(i)];
+        return kept.labelsKept ? &kept.labels : nullptr;
+    }
+    void keepMemberLabels(int i, std::vector<int> labels);
+    // Frees every member's kept labels.
+    void dropMemberLabels();
 
     const std::vector<Individual>& members() const { return members_; }
     // Direct access for the final rescaling and selection; the grid is not
@@ -113,12 +123,19 @@ class ParetoArchive {
     int cellIndexOf(double a, double b, double lowA, double lowB, double widthA, double widthB,
                     bool report);
     int clampedCoordinate(double x, bool report);
-    // Both updateArchive forms; keys_ follows the members when key is set.
+    // Both updateArchive forms; beside_ follows the members when key is set.
     void offer(const Individual& candidate, int archiveSize, const std::uint64_t* key);
+
+    // What a keyed run keeps beside each member.
+    struct Beside {
+        std::uint64_t key = 0;
+        bool labelsKept = false;
+        std::vector<int> labels;
+    };
 
     MessageSink messages_;
     std::vector<Individual> members_;
-    std::vector<std::uint64_t> keys_;
+    std::vector<Beside> beside_;
     std::array<GridCell, kCellCount> cells_{};
     ObjectiveBounds bounds_ = ObjectiveBounds::seeded(kBoundSeed);
 };

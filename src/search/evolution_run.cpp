@@ -240,8 +240,18 @@ void EvolutionRun::selectParents() {
             cell = axis * (r1 % axis) + (r2 % axis);
         } while (archive_.cell(cell).size() == 0);
         const int member = random_.rand() % archive_.cell(cell).size();
-        offspring_[i] = archive_.cellMember(cell, member);
-        mutate(offspring_[i]);
+        const int position = archive_.cell(cell).position(member);
+        offspring_[i] = archive_.members()[static_cast<std::size_t>(position)];
+        if (guided_) {
+            // A member is decoded the first time it is chosen; its labels are
+            // kept beside it for every later choice.
+            if (archive_.memberLabels(position) == nullptr) {
+                archive_.keepMemberLabels(position, guided_->labelsOf(offspring_[i]));
+            }
+            guided_->mutate(offspring_[i], random_, *archive_.memberLabels(position));
+        } else {
+            mutate(offspring_[i]);
+        }
         if (!batched_) {
             evaluate(offspring_[i]);
         }
@@ -324,6 +334,7 @@ RunResult EvolutionRun::runGenerations() {
     // The final figures decode every member and keep its labels, where a
     // run's memory peaks: what only the generations used goes first.
     offspring_ = std::vector<Individual>();
+    archive_.dropMemberLabels();
     guided_.reset();
     candidateDecoding_ = DecodedPartition();
     memberDecoding_ = DecodedPartition();

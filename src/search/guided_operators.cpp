@@ -294,7 +294,8 @@ void encodePartition(const Network& network, std::span<const int> labels, std::v
 }
 
 void communityMutation(Individual& individual, const Network& network, int count, double randomRate,
-                       int attempts, RandomSource& random, GuidedWorkspace& workspace) {
+                       int attempts, RandomSource& random, GuidedWorkspace& workspace,
+                       std::span<const int> knownLabels) {
     const int n = individual.geneCount();
     if (count <= 0 || n == 0) {
         return;
@@ -302,7 +303,12 @@ void communityMutation(Individual& individual, const Network& network, int count
     assert(n == network.nodeCount());
     prepare(workspace, static_cast<std::size_t>(n), network);
     std::vector<int>& labels = workspace.labels;
-    currentLabels(individual, labels, workspace);
+    if (knownLabels.empty()) {
+        currentLabels(individual, labels, workspace);
+    } else {
+        assert(static_cast<int>(knownLabels.size()) == n);
+        labels.assign(knownLabels.begin(), knownLabels.end());
+    }
     std::vector<int>& genes = individual.mutableGenes();
 
     // The genes always encode the current labels, except in communities

@@ -76,9 +76,11 @@ Network mutualLinks(const Network& network);
 // is repaired: nodes cut off from it link again to what remains, or form communities of their own
 // when they cannot reach it. The random links are applied after all moves. Before them, the genes
 // decode to the connected parts of the moved communities. O(n + degrees of the moved and the cut
-// nodes).
+// nodes). `knownLabels`, when not empty, are the individual's communities
+// as decodeLabels gives them, read instead of decoding its genes again.
 void communityMutation(Individual& individual, const Network& network, int count, double randomRate,
-                       int attempts, RandomSource& random, GuidedWorkspace& workspace);
+                       int attempts, RandomSource& random, GuidedWorkspace& workspace,
+                       std::span<const int> knownLabels = {});
 
 // Community-preserving crossover: draws a node v; first receives second's
 // community of v whole, and second receives first's community of v whole

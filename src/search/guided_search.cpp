@@ -64,9 +64,16 @@ Individual GuidedSearch::structuredIndividual(RandomSource& random) {
     return individual;
 }
 
-void GuidedSearch::mutate(Individual& individual, RandomSource& random) {
+void GuidedSearch::mutate(Individual& individual, RandomSource& random,
+                          std::span<const int> knownLabels) {
     communityMutation(individual, links_, mutationCount_, settings_.randomLinkRate,
-                      settings_.moveAttempts, random, workspace_);
+                      settings_.moveAttempts, random, workspace_, knownLabels);
+}
+
+std::vector<int> GuidedSearch::labelsOf(const Individual& individual) {
+    std::vector<int> labels;
+    decodeLabels(individual.genes(), workspace_.decoded.walkNodes, labels);
+    return labels;
 }
 
 void GuidedSearch::crossover(Individual& first, Individual& second, RandomSource& random) {

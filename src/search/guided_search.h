@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/individual.h"
@@ -67,7 +68,12 @@ class GuidedSearch {
     // A drawn plan's genes, in slot 0.
     Individual structuredIndividual(RandomSource& random);
 
-    void mutate(Individual& individual, RandomSource& random);
+    // `knownLabels`, when not empty, are the individual's communities as
+    // labelsOf gives them: the mutation reads them instead of decoding.
+    void mutate(Individual& individual, RandomSource& random,
+                std::span<const int> knownLabels = {});
+    // The individual's communities as the operators read them (decodeLabels).
+    std::vector<int> labelsOf(const Individual& individual);
     void crossover(Individual& first, Individual& second, RandomSource& random);
 
     const GuidedSettings& settings() const { return settings_; }

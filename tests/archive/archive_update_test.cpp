@@ -287,6 +287,7 @@ TEST_P(UpdateArchiveProperties, MatchesThePlainUpdateAfterEveryOffer) {
 
     int crowdingReplacements = 0;
     int crowdingRejections = 0;
+    int labelsSeen = 0;
     // Without a limit the archive grows with every tie, and the quadratic
     // dominance check with it: a shorter stream suffices there.
     const int offers = archiveSize < 0 ? 300 : 1000;
@@ -305,7 +306,21 @@ TEST_P(UpdateArchiveProperties, MatchesThePlainUpdateAfterEveryOffer) {
         keyed.updateArchive(offered, archiveSize, keyOf(id));
         ASSERT_EQ(memberIds(keyed), memberIds(archive)) << "offer " << id;
         for (int i = 0; i < keyed.size(); ++i) {
-            ASSERT_EQ(keyed.memberKey(i), keyOf(idOf(keyed.members()[i]))) << "offer " << id;
+            const int memberId = idOf(keyed.members()[i]);
+            ASSERT_EQ(keyed.memberKey(i), keyOf(memberId)) << "offer " << id;
+            // Kept labels (here the member's id) follow their member; a new
+            // member has none.
+            const std::vector<int>* labels = keyed.memberLabels(i);
+            if (memberId == id) {
+                ASSERT_EQ(labels, nullptr) << "offer " << id;
+            } else if (labels != nullptr) {
+                ASSERT_EQ(*labels, std::vector<int>{memberId}) << "offer " << id;
+                ++labelsSeen;
+            }
+        }
+        if (keyed.size() > 0 && id % 3 == 0) {
+            const int i = id % keyed.size();
+            keyed.keepMemberLabels(i, {idOf(keyed.members()[i])});
         }
 
         if (neutral) {
@@ -334,6 +349,13 @@ TEST_P(UpdateArchiveProperties, MatchesThePlainUpdateAfterEveryOffer) {
     }
     EXPECT_EQ(out.text(), referenceOut.text());
     EXPECT_EQ(out.text(), "") << "finite values never leave the grid";
+    if (archiveSize != 0) {
+        EXPECT_GT(labelsSeen, 0);
+    }
+    keyed.dropMemberLabels();
+    for (int i = 0; i < keyed.size(); ++i) {
+        EXPECT_EQ(keyed.memberLabels(i), nullptr);
+    }
 
     // The crowded shapes must reach both outcomes of a full archive, or this
     // test would not be exercising the crowding rule.

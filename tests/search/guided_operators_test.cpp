@@ -319,6 +319,33 @@ TEST(GuidedOperators, AUsedWorkspaceGivesTheSameChildrenAsAFreshOne) {
     }
 }
 
+// A run keeps the labels of the members it chooses as parents; a mutation
+// that reads them must do exactly what one that decodes the genes does.
+TEST(CommunityMutation, KnownLabelsGiveTheSameChildAsDecoding) {
+    GuidedWorkspace decoding;
+    GuidedWorkspace reading;
+    int moved = 0;
+    for (std::uint32_t seed = 1; seed <= 5; ++seed) {
+        for (const Network& network : randomGraphs(seed)) {
+            RandomSource source(seed);
+            const std::vector<int> x = randomGenes(network, source);
+            std::vector<DecodedPartition::WalkNode> walk;
+            std::vector<int> known;
+            decodeLabels(x, walk, known);
+            Individual plain = individualOf(x);
+            Individual again = individualOf(x);
+            RandomSource a(seed);
+            RandomSource b(seed);
+            communityMutation(plain, network, 6, 0.2, 3, a, decoding);
+            communityMutation(again, network, 6, 0.2, 3, b, reading, known);
+            EXPECT_EQ(plain.genes(), again.genes());
+            EXPECT_EQ(a.state(), b.state());
+            moved += plain.genes() != x ? 1 : 0;
+        }
+    }
+    EXPECT_GT(moved, 0);
+}
+
 TEST(CommunityMutation, NoCountOrNoGenesChangesNothingAndDrawsNothing) {
     const Network network = undirectedNetwork(3, {{0, 1}, {1, 2}});
     GuidedWorkspace workspace;
