@@ -9,48 +9,6 @@ namespace commpare {
 
 namespace {
 
-void startVisit(GuidedWorkspace& workspace, std::size_t n) {
-    if (workspace.visited.size() < n) {
-        workspace.visited.assign(n, 0);
-        workspace.epoch = 0;
-    }
-    if (++workspace.epoch == 0) {
-        workspace.visited.assign(workspace.visited.size(), 0);
-        workspace.epoch = 1;
-    }
-}
-
-// Breadth-first trees over same-label links, one per connected part of a
-// community, rooted at the first node of `nodes` met in that part. Every
-// community met must have all its nodes in `nodes`.
-void linkTrees(const Network& network, std::span<const int> labels, std::span<const int> nodes,
-               std::vector<int>& genes, GuidedWorkspace& workspace) {
-    startVisit(workspace, labels.size());
-    std::vector<unsigned>& visited = workspace.visited;
-    const unsigned epoch = workspace.epoch;
-    std::vector<int>& queue = workspace.queue;
-    for (const int root : nodes) {
-        if (visited[root] == epoch) {
-            continue;
-        }
-        visited[root] = epoch;
-        genes[root] = root;
-        queue.clear();
-        queue.push_back(root);
-        for (std::size_t head = 0; head < queue.size(); ++head) {
-            const int u = queue[head];
-            const int label = labels[u];
-            for (const int w : network.neighbours(u)) {
-                if (visited[w] != epoch && labels[w] == label) {
-                    visited[w] = epoch;
-                    genes[w] = u;
-                    queue.push_back(w);
-                }
-            }
-        }
-    }
-}
-
 void markAffected(GuidedWorkspace& workspace, int label) {
     if (workspace.affected[label] == 0) {
         workspace.affected[label] = 1;
@@ -286,11 +244,31 @@ void encodePartition(const Network& network, std::span<const int> labels, std::v
     const int n = network.nodeCount();
     assert(static_cast<int>(labels.size()) == n);
     genes.resize(static_cast<std::size_t>(n));
-    workspace.relink.resize(static_cast<std::size_t>(n));
-    for (int v = 0; v < n; ++v) {
-        workspace.relink[v] = v;
+    // A node's label until a tree takes it in, then -1: one read tells
+    // whether a neighbour is a member still to be linked.
+    std::vector<int>& open = workspace.relink;
+    open.assign(labels.begin(), labels.end());
+    std::vector<int>& queue = workspace.queue;
+    for (int root = 0; root < n; ++root) {
+        const int label = open[root];
+        if (label < 0) {
+            continue;
+        }
+        open[root] = -1;
+        genes[root] = root;
+        queue.clear();
+        queue.push_back(root);
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            const int u = queue[head];
+            for (const int w : network.neighbours(u)) {
+                if (open[w] == label) {
+                    open[w] = -1;
+                    genes[w] = u;
+                    queue.push_back(w);
+                }
+            }
+        }
     }
-    linkTrees(network, labels, workspace.relink, genes, workspace);
 }
 
 void communityMutation(Individual& individual, const Network& network, int count, double randomRate,

@@ -25,10 +25,7 @@ struct GuidedWorkspace {
     std::vector<int> path;  // a walk along the genes' links
     // The latest decoding of a candidate's genes.
     DecodedPartition decoded;
-    // Spanning-tree building: visit stamps (equal to epoch when visited in
-    // the current call) and the breadth-first queue.
-    std::vector<unsigned> visited;
-    unsigned epoch = 0;
+    // Spanning-tree building: the breadth-first queue.
     std::vector<int> queue;
     // Labels whose trees must be repaired (a mark per label), their nodes and
     // the verdict on each node's links.
@@ -43,9 +40,10 @@ struct GuidedWorkspace {
     std::vector<std::pair<int, int>> geneMoves;
 };
 
-// Genes for a partition given as a label per node: every node links to its
-// parent in a breadth-first spanning tree of its community's induced
-// subgraph, rooted at the community's smallest node, which links to itself.
+// Genes for a partition given as a label (0 or more) per node: every node
+// links to its parent in a breadth-first spanning tree of its community's
+// induced subgraph, rooted at the community's smallest node, which links to
+// itself.
 // Decoding the genes gives back the partition when every community is
 // connected; a community that is not splits into its connected parts. Every
 // gene is a neighbour of its node or the node itself. O(n + entries).
