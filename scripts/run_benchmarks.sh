@@ -3,7 +3,8 @@
 # Benchmark), id 8 against igraph's modularity, reading a large network file
 # (scripts/bench_read.sh), a whole 100-generation run on a 100,000-node LFR
 # graph (wall time, peak memory, cost per candidate against igraph), a
-# 1,000,000-node run, the scale table (scripts/bench_scale.py), the cost of
+# 1,000,000-node run, one label propagation run beside igraph's
+# (scripts/bench_label_propagation.py), the scale table (scripts/bench_scale.py), the cost of
 # weights (scripts/bench_weights.py), and the Python
 # door against the command line (scripts/bench_python.py: networkx at 100,000
 # nodes; networkx, igraph and a numpy array at 1,000,000).
@@ -41,6 +42,15 @@ if [ "${COMMPARE_BENCH_LARGE:-1}" != 0 ]; then
   echo "== run at 1,000,000 nodes (population 20, 10 generations) =="
   "$root/scripts/bench_run.sh" "$build/src/commpare" 10 1000000
 fi
+echo "== one label propagation run beside igraph's =="
+if [ "${COMMPARE_BENCH_LARGE:-1}" != 0 ]; then
+  sizes="100000 1000000"
+else
+  sizes="100000"
+fi
+# shellcheck disable=SC2086
+/usr/bin/python3 "$root/scripts/bench_label_propagation.py" \
+  --timer "$build/bench/label_propagation_timer" --graphs "$build/bench-graphs" --sizes $sizes
 echo "== scale table: guided and default search beside igraph (docs/scale.md, docs/scale.png) =="
 if [ "${COMMPARE_BENCH_LARGE:-1}" != 0 ]; then
   sizes="100000 1000000"
