@@ -160,17 +160,25 @@ def plot(rows, path):
     import matplotlib
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
+    import matplotlib.ticker
     graphs = sorted({row["graph"] for row in rows})
     figure, axes = plt.subplots(1, len(graphs), figsize=(6 * len(graphs), 4.5), squeeze=False)
     for axis, graph in zip(axes[0], graphs):
         for row in rows:
             if row["graph"] != graph:
                 continue
-            marker = "o" if row["method"].startswith(("guided", "design")) else "s"
-            axis.scatter(row["wall"], row["nmi"], marker=marker, s=50)
-            axis.annotate(row["label"].replace("commpare ", ""), (row["wall"], row["nmi"]),
-                          fontsize=7, xytext=(4, 3), textcoords="offset points")
+            ours = row["method"].startswith(("guided", "design"))
+            axis.scatter(row["wall"], row["nmi"], marker="o" if ours else "s", s=50)
+            # commpare's names above their points, igraph's below, so that
+            # methods with about the same time and NMI stay readable.
+            name = row["label"].replace("commpare ", "").replace(" (modularity)", "")
+            axis.annotate(name, (row["wall"], row["nmi"]),
+                          fontsize=7, xytext=(4, 4 if ours else -10), textcoords="offset points")
         axis.set_xscale("log")
+        axis.xaxis.set_major_locator(matplotlib.ticker.LogLocator(subs=(1, 2, 5)))
+        axis.xaxis.set_major_formatter(matplotlib.ticker.FormatStrFormatter("%g"))
+        axis.xaxis.set_minor_formatter(matplotlib.ticker.NullFormatter())
+        axis.margins(x=0.15, y=0.08)
         axis.set_xlabel("wall time, s (log)")
         axis.set_ylabel("NMI against the planted communities")
         axis.set_title(graph)
@@ -187,7 +195,14 @@ def main():
     parser.add_argument("--out", default=None, help="folder for scale.md, scale.json, scale.png")
     parser.add_argument("--sizes", type=int, nargs="+", default=[100_000, 1_000_000])
     parser.add_argument("--only", default="", help="comma-separated method names")
+    parser.add_argument("--replot", default=None, metavar="SCALE_JSON",
+                        help="draw scale.png into --out from an earlier scale.json; run nothing")
     args = parser.parse_args()
+    if args.replot:
+        with open(args.replot) as f:
+            rows = json.load(f)
+        plot(rows, os.path.join(args.out or ".", "scale.png"))
+        return 0
     only = set(filter(None, args.only.split(",")))
     binary = os.path.abspath(args.commpare)
 

@@ -67,6 +67,40 @@ struct WeightTallies {
     }
 };
 
+// Asks for the memory of the visits to come, in four steps: where the
+// fourth node ahead's neighbour list starts, that list for the third, the
+// labels of the second's neighbours, and the tallies of the next one's
+// neighbour labels (-1: no such node). Always inlined: GCC (12) finds a
+// function that only prefetches free of effects and drops the calls to it
+// that it has not inlined yet, which it did to every call of the lambda
+// this once was (objdump showed no prefetch instruction at all).
+template <typename Cell>
+struct FetchAhead {
+    const int* adjacencyStart;
+    const int* adjacency;
+    const int* labels;
+    const Cell* cells;
+
+    [[gnu::always_inline]] void operator()(int first, int second, int third, int fourth) const {
+        if (fourth >= 0) {
+            __builtin_prefetch(adjacencyStart + fourth);
+        }
+        if (third >= 0) {
+            __builtin_prefetch(adjacency + adjacencyStart[third]);
+        }
+        if (second >= 0) {
+            for (int e = adjacencyStart[second]; e < adjacencyStart[second + 1]; ++e) {
+                __builtin_prefetch(labels + adjacency[e]);
+            }
+        }
+        if (first >= 0) {
+            for (int e = adjacencyStart[first]; e < adjacencyStart[first + 1]; ++e) {
+                __builtin_prefetch(cells + labels[adjacency[e]]);
+            }
+        }
+    }
+};
+
 template <typename Tallies>
 void propagate(const Network& network, Tallies counts, double resolution, int maxSweeps,
                RandomSource& random, std::vector<int>& labels,
@@ -157,29 +191,9 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
     // On a large network a visit waits mostly for memory: the labels of the
     // node's neighbours, scattered over the network, and their tallies. The
     // nodes to visit next are known (the queue's head, or the check's order),
-    // so memory is fetched ahead in four steps: where the fourth node ahead's
-    // neighbour list starts, that list for the third, the labels of the
-    // second's neighbours, and the tallies of the next one's neighbour labels.
-    const int* const adjacencyStart = network.offsets().data();
-    const int* const adjacency = network.neighbourList().data();
-    auto fetchAhead = [&](int first, int second, int third, int fourth) {
-        if (fourth >= 0) {
-            __builtin_prefetch(adjacencyStart + fourth);
-        }
-        if (third >= 0) {
-            __builtin_prefetch(adjacency + adjacencyStart[third]);
-        }
-        if (second >= 0) {
-            for (int e = adjacencyStart[second]; e < adjacencyStart[second + 1]; ++e) {
-                __builtin_prefetch(labels.data() + adjacency[e]);
-            }
-        }
-        if (first >= 0) {
-            for (int e = adjacencyStart[first]; e < adjacencyStart[first + 1]; ++e) {
-                __builtin_prefetch(cells.data() + labels[adjacency[e]]);
-            }
-        }
-    };
+    // so memory is fetched ahead (fetchAhead).
+    const FetchAhead<Cell> fetchAhead{network.offsets().data(), network.neighbourList().data(),
+                                      labels.data(), cells.data()};
     auto queued = [&](std::size_t ahead) {
         return waitingCount > ahead ? queue[placeAfterHead(ahead)] : -1;
     };
