@@ -246,6 +246,7 @@ void encodePartition(const Network& network, std::span<const int> labels, std::v
     genes.resize(static_cast<std::size_t>(n));
     // A node's label until a tree takes it in, then -1: one read tells
     // whether a neighbour is a member still to be linked.
+    assert(std::all_of(labels.begin(), labels.end(), [](int label) { return label >= 0; }));
     std::vector<int>& open = workspace.relink;
     open.assign(labels.begin(), labels.end());
     std::vector<int>& queue = workspace.queue;
