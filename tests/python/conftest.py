@@ -3,12 +3,19 @@
 import importlib.util
 import os
 import pathlib
+import signal
 
 import pytest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SCRIPTS = ROOT / "scripts"
 WORKFLOW = ROOT / "workflow"
+
+# Python keeps SIGINT ignored when it starts with SIGINT ignored (under nohup,
+# or as a background job of a script), and so would the processes it starts.
+# The tests that press Ctrl-C on a run or a sweep would then wait for ever.
+if signal.getsignal(signal.SIGINT) == signal.SIG_IGN:
+    signal.signal(signal.SIGINT, signal.default_int_handler)
 
 
 def load_sweep():
