@@ -23,28 +23,12 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
-from bench_scale import PYTHON, ROOT, graph_files  # noqa: E402
+from bench_scale import IGRAPH_GRAPH, PYTHON, ROOT, graph_files  # noqa: E402
 
-IGRAPH_RUNNER = r"""
-import json, sys, time
-import igraph
+IGRAPH_RUNNER = IGRAPH_GRAPH + r"""
 network, truth, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-edges = []
-with open(network) as f:
-    for line in f:
-        a, b = line.split("\t")[:2]
-        a, b = int(a) - 1, int(b) - 1
-        if a < b:
-            edges.append((a, b))
-membership = {}
-with open(truth) as f:
-    for line in f:
-        v, c = line.split()[:2]
-        membership[int(v) - 1] = int(c)
-n = len(membership)
-g = igraph.Graph(n=n, edges=edges)
-del edges
-truth_list = [membership[v] for v in range(n)]
+truth_list = read_truth(truth)
+g = read_graph(network, len(truth_list))
 times, first = [], None
 for run in range(runs):
     igraph.set_random_number_generator(None)
@@ -57,18 +41,10 @@ nmi = igraph.compare_communities(truth_list, first.membership, method="nmi")
 print(json.dumps({"ms": [t * 1000 for t in times], "nmi": nmi, "communities": len(first)}))
 """
 
-NMI_RUNNER = r"""
-import sys
-import igraph
+NMI_RUNNER = IGRAPH_GRAPH + r"""
 labels_file, truth = sys.argv[1:3]
 labels = [int(line) for line in open(labels_file)]
-membership = {}
-with open(truth) as f:
-    for line in f:
-        v, c = line.split()[:2]
-        membership[int(v) - 1] = int(c)
-print(igraph.compare_communities([membership[v] for v in range(len(labels))], labels,
-                                 method="nmi"))
+print(igraph.compare_communities(read_truth(truth), labels, method="nmi"))
 """
 
 

@@ -98,25 +98,37 @@ def run_commpare(binary, network, truth, search, population, generations, work):
             "communities": best["communities"], "loopSeconds": result["elapsedMs"] / 1000}
 
 
-IGRAPH_RUNNER = r"""
+# The start of every igraph script: the benchmark graph as an igraph Graph
+# and its planted communities, read from the network file and community.txt.
+IGRAPH_GRAPH = r"""
 import json, sys, time
 import igraph
+
+
+def read_truth(truth):
+    membership = {}
+    with open(truth) as f:
+        for line in f:
+            v, c = line.split()[:2]
+            membership[int(v) - 1] = int(c)
+    return [membership[v] for v in range(len(membership))]
+
+
+def read_graph(network, n):
+    edges = []
+    with open(network) as f:
+        for line in f:
+            a, b = line.split("\t")[:2]
+            a, b = int(a) - 1, int(b) - 1
+            if a < b:
+                edges.append((a, b))
+    return igraph.Graph(n=n, edges=edges)
+"""
+
+IGRAPH_RUNNER = IGRAPH_GRAPH + r"""
 network, truth, method = sys.argv[1:4]
-edges = []
-with open(network) as f:
-    for line in f:
-        a, b = line.split("\t")[:2]
-        a, b = int(a) - 1, int(b) - 1
-        if a < b:
-            edges.append((a, b))
-membership = {}
-with open(truth) as f:
-    for line in f:
-        v, c = line.split()[:2]
-        membership[int(v) - 1] = int(c)
-n = len(membership)
-g = igraph.Graph(n=n, edges=edges)
-del edges
+truth_list = read_truth(truth)
+g = read_graph(network, len(truth_list))
 wall, cpu = time.perf_counter(), time.process_time()
 if method == "leiden":
     found = g.community_leiden(objective_function="modularity", n_iterations=-1)
@@ -125,7 +137,6 @@ elif method == "louvain":
 else:
     found = g.community_label_propagation()
 wall, cpu = time.perf_counter() - wall, time.process_time() - cpu
-truth_list = [membership[v] for v in range(n)]
 nmi = igraph.compare_communities(truth_list, found.membership, method="nmi")
 print(json.dumps({"wall": wall, "cpu": cpu, "nmi": nmi, "communities": len(found)}))
 """
