@@ -10,6 +10,7 @@
 #include "measures/community_sizes.h"
 #include "measures/nmi.h"
 #include "objectives/objectives.h"
+#include "search/resolution_profile.h"
 #include "search/solution_selector.h"
 
 namespace commpare {
@@ -162,6 +163,8 @@ void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
         result.front[i].genes = std::move(archive[i].mutableGenes());
     }
     markFront(result.front);
+    result.profile =
+        resolutionProfile(result.front, settings.firstObjective, settings.secondObjective);
 }
 
 }  // namespace commpare

@@ -30,7 +30,8 @@ void markFront(std::vector<FrontMember>& members);
 // selection, the reported solution (the listed member of highest Q, the
 // earlier on a tie) with its measures. `raw` holds each member's values from
 // before the rescaling. Selection messages go to `console`. Fills
-// result.front (marked by markFront), result.selected and result.reported;
+// result.front (marked by markFront), result.selected, result.reported and,
+// for objectives 16 and 17, result.profile;
 // leaves the rest alone. Each member is decoded once. The archive members'
 // genes move into result.front: the members keep their values but no genes.
 void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,

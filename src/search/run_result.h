@@ -34,6 +34,21 @@ struct FrontMember {
     std::optional<int> duplicateOf;
 };
 
+// A member on the upper envelope of the lines Q_gamma = I - gamma * S of a run
+// over objectives 16 and 17; see resolutionProfile.
+struct ProfileEntry {
+    int member = -1;  // archive index
+    double gammaLow = 0.0;
+    double gammaHigh = 0.0;
+    int communities = 0;
+    double q = 0.0;  // the member's Q, as objective 8 gives it
+    // The resolution at which the member is the planted partition's best fit
+    // (see plantedResolution), when it has one.
+    std::optional<double> gammaHat;
+    // gammaHat lies in [gammaLow, gammaHigh].
+    bool stable = false;
+};
+
 // The figures of the solution the full report names (selection type 2).
 struct ReportedSolution {
     int index = -1;
@@ -67,6 +82,9 @@ struct RunResult {
     // was asked for or the archive is empty.
     std::vector<int> selected;
     std::optional<ReportedSolution> reported;
+    // The resolution profile, in order of gamma; empty unless the objectives
+    // are 16 and 17.
+    std::vector<ProfileEntry> profile;
 };
 
 }  // namespace commpare
