@@ -80,6 +80,39 @@ class Member:
                    else "") + ")")
 
 
+class ProfileEntry:
+    """One member of the resolution profile of a run over objectives 16 and 17: the member
+    whose Q_gamma = I - gamma * S is the highest of the archive for every gamma from
+    `gamma_low` to `gamma_high` (0 for the first entry, math.inf for the last).
+    `communities`; `Q`, its modularity; `gamma_hat`, the resolution at which it best fits a
+    planted-partition model, or None without one; `stable`, whether gamma_hat lies in its
+    range; `member`, the archive `Member`."""
+
+    __slots__ = ("member", "gamma_low", "gamma_high", "communities", "Q", "gamma_hat", "stable")
+
+    def __init__(self, member, gamma_low, gamma_high, communities, Q, gamma_hat, stable):
+        self.member = member
+        self.gamma_low = gamma_low
+        self.gamma_high = gamma_high
+        self.communities = communities
+        self.Q = Q
+        self.gamma_hat = gamma_hat
+        self.stable = stable
+
+    def __repr__(self):
+        return (f"ProfileEntry(member={self.member.index}, gamma=[{self.gamma_low:.6g}, "
+                f"{self.gamma_high:.6g}], communities={self.communities}, Q={self.Q!r}, "
+                f"gamma_hat={self.gamma_hat!r}" + (", stable" if self.stable else "") + ")")
+
+
+def profile_entries(archive, rows):
+    """ProfileEntry objects of (member index, low, high, communities, Q, gamma_hat, stable)
+    rows, as the compiled module and the JSON give them."""
+    return [ProfileEntry(archive[index], low, math.inf if high is None else high, communities,
+                         math.nan if Q is None else Q, gamma_hat, bool(stable))
+            for index, low, high, communities, Q, gamma_hat, stable in rows]
+
+
 class RunResult:
     """What a run yields.
 
@@ -89,7 +122,8 @@ class RunResult:
     `selected[0]` is the member of highest Q); `reported`: the member the full report names
     under maximum-distance selection, else None, with its figures in `report`; `pearson`,
     `seed`, `parameters`, `threads`, `generations_run`, `elapsed_ms`, `nodes` (the caller's
-    node ids in node-index order). `to_json()` gives the document the command line writes,
+    node ids in node-index order); `profile`: for objectives 16 and 17 the resolution
+    profile, a list of `ProfileEntry` in order of gamma (empty for other objectives). `to_json()` gives the document the command line writes,
     with every membership and the node labels; `to_dataframe()` a pandas table.
     """
 
@@ -101,6 +135,7 @@ class RunResult:
         self.selected = [self.archive[i] for i in source.selected]
         self.report = source.reported
         self.reported = self.archive[self.report["index"]] if self.report else None
+        self.profile = profile_entries(self.archive, source.profile)
         self.pearson = source.pearson
         self.seed = source.seed
         self.threads = source.threads
@@ -192,6 +227,7 @@ class CoreSource:
         self.nodes = nodes
         self.selected = output.selected
         self.reported = output.reported
+        self.profile = output.profile
         self.pearson = output.pearson
         self.seed = output.seed
         self.threads = output.threads
@@ -276,6 +312,9 @@ class DocumentSource:
         self.selected = list((document.get("selection") or {}).get("indices") or [])
         self.reported = ({key: reported.get(key) for key in
                           ("index", "NMI", "CommNum", "cnAve", "cnDiff")} if reported else None)
+        self.profile = [(entry.get("member"), entry.get("gammaLow"), entry.get("gammaHigh"),
+                         entry.get("communities"), entry.get("Q"), entry.get("gammaHat"),
+                         entry.get("stable")) for entry in document.get("profile") or []]
         self.pearson = document.get("pearsonAverage")
         self.seed = document.get("seed")
         self.threads = (document.get("options") or {}).get("threads")

@@ -228,6 +228,17 @@ py::object reportedFigures(const RunResult& result) {
     return reported;
 }
 
+// (member, gamma low, gamma high, communities, Q, gamma-hat or None, stable) of
+// each member of the resolution profile, in order of gamma.
+py::list profileFigures(const RunResult& result) {
+    py::list entries;
+    for (const ProfileEntry& e : result.profile) {
+        entries.append(py::make_tuple(e.member, e.gammaLow, e.gammaHigh, e.communities, e.q,
+                                      optionalNumber(e.gammaHat), e.stable));
+    }
+    return entries;
+}
+
 void bindRunOutput(py::module_& module) {
     py::class_<RunOutput, std::shared_ptr<RunOutput>>(module, "RunOutput",
                                                       "A finished run; members are read by index.")
@@ -266,6 +277,8 @@ void bindRunOutput(py::module_& module) {
         .def_property_readonly("selected", [](const RunOutput& o) { return o.result.selected; })
         .def_property_readonly("reported",
                                [](const RunOutput& o) { return reportedFigures(o.result); })
+        .def_property_readonly("profile",
+                               [](const RunOutput& o) { return profileFigures(o.result); })
         .def_property_readonly("pearson",
                                [](const RunOutput& o) { return o.result.pearsonAverage; })
         .def_property_readonly("seed", [](const RunOutput& o) { return o.result.seed; })

@@ -5,6 +5,7 @@
 
 #include "objectives/objectives.h"
 #include "report/results_report.h"
+#include "search/resolution_profile.h"
 
 #ifndef COMMPARE_VERSION
 #define COMMPARE_VERSION "unknown"
@@ -75,6 +76,21 @@ bool answersWith(const RunResult& result, int index) {
     return false;
 }
 
+// The envelope members in order of gamma; the last range's open end is null.
+json profile(const RunResult& result) {
+    json entries = json::array();
+    for (const ProfileEntry& e : result.profile) {
+        entries.push_back({{"member", e.member},
+                           {"gammaLow", number(e.gammaLow)},
+                           {"gammaHigh", number(e.gammaHigh)},
+                           {"communities", e.communities},
+                           {"Q", number(e.q)},
+                           {"gammaHat", number(e.gammaHat)},
+                           {"stable", e.stable}});
+    }
+    return entries;
+}
+
 }  // namespace
 
 std::string jsonFileName(const std::string& resultFileName) {
@@ -130,7 +146,7 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
     if (!extras.nodeLabels.empty()) {
         network["labels"] = json::parse(extras.nodeLabels);
     }
-    const json document = {
+    json document = {
         {"version", COMMPARE_VERSION},
         {"seed", result.seed},
         {"arguments", arguments(p)},
@@ -145,6 +161,9 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
         {"archive", std::move(archive)},
         {"selection", {{"type", p.selectionType}, {"indices", result.selected}}},
         {"reported", std::move(reported)}};
+    if (hasResolutionProfile(p.firstObjective, p.secondObjective)) {
+        document["profile"] = profile(result);
+    }
     return document.dump(2) + '\n';
 }
 

@@ -16,6 +16,11 @@ std::string jsonFileName(const std::string& resultFileName);
 // the answer, its membership; the selection and the reported solution.
 // Not-a-number and infinite values are null.
 //
+// A run over objectives 16 and 17 (either order) also has `profile`: the
+// members of its resolution profile in order of gamma, each with `member`,
+// `gammaLow`, `gammaHigh` (null for the last, open range), `communities`, `Q`,
+// `gammaHat` (null without an estimate) and `stable`.
+//
 // Each archive member also says whether it is `dominated` and which earlier
 // member it duplicates (`duplicateOf`, null when none); see markFront.
 //
