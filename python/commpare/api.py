@@ -223,8 +223,13 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     along community boundaries; "design" to reproduce the published algorithm and to study
     objective pairs under it (the command line's default; its runs match the binary's).
     selection: "max-modularity" (the default: the members of highest Q, `selected[0]` the
-    answer), "max-distance" (farthest from the reference points; give `reference`) or
-    "archive" (no selection).
+    answer), "max-distance" (farthest from the reference points; give `reference`),
+    "archive" (no selection), or one of two rules that choose one answer without a ground
+    truth, reported in full: "stable" (objectives 16 and 17: the stable member of
+    `result.profile` whose range of ln gamma, within gamma 0.01 to 100, is widest) or "knee"
+    (any pair: the front member farthest beyond the line through the front's two ends, in
+    rescaled values). When a rule finds no such member it selects the member of highest Q and
+    says so in `result.selection_note` and a warning.
     reference: points as (first, second) pairs, or a reference-file path.
     ground_truth: the known communities, in any shape `evaluate` takes (a mapping node ->
     label, a node attribute name, a file of "node label" lines, a list of sets or lists, an
@@ -294,6 +299,8 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
             bar.close()
     for warning in output.warnings:
         warnings.warn(warning, stacklevel=2)
+    if output.selection_note:
+        warnings.warn(output.selection_note, stacklevel=2)
     result = RunResult(CoreSource(output, network.nodes), parameters)
     result._network = network
     result._reference = reference_file if reference_file is not None else points

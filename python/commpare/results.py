@@ -120,10 +120,13 @@ class RunResult:
     the members no other partition weakly dominates, one per distinct partition, in archive
     order; `selected`: the members the selection picked, best first (under max-modularity
     `selected[0]` is the member of highest Q); `reported`: the member the full report names
-    under maximum-distance selection, else None, with its figures in `report`; `pearson`,
+    under maximum-distance selection or the member a "stable" or "knee" selection chose, else
+    None, with its figures in `report`; `pearson`,
     `seed`, `parameters`, `threads`, `generations_run`, `elapsed_ms`, `nodes` (the caller's
     node ids in node-index order); `profile`: for objectives 16 and 17 the resolution
-    profile, a list of `ProfileEntry` in order of gamma (empty for other objectives). `to_json()` gives the document the command line writes,
+    profile, a list of `ProfileEntry` in order of gamma (empty for other objectives);
+    `selection_note`: why the "stable" or "knee" selection fell back on the member of highest
+    Q, or None. `to_json()` gives the document the command line writes,
     with every membership and the node labels; `to_dataframe()` a pandas table.
     """
 
@@ -136,6 +139,7 @@ class RunResult:
         self.report = source.reported
         self.reported = self.archive[self.report["index"]] if self.report else None
         self.profile = profile_entries(self.archive, source.profile)
+        self.selection_note = source.selection_note or None
         self.pearson = source.pearson
         self.seed = source.seed
         self.threads = source.threads
@@ -228,6 +232,7 @@ class CoreSource:
         self.selected = output.selected
         self.reported = output.reported
         self.profile = output.profile
+        self.selection_note = output.selection_note
         self.pearson = output.pearson
         self.seed = output.seed
         self.threads = output.threads
@@ -309,7 +314,9 @@ class DocumentSource:
                           entry.get("communities", 0), entry.get("NMI"), dominated[i],
                           duplicate_of[i])
                          for i, entry in enumerate(archive)]
-        self.selected = list((document.get("selection") or {}).get("indices") or [])
+        selection = document.get("selection") or {}
+        self.selected = list(selection.get("indices") or [])
+        self.selection_note = selection.get("note")
         self.reported = ({key: reported.get(key) for key in
                           ("index", "NMI", "CommNum", "cnAve", "cnDiff")} if reported else None)
         self.profile = [(entry.get("member"), entry.get("gammaLow"), entry.get("gammaHigh"),
@@ -347,7 +354,8 @@ class DocumentSource:
             "generations": arguments.get("generationCount"),
             "crossover": arguments.get("crossoverRate"),
             "mutation": arguments.get("mutationRate"),
-            "selection": selection.get(arguments.get("selectionType")),
+            "selection": ((self._document.get("selection") or {}).get("rule")
+                          or selection.get(arguments.get("selectionType"))),
             "search": options.get("search"),
             "threads": options.get("threads"),
         }

@@ -6,6 +6,7 @@
 #include "model/input_error.h"
 #include "model/text_fields.h"
 #include "objectives/objective_table.h"
+#include "search/answer_rules.h"
 #include "search/thread_count.h"
 
 #ifndef COMMPARE_VERSION
@@ -100,6 +101,12 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             } else {
                 usageError("--search: expected design or guided, got '" + excerpt(kind) + "'");
             }
+        } else if (name == "--select") {
+            const std::string_view rule = takeValue("stable or knee");
+            line.options.select = answerRuleOf(rule);
+            if (!line.options.select) {
+                usageError("--select: expected stable or knee, got '" + excerpt(rule) + "'");
+            }
         } else if (name == "--truth") {
             const std::string_view file = takeValue("a ground-truth file");
             if (file.empty()) {
@@ -172,6 +179,9 @@ std::string usageText() {
            "  --quiet             leave the network listing and the generation lines\n"
            "                      off standard output\n"
            "  --truth FILE        ground truth for measure type 0\n"
+           "  --select RULE       stable or knee: choose one answer by a rule in place\n"
+           "                      of selectionType (stable: objectives 16 and 17 only);\n"
+           "                      the results file is the full report of that member\n"
            "  --strict            a warning about the arguments or inputs is an error:\n"
            "                      its line, exit status 2, no results files (sweeps)\n"
            "  --objectives        print the objective table and exit\n"

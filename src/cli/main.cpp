@@ -20,6 +20,7 @@
 #include "report/console_lines.h"
 #include "report/results_report.h"
 #include "report/run_json.h"
+#include "search/answer_rules.h"
 
 namespace {
 
@@ -106,6 +107,12 @@ int main(int argc, char** argv) {
     if (auto reason = endlessLoopReason(searchSettingsFor(parameters, commandLine.options, 0))) {
         return fail(*reason);
     }
+    if (commandLine.options.select) {
+        if (auto reason = answerRuleRefusal(*commandLine.options.select, parameters.firstObjective,
+                                            parameters.secondObjective)) {
+            return fail("--select: " + *reason);
+        }
+    }
     try {
         commandLine.options.threads = resolveThreads(commandLine, std::getenv("COMMPARE_THREADS"));
         const char* seedVariable = std::getenv("COMMPARE_SEED");
@@ -161,6 +168,9 @@ int main(int argc, char** argv) {
             return fail(printableName(summary) + ": cannot write the JSON results");
         }
         std::fflush(stdout);
+        if (!result.selectionNote.empty()) {
+            std::fprintf(stderr, "commpare: note: %s\n", result.selectionNote.c_str());
+        }
         warnAll(resultWarnings(result));
     } catch (const FatalStop& stop) {
         std::fputs(stop.consoleMessage.c_str(), stdout);

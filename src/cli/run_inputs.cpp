@@ -22,7 +22,9 @@ SearchSettings searchSettingsFor(const RunParameters& parameters, const RunOptio
     settings.mutationRate = parameters.mutationRate;
     settings.firstObjective = parameters.firstObjective;
     settings.secondObjective = parameters.secondObjective;
-    settings.selection = selectionType(parameters);
+    // A rule given with --select takes the place of the selection type.
+    settings.selection = options.select ? std::nullopt : selectionType(parameters);
+    settings.rule = options.select;
     settings.measure = measureType(parameters);
     settings.search = options.search;
     settings.threads = options.threads;

@@ -29,6 +29,7 @@
 #include "python/python_graphs.h"
 #include "report/console_lines.h"
 #include "report/run_json.h"
+#include "search/answer_rules.h"
 #include "search/evolution_run.h"
 #include "search/run_checks.h"
 #include "search/run_result.h"
@@ -279,6 +280,8 @@ void bindRunOutput(py::module_& module) {
                                [](const RunOutput& o) { return reportedFigures(o.result); })
         .def_property_readonly("profile",
                                [](const RunOutput& o) { return profileFigures(o.result); })
+        .def_property_readonly("selection_note",
+                               [](const RunOutput& o) { return o.result.selectionNote; })
         .def_property_readonly("pearson",
                                [](const RunOutput& o) { return o.result.pearsonAverage; })
         .def_property_readonly("seed", [](const RunOutput& o) { return o.result.seed; })
@@ -405,8 +408,9 @@ SelectionType selectionTypeOf(const std::string& name) {
     }
     throw py::value_error("selection '" + name +
                           "' selects nothing; use 'archive' (list the archive), "
-                          "'max-modularity' (maximum modularity) or 'max-distance' (maximum "
-                          "distance)");
+                          "'max-modularity' (maximum modularity), 'max-distance' (maximum "
+                          "distance), 'stable' (the widest-ranging stable member of the "
+                          "resolution profile) or 'knee' (the knee of the front)");
 }
 
 SearchKind searchKindOf(const std::string& name) {
@@ -505,7 +509,16 @@ PYBIND11_MODULE(_core, module) {
             p.referenceFile = referenceFile.value_or("");
             p.measureType =
                 static_cast<int>(truthName ? MeasureType::GroundTruth : MeasureType::None);
-            p.selectionType = static_cast<int>(selectionTypeOf(selection));
+            // A rule chooses its answer in place of a selection type; the
+            // member of highest Q is what it falls back on.
+            const std::optional<AnswerRule> rule = answerRuleOf(selection);
+            if (rule) {
+                if (auto reason = answerRuleRefusal(*rule, objectives.first, objectives.second)) {
+                    throw py::value_error("selection '" + selection + "': " + *reason);
+                }
+            }
+            p.selectionType =
+                static_cast<int>(rule ? SelectionType::MaxModularity : selectionTypeOf(selection));
             p.networkCount = 1;
             p.firstObjective = objectives.first;
             p.secondObjective = objectives.second;
@@ -517,12 +530,14 @@ PYBIND11_MODULE(_core, module) {
             s.mutationRate = mutation;
             s.firstObjective = objectives.first;
             s.secondObjective = objectives.second;
-            s.selection = selectionTypeOf(selection);
+            s.selection = rule ? std::nullopt : std::optional(selectionTypeOf(selection));
+            s.rule = rule;
             s.measure = truthName ? MeasureType::GroundTruth : MeasureType::None;
             s.search = searchKindOf(search);
             request.threads = threads;
             request.options.truthFile = truthName.value_or("");
             request.options.search = s.search;
+            request.options.select = rule;
             request.referencePoints = std::move(referencePoints);
             request.referenceFile = std::move(referenceFile);
             request.groundTruth = std::move(groundTruth);

@@ -37,7 +37,8 @@ void writeReportedSolution(std::FILE* file, const RunResult& result, std::FILE* 
 void writeReportText(std::FILE* out, const RunResult& result, std::FILE* console) {
     const RunParameters& p = result.parameters;
     const std::optional<SelectionType> selection = selectionType(p);
-    if (selection == SelectionType::MaxDistance) {
+    // A rule given with --select reports its member as the full report does.
+    if (selection == SelectionType::MaxDistance || result.options.select) {
         std::fputs("The parameter: ", out);
         std::fprintf(out, "exit Type:%d, pop size: %d, generations:%d, cross: %f, mutation:%f\n",
                      p.exitType, p.populationSize, p.generationCount, p.crossoverRate,
@@ -54,7 +55,7 @@ void writeReportText(std::FILE* out, const RunResult& result, std::FILE* console
         } else {
             writeReportedSolution(out, result, console);
         }
-    } else if (selection == SelectionType::Archive) {
+    } else if (selection == SelectionType::Archive && !result.options.select) {
         for (std::size_t i = 0; i < result.front.size(); ++i) {
             std::fprintf(out, "%d %d %lf %lf \n", 1, static_cast<int>(i),
                          result.front[i].rescaled.first, result.front[i].rescaled.second);

@@ -5,6 +5,7 @@
 
 #include "objectives/objectives.h"
 #include "report/results_report.h"
+#include "search/answer_rules.h"
 #include "search/resolution_profile.h"
 
 #ifndef COMMPARE_VERSION
@@ -54,12 +55,18 @@ json options(const RunResult& result) {
     if (o.weights) {
         all["weights"] = true;  // opt-in: a run without it keeps its JSON
     }
+    if (o.select) {
+        all["select"] = answerRuleName(*o.select);
+    }
     return all;
 }
 
 // Whether a member's membership is part of what the run answers: every
 // member of a listed archive, the members of highest Q, the reported one.
 bool answersWith(const RunResult& result, int index) {
+    if (result.options.select) {
+        return result.reported && result.reported->index == index;
+    }
     const std::optional<SelectionType> selection = selectionType(result.parameters);
     if (!selection) {
         return false;  // a selection outside the list answers with nothing
@@ -161,6 +168,12 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
         {"archive", std::move(archive)},
         {"selection", {{"type", p.selectionType}, {"indices", result.selected}}},
         {"reported", std::move(reported)}};
+    if (result.options.select) {
+        // The rule took the place of the selection type, which stays as given.
+        document["selection"]["rule"] = answerRuleName(*result.options.select);
+        document["selection"]["note"] =
+            result.selectionNote.empty() ? json(nullptr) : json(result.selectionNote);
+    }
     if (hasResolutionProfile(p.firstObjective, p.secondObjective)) {
         document["profile"] = profile(result);
     }

@@ -21,6 +21,10 @@ std::string jsonFileName(const std::string& resultFileName);
 // `gammaLow`, `gammaHigh` (null for the last, open range), `communities`, `Q`,
 // `gammaHat` (null without an estimate) and `stable`.
 //
+// A run whose answer a rule chose (--select) has `selection.rule` ("stable" or
+// "knee") and `selection.note` (why it fell back on the member of highest Q,
+// or null), the rule in `options.select`, and the chosen member reported.
+//
 // Each archive member also says whether it is `dominated` and which earlier
 // member it duplicates (`duplicateOf`, null when none); see markFront.
 //

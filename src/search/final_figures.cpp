@@ -10,6 +10,7 @@
 #include "measures/community_sizes.h"
 #include "measures/nmi.h"
 #include "objectives/objectives.h"
+#include "search/answer_rules.h"
 #include "search/resolution_profile.h"
 #include "search/solution_selector.h"
 
@@ -157,6 +158,11 @@ void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
         result.reported = reported;
     }
 
+    std::vector<double> distances;
+    if (settings.rule) {
+        distances = referenceDistances(archive, references);
+    }
+
     // The archive is spent: its genes move into the result rather than being
     // copied.
     for (std::size_t i = 0; i < archive.size(); ++i) {
@@ -165,6 +171,24 @@ void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
     markFront(result.front);
     result.profile =
         resolutionProfile(result.front, settings.firstObjective, settings.secondObjective);
+    if (settings.rule) {
+        // The rule's member is the answer and is reported in full.
+        const RuleChoice choice =
+            *settings.rule == AnswerRule::Stable
+                ? chooseStable(result.front, result.profile, network.nodeCount())
+                : chooseKnee(result.front);
+        result.selectionNote = choice.note;
+        result.selected.clear();
+        result.reported.reset();
+        if (choice.index >= 0) {
+            FrontMember& chosen = result.front[choice.index];
+            chosen.distance = distances[choice.index];
+            result.selected.push_back(choice.index);
+            result.reported =
+                ReportedSolution{choice.index, chosen.nmi, chosen.communityCount,
+                                 sizeFigures[choice.index].first, sizeFigures[choice.index].second};
+        }
+    }
 }
 
 }  // namespace commpare

@@ -31,7 +31,10 @@ void markFront(std::vector<FrontMember>& members);
 // earlier on a tie) with its measures. `raw` holds each member's values from
 // before the rescaling. Selection messages go to `console`. Fills
 // result.front (marked by markFront), result.selected, result.reported and,
-// for objectives 16 and 17, result.profile;
+// for objectives 16 and 17, result.profile. An answer rule in the settings
+// takes the place of the selection: its member is selected and reported, with
+// its distance from the reference points, and a fallback's note goes to
+// result.selectionNote;
 // leaves the rest alone. Each member is decoded once. The archive members'
 // genes move into result.front: the members keep their values but no genes.
 void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,

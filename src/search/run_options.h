@@ -1,12 +1,19 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 namespace commpare {
 
 // How candidates are made: the published operators, or the opt-in guided ones.
 enum class SearchKind { Design, Guided };
+
+// Rules that choose one answer without a ground truth (see answer_rules.h).
+enum class AnswerRule {
+    Stable,  // the widest-ranging stable member of the resolution profile
+    Knee,    // the front member farthest beyond the line through the front's two ends
+};
 
 // What the command-line options and the environment add to a run. None of it
 // changes the bytes a default run writes.
@@ -20,6 +27,8 @@ struct RunOptions {
     bool weights = false;
     // The ground truth of measure type 0.
     std::string truthFile = "community.txt";
+    // --select: a rule that takes the place of the selection type.
+    std::optional<AnswerRule> select;
     // The environment variables that shaped the run (COMMPARE_SEED,
     // COMMPARE_THREADS), as they were set; recorded in the JSON.
     std::map<std::string, std::string> environment;

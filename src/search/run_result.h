@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,8 @@ struct RunResult {
     // The resolution profile, in order of gamma; empty unless the objectives
     // are 16 and 17.
     std::vector<ProfileEntry> profile;
+    // Why an answer rule fell back on the member of highest Q, when it did.
+    std::string selectionNote;
 };
 
 }  // namespace commpare

@@ -25,6 +25,8 @@ struct SearchSettings {
     ObjectiveId secondObjective = 0;
     // Nothing: a selection outside the list, which selects nothing.
     std::optional<SelectionType> selection;
+    // A rule that chooses one answer in place of the selection type.
+    std::optional<AnswerRule> rule;
     // Nothing: a measure outside the list, which computes no NMI.
     std::optional<MeasureType> measure;
     SearchKind search = SearchKind::Design;

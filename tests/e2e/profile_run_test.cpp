@@ -94,5 +94,88 @@ TEST(ProfileJson, OtherPairsHaveNoProfile) {
     EXPECT_FALSE(document.contains("profile"));
 }
 
+struct SelectRun {
+    RunOutcome outcome;
+    std::string results;
+    json document;
+};
+
+SelectRun runSelecting(const std::vector<std::string>& options, const std::string& selection,
+                       const std::string& second = "17") {
+    auto box = karateSandbox();
+    RunArguments arguments;
+    arguments.selectionType = selection;
+    arguments.secondObjective = second;
+    std::vector<std::string> line = options;
+    for (const std::string& argument : arguments.list()) {
+        line.push_back(argument);
+    }
+    SelectRun run;
+    run.outcome = box->run(line, seeded("11"));
+    if (box->exists(arguments.resultFileName())) {
+        run.results = box->read(arguments.resultFileName());
+        run.document = json::parse(box->read(arguments.jsonFileName()), nullptr, false);
+    }
+    return run;
+}
+
+TEST(SelectOption, TakesThePlaceOfTheSelectionTypeAndReportsItsMemberInFull) {
+    const SelectRun plain = runSelecting({}, "2");
+    ASSERT_TRUE(plain.outcome.exitedWith(0)) << plain.outcome.describe();
+    for (const char* rule : {"stable", "knee"}) {
+        for (const char* selection : {"0", "1", "2"}) {
+            SCOPED_TRACE(std::string(rule) + " over selection type " + selection);
+            const SelectRun run = runSelecting({"--select", rule}, selection);
+            ASSERT_TRUE(run.outcome.exitedWith(0)) << run.outcome.describe();
+            const json& chosen = run.document["selection"]["indices"];
+            ASSERT_EQ(chosen.size(), 1u);
+            EXPECT_EQ(run.document["selection"]["rule"], rule);
+            EXPECT_EQ(std::to_string(run.document["selection"]["type"].get<int>()), selection);
+            EXPECT_EQ(run.document["reported"]["index"], chosen[0]);
+            EXPECT_EQ(run.document["options"]["select"], rule);
+            // The rule changes the answer, not the search.
+            EXPECT_EQ(run.document["archive"].size(), plain.document["archive"].size());
+            for (std::size_t i = 0; i < run.document["archive"].size(); ++i) {
+                EXPECT_EQ(run.document["archive"][i]["raw"], plain.document["archive"][i]["raw"]);
+            }
+            // The results file is the full report, of the chosen member.
+            const std::string named =
+                " the " + std::to_string(chosen[0].get<int>()) + " individual , inter value";
+            EXPECT_NE(run.results.find(named), std::string::npos) << run.results;
+            EXPECT_TRUE(run.results.starts_with("The parameter: exit Type:1, pop size: 20"));
+        }
+    }
+    const SelectRun stable = runSelecting({"--select=stable"}, "1");
+    const int member = stable.document["selection"]["indices"][0];
+    bool listedStable = false;
+    for (const json& e : stable.document["profile"]) {
+        listedStable = listedStable || (e["member"] == member && e["stable"].get<bool>());
+    }
+    EXPECT_TRUE(listedStable || !stable.document["selection"]["note"].is_null());
+}
+
+TEST(SelectOption, RefusesWhatItCannotDo) {
+    struct Case {
+        std::vector<std::string> options;
+        std::string second;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--select", "stable"}, "8", "commpare: --select: the stable selection reads"},
+        {{"--select", "widest"}, "17", "commpare: --select: expected stable or knee, got 'widest'"},
+        {{"--select"}, "17", "commpare: "},
+    };
+    for (const Case& c : cases) {
+        const SelectRun run = runSelecting(c.options, "1", c.second);
+        EXPECT_TRUE(run.outcome.exitedWith(1)) << run.outcome.describe();
+        EXPECT_NE(run.outcome.err.find(c.error), std::string::npos) << run.outcome.err;
+        EXPECT_TRUE(run.results.empty()) << "no results file";
+    }
+    // The knee works for any pair.
+    const SelectRun knee = runSelecting({"--select", "knee"}, "1", "8");
+    EXPECT_TRUE(knee.outcome.exitedWith(0)) << knee.outcome.describe();
+    EXPECT_FALSE(knee.document.contains("profile"));
+}
+
 }  // namespace
 }  // namespace commpare::e2e

@@ -76,3 +76,56 @@ def test_other_pairs_have_no_profile():
     result = commpare.run(karate(), (16, 8), seed=5, **SMALL)
     assert result.profile == []
     assert "profile" not in result.to_json()
+
+
+@pytest.mark.parametrize("objectives", [(16, 17), (17, 16)])
+def test_stable_selection_answers_with_the_widest_stable_member(objectives):
+    result = commpare.run(karate(), objectives, seed=5, selection="stable", **SMALL)
+    assert len(result.selected) == 1 and result.reported is result.selected[0]
+    assert result.report["CommNum"] == result.reported.community_count
+    candidates = [e for e in result.profile
+                  if e.stable and 1 < e.communities < len(result.nodes)]
+
+    def width(e):
+        return (math.log(min(e.gamma_high, 100.0)) - math.log(max(e.gamma_low, 0.01)))
+
+    if result.selection_note is None:
+        chosen = next(e for e in candidates if e.member is result.reported)
+        assert width(chosen) == max(width(e) for e in candidates)
+    else:
+        assert not [e for e in candidates if width(e) > 0]
+        assert result.reported.Q == max(m.Q for m in result.archive)
+    assert commpare.run(karate(), objectives, seed=5, **SMALL).archive[0].raw == \
+        result.archive[0].raw, "the rule changes the answer, not the search"
+
+
+def test_knee_selection_works_for_any_pair_and_is_on_the_front():
+    result = commpare.run(karate(), (16, 8), seed=5, selection="knee", **SMALL)
+    chosen = result.reported
+    assert result.selected == [chosen] and chosen in result.front
+    ends = (min(result.front, key=lambda m: m.rescaled), min(result.front,
+                                                               key=lambda m: m.rescaled[::-1]))
+    (a1, a2), (b1, b2) = ends[0].rescaled, ends[1].rescaled
+
+    def beyond(m):
+        return (b2 - a2) * (m.rescaled[0] - a1) - (b1 - a1) * (m.rescaled[1] - a2)
+
+    assert beyond(chosen) == max(beyond(m) for m in result.front) > 0
+
+
+def test_stable_selection_needs_objectives_16_and_17():
+    with pytest.raises(ValueError, match="stable selection reads the resolution profile"):
+        commpare.run(karate(), (16, 8), seed=5, selection="stable", **SMALL)
+    with pytest.raises(ValueError, match="'stable'"):
+        commpare.run(karate(), seed=5, selection="widest", **SMALL)
+
+
+def test_a_selection_by_rule_survives_json(tmp_path):
+    result = commpare.run(karate(), seed=5, selection="knee", **SMALL)
+    path = tmp_path / "run.json"
+    path.write_text(result.to_json())
+    loaded = commpare.load(path)
+    assert loaded.parameters["selection"] == "knee"
+    assert [m.index for m in loaded.selected] == [m.index for m in result.selected]
+    assert loaded.reported.index == result.reported.index
+    assert loaded.selection_note == result.selection_note

@@ -1,0 +1,136 @@
+#include "search/answer_rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "search/resolution_profile.h"
+
+namespace commpare {
+
+namespace {
+
+// The first member of highest Q among those with a finite Q, or -1.
+int highestQ(const std::vector<FrontMember>& members) {
+    int best = -1;
+    for (int i = 0; i < static_cast<int>(members.size()); ++i) {
+        if (std::isfinite(members[i].q) && (best < 0 || members[i].q > members[best].q)) {
+            best = i;
+        }
+    }
+    return best;
+}
+
+RuleChoice fallBackOnHighestQ(const std::vector<FrontMember>& members, std::string why) {
+    RuleChoice choice;
+    choice.index = highestQ(members);
+    if (choice.index >= 0) {
+        choice.note = std::move(why) + "; the member of highest Q is selected";
+    }
+    return choice;
+}
+
+}  // namespace
+
+const char* answerRuleName(AnswerRule rule) {
+    return rule == AnswerRule::Stable ? "stable" : "knee";
+}
+
+std::optional<AnswerRule> answerRuleOf(std::string_view name) {
+    if (name == "stable") {
+        return AnswerRule::Stable;
+    }
+    if (name == "knee") {
+        return AnswerRule::Knee;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> answerRuleRefusal(AnswerRule rule, ObjectiveId first,
+                                             ObjectiveId second) {
+    if (rule == AnswerRule::Stable && !hasResolutionProfile(first, second)) {
+        return "the stable selection reads the resolution profile, which only objectives 16 "
+               "and 17 give; objectives " +
+               std::to_string(first) + " and " + std::to_string(second) +
+               " have none (the knee selection works for any pair)";
+    }
+    return std::nullopt;
+}
+
+RuleChoice chooseStable(const std::vector<FrontMember>& members,
+                        const std::vector<ProfileEntry>& profile, int nodeCount) {
+    const double windowLow = std::log(kStableWindowLow);
+    const double windowHigh = std::log(kStableWindowHigh);
+    RuleChoice choice;
+    double widest = 0.0;
+    for (const ProfileEntry& e : profile) {
+        if (!e.stable || e.communities <= 1 || e.communities >= nodeCount) {
+            continue;
+        }
+        const double low = e.gammaLow > kStableWindowLow ? std::log(e.gammaLow) : windowLow;
+        const double high = e.gammaHigh < kStableWindowHigh ? std::log(e.gammaHigh) : windowHigh;
+        const double width = high - low;
+        if (width > widest) {
+            widest = width;
+            choice.index = e.member;
+        }
+    }
+    if (choice.index >= 0) {
+        return choice;
+    }
+    return fallBackOnHighestQ(members,
+                              "no member of the resolution profile between one community and "
+                              "all singletons is stable for gamma from 0.01 to 100");
+}
+
+RuleChoice chooseKnee(const std::vector<FrontMember>& members) {
+    std::vector<int> front;
+    for (int i = 0; i < static_cast<int>(members.size()); ++i) {
+        const FrontMember& m = members[i];
+        if (!m.dominated && !m.duplicateOf && std::isfinite(m.rescaled.first) &&
+            std::isfinite(m.rescaled.second)) {
+            front.push_back(i);
+        }
+    }
+    RuleChoice choice;
+    if (front.empty()) {
+        return choice;
+    }
+    if (front.size() == 1) {
+        choice.index = front.front();
+        return choice;
+    }
+    auto lessBy = [&](bool firstValue) {
+        return [&, firstValue](int a, int b) {
+            const auto& x = members[a].rescaled;
+            const auto& y = members[b].rescaled;
+            const auto kx =
+                firstValue ? std::pair{x.first, x.second} : std::pair{x.second, x.first};
+            const auto ky =
+                firstValue ? std::pair{y.first, y.second} : std::pair{y.second, y.first};
+            return kx < ky;
+        };
+    };
+    const auto& a = members[*std::min_element(front.begin(), front.end(), lessBy(true))].rescaled;
+    const auto& b = members[*std::min_element(front.begin(), front.end(), lessBy(false))].rescaled;
+    // Beyond the line toward the ideal point (both values least) is positive;
+    // the line's length is the same for every member and is left out.
+    double farthest = 0.0;
+    for (int i : front) {
+        const auto& p = members[i].rescaled;
+        const double beyond = (b.second - a.second) * (p.first - a.first) -
+                              (b.first - a.first) * (p.second - a.second);
+        if (beyond > farthest) {
+            farthest = beyond;
+            choice.index = i;
+        }
+    }
+    if (choice.index >= 0) {
+        return choice;
+    }
+    return fallBackOnHighestQ(members,
+                              "no member of the front lies beyond the line through its "
+                              "two ends");
+}
+
+}  // namespace commpare
