@@ -230,6 +230,8 @@
 
     const views = el("div", { class: "views" }, app);
     const frontPanel = el("div", { class: "panel", id: "front-view" }, views);
+    const profile = Array.isArray(doc.profile) && doc.profile.length ? doc.profile : null;
+    const profilePanel = profile ? el("div", { class: "panel", id: "profile-view" }, views) : null;
     const partitionPanel = el("div", { class: "panel", id: "partition-view" }, views);
     const comparePanel = el("div", { class: "panel", id: "compare-view" }, views);
 
@@ -416,6 +418,100 @@
       : "Dominated (another member no worse in both raw values, better in one) and duplicate " +
         "members (an earlier member's values and, where known, partition) computed from the " +
         "results file.");
+
+    if (profile) drawProfile();
+
+    // -- the resolution profile: community count against gamma, one step per member of the
+    // envelope of the lines Q_gamma = I - gamma S
+    function drawProfile() {
+      el("h2", {}, profilePanel, "Resolution profile: " + profile.length + " members");
+      const PW = 580, PH = 340;
+      const picture = svg("svg", { width: PW, height: PH, viewBox: `0 0 ${PW} ${PH}`,
+        id: "profile-plot" }, profilePanel);
+      const finite = [];
+      for (const e of profile) {
+        for (const g of [e.gammaLow, e.gammaHigh, e.gammaHat]) {
+          if (typeof g === "number" && g > 0 && isFinite(g)) finite.push(g);
+        }
+      }
+      // log10 of gamma, from at most 0.01 to at least 100, whole decades
+      const lo = Math.floor(Math.log10(Math.min(0.01, ...finite)));
+      const hi = Math.ceil(Math.log10(Math.max(100, ...finite)));
+      const counts = profile.map((e) => e.communities);
+      const bottom = PH - 70;  // the plot area's lower edge
+      const [sx, sy] = axes(picture, [66, 14, PW - 86, bottom - 14], [lo, hi],
+        padded(counts.concat([0])), "resolution gamma (log scale)", "communities", true);
+      const axisLayer = picture.querySelector(".axis");
+      const gridLayer = picture.querySelector(".grid");
+      for (let d = lo; d <= hi; d++) {
+        svg("line", { x1: sx(d), x2: sx(d), y1: 14, y2: bottom }, gridLayer);
+        svg("text", { x: sx(d), y: bottom + 16, "text-anchor": "middle" }, axisLayer,
+          d >= -3 && d <= 3 ? String(Math.pow(10, d)) : "1e" + d);
+      }
+      const at = (g) => sx(g > 0 ? Math.min(hi, Math.max(lo, Math.log10(g))) : lo);
+      svg("line", { x1: sx(0), x2: sx(0), y1: 14, y2: bottom, stroke: "#999",
+        "stroke-dasharray": "4 3", class: "gamma-one" }, picture);
+      const steps = svg("g", { class: "steps" }, picture);
+      let path = "";
+      profile.forEach((e, k) => {
+        const x1 = at(e.gammaLow), x2 = e.gammaHigh === null ? sx(hi) : at(e.gammaHigh);
+        path += (k ? "L" : "M") + x1.toFixed(2) + "," + sy(e.communities).toFixed(2) +
+          "L" + x2.toFixed(2) + "," + sy(e.communities).toFixed(2);
+      });
+      svg("path", { d: path, fill: "none", stroke: "#1f77b4", "stroke-width": 1.5 }, steps);
+      const layer = svg("g", { class: "profile-members" }, picture);
+      profile.forEach((e) => {
+        const x1 = at(e.gammaLow), x2 = e.gammaHigh === null ? sx(hi) : at(e.gammaHigh);
+        const y = sy(e.communities);
+        const group = svg("g", { "data-profile-member": e.member, class: e.stable ? "stable" : "" },
+          layer);
+        // a wide transparent band to click, the step itself, and the member's estimate
+        svg("rect", { x: x1, y: y - 7, width: Math.max(2, x2 - x1), height: 14, fill: "transparent" },
+          group);
+        svg("line", { x1, x2, y1: y, y2: y, stroke: e.stable ? "#2ca02c" : "#1f77b4",
+          "stroke-width": e.stable ? 5 : 3 }, group);
+        if (typeof e.gammaHat === "number") {
+          svg("circle", { cx: at(e.gammaHat), cy: y, r: 4.5, fill: e.stable ? "#2ca02c" : "#fff",
+            stroke: e.stable ? "#1b6e1b" : "#888", "stroke-width": 1.5,
+            class: e.stable ? "stable-mark" : "estimate" }, group);
+        }
+        if (e.member === reportedIndex) {
+          svg("path", { d: starPath, fill: "#d62728", stroke: "#000",
+            transform: `translate(${((x1 + x2) / 2).toFixed(2)},${(y - 14).toFixed(2)})` }, group);
+        }
+      });
+      const profileLines = (i) => {
+        const e = profile.find((p) => p.member === i);
+        return ["gamma from " + full(e.gammaLow) + " to " + (e.gammaHigh === null ? "infinity"
+          : full(e.gammaHigh)), "gamma-hat: " + (e.gammaHat === null ? "none" : full(e.gammaHat)) +
+          (e.stable ? " (stable: inside its range)" : " (not stable)")].concat(memberLines(i));
+      };
+      picture.addEventListener("mousemove", (event) => {
+        const target = event.target.closest("[data-profile-member]");
+        if (target) showTip(event, profileLines(Number(target.getAttribute("data-profile-member"))));
+        else hideTip();
+      });
+      picture.addEventListener("mouseleave", hideTip);
+      picture.addEventListener("click", (event) => {
+        const target = event.target.closest("[data-profile-member]");
+        if (!target) return;
+        choose(Number(target.getAttribute("data-profile-member")),
+          event.shiftKey || event.ctrlKey || event.altKey || event.metaKey);
+      });
+      const key = el("div", { class: "legend" }, profilePanel);
+      for (const [attributes, text] of [
+        [{ r: 4.5, fill: "#2ca02c", stroke: "#1b6e1b" }, "stable: gamma-hat inside the range"],
+        [{ r: 4.5, fill: "#fff", stroke: "#888" }, "gamma-hat outside the range"]]) {
+        const item = el("span", {}, key);
+        svg("circle", attributes, svg("svg", { width: 16, height: 16, viewBox: "-8 -8 16 16" }, item));
+        item.appendChild(document.createTextNode(" " + text));
+      }
+      const stable = profile.filter((e) => e.stable).map((e) => e.member);
+      el("div", { class: "note" }, profilePanel, "Each step is the member with the highest " +
+        "Q_gamma = I - gamma S over its range of gamma (the dashed line is gamma = 1, modularity). " +
+        "Stable members: " + (stable.length ? stable.join(", ") : "none") +
+        ". Click a step to draw its member.");
+    }
 
     // -- the partition
     el("h2", { id: "partition-title" }, partitionPanel, "Partition");

@@ -1,0 +1,81 @@
+"""The explorer's resolution-profile view of (16, 17) runs, checked in headless Chromium: the
+steps of community count against gamma, the stable members marked, a click draws a member."""
+
+import json
+import sys
+
+import pytest
+
+from conftest import ROOT
+from test_explore import (browser, karate_runs, node_colours, open_page, assert_quiet,  # noqa: F401
+                          screenshot)
+
+sys.path.insert(0, str(ROOT / "python"))
+from commpare import explore  # noqa: E402
+
+
+def click_step(driver, member):
+    from selenium.webdriver.common.action_chains import ActionChains
+
+    step = driver.find_element("css selector", f'[data-profile-member="{member}"] line')
+    ActionChains(driver).click(step).perform()
+
+
+def steps(driver):
+    """(member, stable, left x, right x, y) of each drawn step, in drawing order."""
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#profile-plot [data-profile-member]')].map(g => {"
+        " const l = g.querySelector('line');"
+        " return [Number(g.getAttribute('data-profile-member')), g.classList.contains('stable'),"
+        " Number(l.getAttribute('x1')), Number(l.getAttribute('x2')), Number(l.getAttribute('y1'))];"
+        "})")
+
+
+def check_profile_view(driver, document):
+    profile = document["profile"]
+    drawn = steps(driver)
+    assert [d[0] for d in drawn] == [e["member"] for e in profile]
+    assert [d[1] for d in drawn] == [e["stable"] for e in profile]
+    # left to right in gamma, each step starting where the one before ends
+    for before, after in zip(drawn, drawn[1:]):
+        assert before[2] <= before[3] == pytest.approx(after[2])
+    # more communities higher up
+    for a, b in zip(profile, drawn):
+        for c, d in zip(profile, drawn):
+            if a["communities"] > c["communities"]:
+                assert b[4] < d[4]
+    marks = driver.find_elements("css selector", "#profile-plot .stable-mark")
+    assert len(marks) == sum(e["stable"] for e in profile)
+
+
+def test_profile_view_of_a_command_line_run(browser, karate_runs):  # noqa: F811
+    listed, _ = karate_runs
+    document = json.loads(listed.read_text())
+    assert document["profile"], "a (16, 17) run has a profile"
+    open_page(browser, listed.with_suffix(".html"))
+    assert_quiet(browser)
+    check_profile_view(browser, document)
+    for entry in document["profile"]:
+        click_step(browser, entry["member"])
+        title = browser.find_element("id", "partition-title").text
+        assert title == f"Partition of member {entry['member']}"
+        assert len(set(node_colours(browser))) == entry["communities"]
+    assert_quiet(browser)
+    from selenium.webdriver.common.action_chains import ActionChains
+
+    view = browser.find_element("id", "profile-view")
+    ActionChains(browser).move_to_element(view.find_element("tag name", "h2")).perform()
+    screenshot(browser, "explorer_profile.png", view)
+
+
+def test_no_profile_view_without_a_profile(browser, tmp_path):  # noqa: F811
+    document = {"objectives": {"first": {"id": 16, "name": "inter"},
+                               "second": {"id": 8, "name": "1 - Q"}},
+                "archive": [{"index": i, "raw": [0.1 * i, 1 - 0.1 * i], "rescaled": [0.1 * i,
+                             1 - 0.1 * i], "Q": 0.3, "communities": 2 + i} for i in range(3)]}
+    page = tmp_path / "page.html"
+    page.write_text(explore.front_page(document))
+    open_page(browser, page)
+    assert_quiet(browser)
+    assert browser.find_elements("id", "front-view")
+    assert browser.find_elements("id", "profile-view") == []
