@@ -152,6 +152,17 @@ class RunResult:
     def to_json(self):
         return self._source.json()
 
+    def choose(self, rule):
+        """(member, note) that the rule "stable" or "knee" chooses on this run, as
+        `selection=rule` would have answered (the search does not depend on the selection):
+        the note says why it fell back on the member of highest Q, else it is None. For a
+        run in this process only."""
+        choose = getattr(self._source, "choose", None)
+        if choose is None:
+            raise ValueError("choose() needs a run made in this process, not a loaded document")
+        index, note = choose(rule)
+        return (None if index is None else self.archive[index]), (note or None)
+
     def to_dataframe(self):
         """One row per archive member, indexed by its archive index: the raw and rescaled
         values, Q, NMI, community count, dominated and duplicateOf. Needs pandas."""
@@ -244,6 +255,9 @@ class CoreSource:
 
     def membership(self, index):
         return self._output.membership(index)
+
+    def choose(self, rule):
+        return self._output.choose(rule)
 
     def json(self):
         return self._output.json(label_text(self.nodes))

@@ -280,6 +280,25 @@ void bindRunOutput(py::module_& module) {
                                [](const RunOutput& o) { return reportedFigures(o.result); })
         .def_property_readonly("profile",
                                [](const RunOutput& o) { return profileFigures(o.result); })
+        .def(
+            "choose",
+            [](const RunOutput& o, const std::string& name) {
+                const std::optional<AnswerRule> rule = answerRuleOf(name);
+                if (!rule) {
+                    throw py::value_error("no rule '" + name + "'; use 'stable' or 'knee'");
+                }
+                const RunParameters& p = o.result.parameters;
+                if (auto reason = answerRuleRefusal(*rule, p.firstObjective, p.secondObjective)) {
+                    throw py::value_error(*reason);
+                }
+                const RuleChoice choice =
+                    chooseByRule(*rule, o.result.front, o.result.profile, o.result.nodeCount);
+                return py::make_tuple(
+                    choice.index >= 0 ? py::object(py::int_(choice.index)) : py::object(py::none()),
+                    choice.note);
+            },
+            py::arg("rule"),
+            "(archive index or None, note) of the member a rule chooses on the finished run.")
         .def_property_readonly("selection_note",
                                [](const RunOutput& o) { return o.result.selectionNote; })
         .def_property_readonly("pearson",

@@ -83,6 +83,12 @@ RuleChoice chooseStable(const std::vector<FrontMember>& members,
                               "all singletons is stable for gamma from 0.01 to 100");
 }
 
+RuleChoice chooseByRule(AnswerRule rule, const std::vector<FrontMember>& members,
+                        const std::vector<ProfileEntry>& profile, int nodeCount) {
+    return rule == AnswerRule::Stable ? chooseStable(members, profile, nodeCount)
+                                      : chooseKnee(members);
+}
+
 RuleChoice chooseKnee(const std::vector<FrontMember>& members) {
     std::vector<int> front;
     for (int i = 0; i < static_cast<int>(members.size()); ++i) {

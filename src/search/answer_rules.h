@@ -48,4 +48,8 @@ RuleChoice chooseStable(const std::vector<FrontMember>& members,
 // highest Q, with a note.
 RuleChoice chooseKnee(const std::vector<FrontMember>& members);
 
+// The choice of `rule` on a finished run's members and profile.
+RuleChoice chooseByRule(AnswerRule rule, const std::vector<FrontMember>& members,
+                        const std::vector<ProfileEntry>& profile, int nodeCount);
+
 }  // namespace commpare

@@ -174,9 +174,7 @@ void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
     if (settings.rule) {
         // The rule's member is the answer and is reported in full.
         const RuleChoice choice =
-            *settings.rule == AnswerRule::Stable
-                ? chooseStable(result.front, result.profile, network.nodeCount())
-                : chooseKnee(result.front);
+            chooseByRule(*settings.rule, result.front, result.profile, network.nodeCount());
         result.selectionNote = choice.note;
         result.selected.clear();
         result.reported.reset();

@@ -129,3 +129,18 @@ def test_a_selection_by_rule_survives_json(tmp_path):
     assert [m.index for m in loaded.selected] == [m.index for m in result.selected]
     assert loaded.reported.index == result.reported.index
     assert loaded.selection_note == result.selection_note
+
+
+@pytest.mark.parametrize("rule", ["stable", "knee"])
+def test_choose_on_a_finished_run_agrees_with_the_selection(rule, tmp_path):
+    plain = commpare.run(karate(), seed=7, **SMALL)
+    chosen = commpare.run(karate(), seed=7, selection=rule, **SMALL)
+    member, note = plain.choose(rule)
+    assert member.index == chosen.reported.index
+    assert note == chosen.selection_note
+    path = tmp_path / "run.json"
+    path.write_text(plain.to_json())
+    with pytest.raises(ValueError, match="in this process"):
+        commpare.load(path).choose(rule)
+    with pytest.raises(ValueError, match="no rule"):
+        plain.choose("widest")
