@@ -79,3 +79,27 @@ def test_no_profile_view_without_a_profile(browser, tmp_path):  # noqa: F811
     assert_quiet(browser)
     assert browser.find_elements("id", "front-view")
     assert browser.find_elements("id", "profile-view") == []
+
+
+def test_profile_view_of_a_two_level_hierarchy(browser, tmp_path):  # noqa: F811
+    import commpare
+    from conftest import load_script
+
+    graph, fine, _ = load_script("answer_rules_quality").hierarchy(seed=1001)
+    result = commpare.run(graph, (16, 17), archive_size=100, population=100, generations=60,
+                          search="design", seed=1, ground_truth={v: fine[v] for v in graph})
+    page = tmp_path / "hierarchy.html"
+    result.explore(page)
+    open_page(browser, page)
+    assert_quiet(browser)
+    document = json.loads(result.to_json())
+    check_profile_view(browser, document)
+    stable = [e for e in result.profile if e.stable]
+    assert stable, "the hierarchy's profile has stable members"
+    click_step(browser, stable[0].member.index)
+    assert len(set(node_colours(browser))) == stable[0].communities
+    from selenium.webdriver.common.action_chains import ActionChains
+
+    view = browser.find_element("id", "profile-view")
+    ActionChains(browser).move_to_element(view.find_element("tag name", "h2")).perform()
+    screenshot(browser, "explorer_profile_hierarchy.png", view)
