@@ -103,3 +103,18 @@ def test_profile_view_of_a_two_level_hierarchy(browser, tmp_path):  # noqa: F811
     view = browser.find_element("id", "profile-view")
     ActionChains(browser).move_to_element(view.find_element("tag name", "h2")).perform()
     screenshot(browser, "explorer_profile_hierarchy.png", view)
+
+
+def test_a_rules_answer_is_named_on_the_page(browser, tmp_path):  # noqa: F811
+    import commpare
+    import networkx as nx
+
+    result = commpare.run(nx.karate_club_graph(), seed=3, selection="knee", archive_size=30,
+                          population=20, generations=8, weight=None)
+    page = tmp_path / "knee.html"
+    result.explore(page)
+    open_page(browser, page)
+    assert_quiet(browser)
+    text = browser.find_element("css selector", ".inputs").text
+    assert "replaced by the rule knee" in text
+    assert f"reported member {result.reported.index}" in text

@@ -221,7 +221,9 @@
       ["commpare version", doc.version],
       ["run", "generations run " + full(doc.generationsRun) + ", elapsed " + full(doc.elapsedMs) +
         " ms, average Pearson correlation of the objectives " + full(doc.pearsonAverage)],
-      ["selection", "type " + full((doc.selection || {}).type) + ", members " +
+      ["selection", "type " + full((doc.selection || {}).type) +
+        ((doc.selection || {}).rule ? " (replaced by the rule " + doc.selection.rule + ")" : "") +
+        ((doc.selection || {}).note ? ", note: " + doc.selection.note : "") + ", members " +
         JSON.stringify([...selected]) + (doc.reported ? ", reported member " + reportedIndex : "")],
       ["reported member", doc.reported ? Object.fromEntries(Object.entries(doc.reported)
         .filter(([key]) => key !== "membership")) : undefined],
