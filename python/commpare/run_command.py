@@ -8,6 +8,7 @@ the output folder, whole or not at all:
   communities.tsv                      "node<TAB>community" in the network's own
                                        labels, for the answer of the selection:
                                        the reported member (max-distance), the
+                                       member a rule chose (stable, knee), the
                                        first selected (max-modularity), or the
                                        member of highest Q (archive).
 """
@@ -38,8 +39,9 @@ def parse_arguments(argv, prog):
     parser.add_argument("--reference", metavar="FILE",
                         help="reference file for the max-distance selection")
     parser.add_argument("--selection", default="max-modularity",
-                        choices=["archive", "max-modularity", "max-distance"],
-                        help="how the answer is picked (default: %(default)s)")
+                        choices=["archive", "max-modularity", "max-distance", "stable", "knee"],
+                        help="how the answer is picked (default: %(default)s); stable and "
+                        "knee choose one member by a rule (see README, Choosing one answer)")
     parser.add_argument("--header", action="store_true",
                         help="the edge list's first line is a header row (one whose first "
                         "two fields name columns, such as source,target, is recognised "
@@ -67,6 +69,9 @@ def parse_arguments(argv, prog):
 
 def answer(result):
     """The member the selection gives as its answer, and why."""
+    rule = result.parameters.get("selection")
+    if result.reported is not None and rule in ("stable", "knee"):
+        return result.reported, f"the member the {rule} rule chose"
     if result.reported is not None:
         return result.reported, "the reported member"
     if result.selected:

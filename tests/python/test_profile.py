@@ -144,3 +144,19 @@ def test_choose_on_a_finished_run_agrees_with_the_selection(rule, tmp_path):
         commpare.load(path).choose(rule)
     with pytest.raises(ValueError, match="no rule"):
         plain.choose("widest")
+
+
+def test_run_tool_writes_the_communities_a_rule_chose(tmp_path, capsys):
+    from commpare import run_command
+
+    network = tmp_path / "karate.gml"
+    nx.write_gml(karate(), network)
+    code = run_command.main([str(network), "--out", str(tmp_path / "out"), "--selection", "knee",
+                             "--seed", "4", "--population", "20", "--generations", "8"])
+    assert code == 0
+    out = capsys.readouterr().out
+    loaded = commpare.load(tmp_path / "out" / "karate.gml_16_17_result.json")
+    assert loaded.parameters["selection"] == "knee"
+    assert f"the member the knee rule chose, index {loaded.reported.index}" in out
+    rows = (tmp_path / "out" / "communities.tsv").read_text().splitlines()[1:]
+    assert len({row.split("\t")[1] for row in rows}) == loaded.reported.community_count
