@@ -58,6 +58,9 @@ json options(const RunResult& result) {
     if (o.select) {
         all["select"] = answerRuleName(*o.select);
     }
+    if (o.convergeAfter > 0) {
+        all["converge"] = o.convergeAfter;
+    }
     return all;
 }
 
@@ -176,6 +179,13 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
     }
     if (hasResolutionProfile(p.firstObjective, p.secondObjective)) {
         document["profile"] = profile(result);
+    }
+    if (result.convergence) {
+        // Only a run asked to stop on convergence says why it stopped.
+        document["stop"] = {
+            {"reason", result.convergence->converged ? "converged" : "generation cap"},
+            {"generations", result.generationsRun},
+            {"quietGenerations", result.convergence->quietGenerations}};
     }
     return document.dump(2) + '\n';
 }
