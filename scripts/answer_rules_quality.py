@@ -140,6 +140,8 @@ def measure_run(graph, truth, coarse, search, seed, settings):
         nmi, ari = scored[member.index]
         row[rule] = {"member": member.index, "communities": member.community_count,
                      "Q": member.Q, "NMI": nmi, "ARI": ari, "fallback": note is not None}
+        if coarse is not None:
+            row[rule]["NMI_coarse"] = agreement(coarse, member)[0]
     if coarse is not None:
         levels = []
         for entry in result.profile:
@@ -189,6 +191,18 @@ def write_markdown(path, table, settings, command):
                   "Every member of the resolution profile: its community count, its range of "
                   "γ, γ̂, whether it is stable, and its NMI against the 16 subgroups (fine) "
                   "and the 4 groups (coarse).", ""]
+        lines += ["Each rule's member against either level (mean over the seeds; the table "
+                  "above scores against the subgroups):", "",
+                  "| search | rule | communities | NMI fine | NMI coarse |",
+                  "|---|---|---|---|---|"]
+        for row in hierarchy_rows:
+            for rule in RULES:
+                runs = row["seeds"]
+                lines.append(f"| {row['search']} | {rule} | "
+                             + ", ".join(str(r[rule]["communities"]) for r in runs)
+                             + f" | {mean(r[rule]['NMI'] for r in runs):.3f} | "
+                             f"{mean(r[rule]['NMI_coarse'] for r in runs):.3f} |")
+        lines.append("")
         for row in hierarchy_rows:
             for run in row["seeds"]:
                 lines += [f"### {row['search']} search, seed {run['seed']}", "",

@@ -87,7 +87,7 @@ def test_profile_view_of_a_two_level_hierarchy(browser, tmp_path):  # noqa: F811
 
     graph, fine, _ = load_script("answer_rules_quality").hierarchy(seed=1001)
     result = commpare.run(graph, (16, 17), archive_size=100, population=100, generations=60,
-                          search="design", seed=1, ground_truth={v: fine[v] for v in graph})
+                          search="guided", seed=1, ground_truth={v: fine[v] for v in graph})
     page = tmp_path / "hierarchy.html"
     result.explore(page)
     open_page(browser, page)

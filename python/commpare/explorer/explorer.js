@@ -109,20 +109,23 @@
   }
 
   // A plot area with axes: returns scale functions. Categorical x axes (categorical true)
-  // get no ticks: their caller labels them.
-  function axes(parent, box, xDomain, yDomain, xLabel, yLabel, categorical) {
+  // get no ticks: their caller labels them. `ticks` may give either axis its own ticks as
+  // [value, label] pairs ({ x: [...], y: [...] }), for scales that are not linear.
+  function axes(parent, box, xDomain, yDomain, xLabel, yLabel, categorical, ticks) {
     const [left, top, width, height] = box;
     const sx = (v) => left + ((v - xDomain[0]) / (xDomain[1] - xDomain[0])) * width;
     const sy = (v) => top + height - ((v - yDomain[0]) / (yDomain[1] - yDomain[0])) * height;
     const grid = svg("g", { class: "grid" }, parent);
     const axis = svg("g", { class: "axis" }, parent);
-    for (const t of categorical ? [] : niceTicks(xDomain[0], xDomain[1], 6)) {
+    const linear = (low, high) => niceTicks(low, high, 6).map((t) => [t, short(t)]);
+    const xTicks = (ticks && ticks.x) || (categorical ? [] : linear(xDomain[0], xDomain[1]));
+    for (const [t, label] of xTicks) {
       svg("line", { x1: sx(t), x2: sx(t), y1: top, y2: top + height }, grid);
-      svg("text", { x: sx(t), y: top + height + 16, "text-anchor": "middle" }, axis, short(t));
+      svg("text", { x: sx(t), y: top + height + 16, "text-anchor": "middle" }, axis, label);
     }
-    for (const t of niceTicks(yDomain[0], yDomain[1], 6)) {
+    for (const [t, label] of (ticks && ticks.y) || linear(yDomain[0], yDomain[1])) {
       svg("line", { x1: left, x2: left + width, y1: sy(t), y2: sy(t) }, grid);
-      svg("text", { x: left - 6, y: sy(t) + 4, "text-anchor": "end" }, axis, short(t));
+      svg("text", { x: left - 6, y: sy(t) + 4, "text-anchor": "end" }, axis, label);
     }
     svg("path", { d: `M${left},${top}V${top + height}H${left + width}`, fill: "none" }, axis);
     svg("text", { x: left + width / 2, y: top + height + (categorical ? 58 : 36),
@@ -441,15 +444,24 @@
       const hi = Math.ceil(Math.log10(Math.max(100, ...finite)));
       const counts = profile.map((e) => e.communities);
       const bottom = PH - 70;  // the plot area's lower edge
-      const [sx, sy] = axes(picture, [66, 14, PW - 86, bottom - 14], [lo, hi],
-        padded(counts.concat([0])), "resolution gamma (log scale)", "communities", true);
-      const axisLayer = picture.querySelector(".axis");
-      const gridLayer = picture.querySelector(".grid");
+      const decades = [];
       for (let d = lo; d <= hi; d++) {
-        svg("line", { x1: sx(d), x2: sx(d), y1: 14, y2: bottom }, gridLayer);
-        svg("text", { x: sx(d), y: bottom + 16, "text-anchor": "middle" }, axisLayer,
-          d >= -3 && d <= 3 ? String(Math.pow(10, d)) : "1e" + d);
+        decades.push([d, d >= -3 && d <= 3 ? String(Math.pow(10, d)) : "1e" + d]);
       }
+      // Counts on a log scale too when they span more than a factor of 30.
+      const most = Math.max(...counts), least = Math.max(1, Math.min(...counts));
+      const logCounts = most / least > 30;
+      const countTicks = [];
+      for (let p = 1; logCounts && p <= most; p *= 10) {
+        for (const m of [1, 2, 5]) {
+          if (p * m <= most * 1.5) countTicks.push([Math.log10(p * m), String(p * m)]);
+        }
+      }
+      const [sx, syAxis] = axes(picture, [66, 14, PW - 86, bottom - 14], [lo, hi],
+        logCounts ? [-0.05, Math.log10(most) * 1.05] : padded(counts.concat([0])),
+        "resolution gamma (log scale)", logCounts ? "communities (log scale)" : "communities",
+        true, logCounts ? { x: decades, y: countTicks } : { x: decades });
+      const sy = logCounts ? (c) => syAxis(Math.log10(Math.max(1, c))) : syAxis;
       const at = (g) => sx(g > 0 ? Math.min(hi, Math.max(lo, Math.log10(g))) : lo);
       svg("line", { x1: sx(0), x2: sx(0), y1: 14, y2: bottom, stroke: "#999",
         "stroke-dasharray": "4 3", class: "gamma-one" }, picture);
