@@ -126,7 +126,9 @@ class RunResult:
     node ids in node-index order); `profile`: for objectives 16 and 17 the resolution
     profile, a list of `ProfileEntry` in order of gamma (empty for other objectives);
     `selection_note`: why the "stable" or "knee" selection fell back on the member of highest
-    Q, or None. `to_json()` gives the document the command line writes,
+    Q, or None; `stop`: for a run asked to stop on convergence, why it
+    stopped ({"reason": "converged" or "generation cap", "generations": the generations run,
+    "quiet_generations": those at the end that extended nothing}), else None. `to_json()` gives the document the command line writes,
     with every membership and the node labels; `to_dataframe()` a pandas table.
     """
 
@@ -145,6 +147,7 @@ class RunResult:
         self.threads = source.threads
         self.generations_run = source.generations_run
         self.elapsed_ms = source.elapsed_ms
+        self.stop = source.stop
         self.parameters = parameters
         self._network = None  # the Network searched and the reference given, for explore()
         self._reference = None
@@ -249,6 +252,7 @@ class CoreSource:
         self.threads = output.threads
         self.generations_run = output.generations_run
         self.elapsed_ms = output.elapsed_ms
+        self.stop = output.stop
 
     def figures(self):
         return self._output.figures()
@@ -341,6 +345,10 @@ class DocumentSource:
         self.threads = (document.get("options") or {}).get("threads")
         self.generations_run = document.get("generationsRun")
         self.elapsed_ms = document.get("elapsedMs")
+        stop = document.get("stop")
+        self.stop = None if stop is None else {
+            "reason": stop.get("reason"), "generations": stop.get("generations"),
+            "quiet_generations": stop.get("quietGenerations")}
 
     def figures(self):
         return self._figures

@@ -309,6 +309,20 @@ void bindRunOutput(py::module_& module) {
                                [](const RunOutput& o) { return o.result.generationsRun; })
         .def_property_readonly("elapsed_ms",
                                [](const RunOutput& o) { return o.result.elapsedTicks; })
+        .def_property_readonly("stop",
+                               [](const RunOutput& o) -> py::object {
+                                   if (!o.result.convergence) {
+                                       return py::none();
+                                   }
+                                   py::dict stop;
+                                   stop["reason"] = o.result.convergence->converged
+                                                        ? "converged"
+                                                        : "generation cap";
+                                   stop["generations"] = o.result.generationsRun;
+                                   stop["quiet_generations"] =
+                                       o.result.convergence->quietGenerations;
+                                   return std::move(stop);
+                               })
         .def_property_readonly("warnings", [](const RunOutput& o) { return o.warnings; });
 }
 
@@ -515,7 +529,7 @@ PYBIND11_MODULE(_core, module) {
            std::optional<std::string> referenceFile, std::vector<std::vector<int>> groundTruth,
            std::optional<std::string> truthName, std::optional<std::uint32_t> seed,
            std::optional<int> threads, const std::string& search, bool verbose,
-           py::object progress) {
+           py::object progress, int converge) {
             RunRequest request;
             RunParameters& p = request.parameters;
             p.exitType = 1;
@@ -553,6 +567,8 @@ PYBIND11_MODULE(_core, module) {
             s.rule = rule;
             s.measure = truthName ? MeasureType::GroundTruth : MeasureType::None;
             s.search = searchKindOf(search);
+            s.convergeAfter = converge;
+            request.options.convergeAfter = converge;
             request.threads = threads;
             request.options.truthFile = truthName.value_or("");
             request.options.search = s.search;
@@ -568,6 +584,6 @@ PYBIND11_MODULE(_core, module) {
         py::arg("generations"), py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
         py::arg("network_name"), py::arg("reference_points"), py::arg("reference_file"),
         py::arg("ground_truth"), py::arg("truth_name"), py::arg("seed"), py::arg("threads"),
-        py::arg("search"), py::arg("verbose"), py::arg("progress"),
+        py::arg("search"), py::arg("verbose"), py::arg("progress"), py::arg("converge") = 0,
         "One run of the search, as a RunOutput.");
 }
