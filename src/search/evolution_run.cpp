@@ -189,8 +189,10 @@ void EvolutionRun::createInitialPopulation() {
         build(built);
         if (!coarse.empty()) {
             const int sweep = guided_->sweepCount(structured);
-            const int made = sweep > 0 ? guided_->coarseGenes(offspring_[sweep / 2].genes(), coarse)
-                                       : 0;
+            const int made =
+                sweep > 0
+                    ? guided_->coarseGenes(offspring_[guided_->sweepMiddle(sweep)].genes(), coarse)
+                    : 0;
             std::vector<std::size_t> rest;
             for (std::size_t i = 0, k = 0; i < plans.size(); ++i) {
                 if (plans[i].coarsen && static_cast<int>(k++) >= made) {
