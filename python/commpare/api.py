@@ -84,21 +84,20 @@ def _membership(network, partition):
     return labels
 
 
-def _whole_weights_for_description_length(network, ids):
-    """ValueError naming the first edge whose weight is not a whole number, when objective 9
-    is among the ids of a weighted network: it reads a weight w as w parallel links."""
-    if 9 not in ids or not network.weighted:
+def _refuse_weights(network, ids):
+    """ValueError when one of the ids cannot read the network's weights (the run's own check:
+    objective 9 reads a weight w as w parallel links), naming the edge at fault."""
+    refusal = _core.weight_check(network.compiled, list(ids))
+    if refusal is None:
         return
-    weights = network.weights
-    bad = np.flatnonzero(weights != np.floor(weights))
-    if len(bad):
-        entry = int(bad[0])
-        u = int(np.searchsorted(network.offsets, entry, side="right")) - 1
-        v = int(network.neighbours[entry])
-        raise ValueError(f"edge ({network.nodes[u]!r}, {network.nodes[v]!r}) has weight "
-                         f"{weights[entry]!r}, not a whole number; the description length "
-                         "(objective 9) counts links and reads a weight w as w parallel links, "
-                         "so it needs whole-number weights")
+    entry, message = refusal
+    if entry < 0:
+        raise ValueError(message)
+    u = int(np.searchsorted(network.offsets, entry, side="right")) - 1
+    v = int(network.neighbours[entry])
+    reason = message.split("; ", 1)[1]
+    raise ValueError(f"edge ({network.nodes[u]!r}, {network.nodes[v]!r}) has weight "
+                     f"{network.weights[entry]!r}, not a whole number; {reason}")
 
 
 def evaluate(graph, partition, ids=(16, 17), weight="weight"):
@@ -114,7 +113,7 @@ def evaluate(graph, partition, ids=(16, 17), weight="weight"):
     """
     ids = _objective_ids(ids)
     network = graph if isinstance(graph, Network) else as_network(graph, weight=weight)
-    _whole_weights_for_description_length(network, ids)
+    _refuse_weights(network, ids)
     values = _core.evaluate(network.compiled, _membership(network, partition), ids)
     return dict(zip(ids, values))
 
@@ -257,18 +256,21 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         if not isinstance(value, str):
             raise TypeError(f"{name} must be a text, not {type(value).__name__}")
     if seed is not None and (isinstance(seed, bool) or not isinstance(seed, int)
-                             or not 0 <= seed <= 2**32 - 1):
+                             or not -2**63 <= seed < 2**63):
         raise ValueError(f"seed: expected a decimal number from 0 to 4294967295, got '{seed}'")
     if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int)
-                                or not 1 <= threads <= 1024):
+                                or not -2**31 <= threads < 2**31):
         raise ValueError(f"threads: expected a whole number of threads from 1 to 1024, got "
                          f"'{threads}'")
+    # The request's own checks, as the command line applies them.
+    _core.check((first, second), archive_size, population, generations, crossover, mutation,
+                selection, seed, threads, search)
     if progress is not None and not isinstance(progress, bool) and not callable(progress):
         raise TypeError("progress must be True, False, None or callable")
     points, reference_file = _reference(reference)
 
     network = graph if isinstance(graph, Network) else as_network(graph, weight=weight)
-    _whole_weights_for_description_length(network, (first, second))
+    _refuse_weights(network, (first, second))
     truth = [] if ground_truth is None else ground_truth_communities(network, ground_truth)
     parameters = {
         "objectives": (first, second), "archive_size": archive_size, "population": population,

@@ -1,4 +1,4 @@
-#include "cli/arguments.h"
+#include "request/arguments.h"
 
 #include <cstdlib>
 
@@ -32,8 +32,8 @@ double convertReal(const char* text) {
     return std::strtod(text, nullptr);
 }
 
-RunParameters convertArguments(const char* const* arguments) {
-    RunParameters p;
+RunRequest convertArguments(const char* const* arguments) {
+    RunRequest p;
     p.exitType = convertInteger(arguments[1]);
     p.archiveSize = convertInteger(arguments[2]);
     p.populationSize = convertInteger(arguments[3]);
@@ -47,6 +47,7 @@ RunParameters convertArguments(const char* const* arguments) {
     p.networkCount = convertInteger(arguments[11]);
     p.firstObjective = convertInteger(arguments[12]);
     p.secondObjective = convertInteger(arguments[13]);
+    p.argumentText.assign(arguments, arguments + 14);
     return p;
 }
 

@@ -1,14 +1,15 @@
-#include "cli/argument_warnings.h"
+#include "request/argument_checks.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "cli/arguments.h"
 #include "model/text_fields.h"
 #include "objectives/objective_table.h"
 #include "objectives/objectives.h"
+#include "request/arguments.h"
+#include "request/run_checks.h"
 
 namespace commpare {
 
@@ -77,7 +78,12 @@ void checkObjective(std::vector<std::string>& out, int position, ObjectiveId id)
 
 }  // namespace
 
-std::vector<std::string> argumentWarnings(const char* const* arguments, const RunParameters& p) {
+std::vector<std::string> argumentWarnings(const RunRequest& p) {
+    std::vector<const char*> text;
+    for (const std::string& argument : p.argumentText) {
+        text.push_back(argument.c_str());
+    }
+    const char* const* arguments = text.data();
     std::vector<std::string> out;
     for (int position : {1, 2, 3, 4, 9, 10, 11, 12, 13}) {
         checkInteger(out, arguments, position);

@@ -1,10 +1,12 @@
-#include "cli/arguments.h"
+#include "request/arguments.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
 #include "model/input_error.h"
+#include "request/run_checks.h"
+#include "request/seed.h"
 #include "search/variation.h"
 
 namespace commpare {
@@ -43,7 +45,7 @@ TEST(ConvertReal, ReadsAsStrtod) {
 TEST(ConvertArguments, TakesEveryPositionInOrder) {
     const char* argv[] = {"commpare", "1",       "2", "abc", "4", "0.5", "x",
                           "net.txt",  "ref.txt", "9", "10",  "2", "08",  "-2"};
-    const RunParameters p = convertArguments(argv);
+    const RunRequest p = convertArguments(argv);
     EXPECT_EQ(p.exitType, 1);
     EXPECT_EQ(p.archiveSize, 2);
     EXPECT_EQ(p.populationSize, 0);

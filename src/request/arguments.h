@@ -4,9 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "search/run_checks.h"
-#include "search/run_parameters.h"
-#include "search/seed.h"
+#include "request/run_request.h"
 
 namespace commpare {
 
@@ -30,8 +28,9 @@ IntegerArgument readIntegerArgument(const char* text);
 // Real text as strtod reads it, 0.0 without a number.
 double convertReal(const char* text);
 
-// Converts argv[1..13]; the caller has checked the count.
-RunParameters convertArguments(const char* const* arguments);
+// The request of argv[1..13], their text kept for the checks; the caller
+// has checked the count. Options and environment are left as they are.
+RunRequest convertArguments(const char* const* arguments);
 
 // networkFile + "_" + first + "_" + second + "_result.txt".
 std::string resultFileName(const std::string& networkFile, ObjectiveId first, ObjectiveId second);

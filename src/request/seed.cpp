@@ -1,4 +1,4 @@
-#include "search/seed.h"
+#include "request/seed.h"
 
 #include <unistd.h>
 

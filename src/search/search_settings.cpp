@@ -1,5 +1,4 @@
-#include "search/run_parameters.h"
-#include "search/run_options.h"
+#include "search/search_settings.h"
 
 namespace commpare {
 
