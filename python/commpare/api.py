@@ -2,42 +2,19 @@
 the compiled module's node indexes 0 .. n-1 on the other."""
 
 import collections.abc
-import importlib
 import os
 import warnings
 
 import numpy as np
 
 from . import formats
+from ._loader import load_core
 from .binary import parse_objective_table
 from .graph_input import Network, as_network
 from .partitions import partition_rows
 from .results import CoreSource, Member, RunResult, load  # noqa: F401 (the package's names)
 
-_SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-
-
-def _load_core():
-    """The compiled module: installed beside this file, or else in a source checkout's build
-    tree ($COMMPARE_BUILD_DIR, default build/), where CMake writes it."""
-    try:
-        return importlib.import_module("commpare._core")
-    except ImportError:
-        pass
-    package = importlib.import_module("commpare")
-    build = os.environ.get("COMMPARE_BUILD_DIR") or os.path.join(_SOURCE_ROOT, "build")
-    folder = os.path.join(os.path.abspath(build), "python", "commpare")
-    if os.path.isdir(folder) and folder not in package.__path__:
-        package.__path__.append(folder)
-    try:
-        return importlib.import_module("commpare._core")
-    except ImportError as error:
-        raise ImportError(
-            "commpare's compiled module is not built: build it with `cmake --build build` in "
-            "the source tree, or install the package (see README.md)") from error
-
-
-_core = _load_core()
+_core = load_core()
 
 
 def objectives():

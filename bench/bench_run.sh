@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A whole run at scale: archive 100, population 100, crossover 0.8, mutation
 # 0.2, objectives 16 and 17, selection 2, on a 100,000-node LFR graph (mu 0.3)
-# from scripts/benchmark_graphs.py. Prints the wall time, the peak resident
+# from `python3 -m commpare benchmark`. Prints the wall time, the peak resident
 # memory, and the wall time per evaluated candidate (population x
 # (generations + 1)) against igraph's Graph.modularity on the same graph and
 # its LFR membership.
 #
-# Usage: scripts/bench_run.sh [path/to/commpare] [generations] [nodes]
+# Usage: bench/bench_run.sh [path/to/commpare] [generations] [nodes]
 #   generations  default 100 (the target: <= 30 s wall, <= 300 MiB)
 #   nodes        default 100000; with 1000000 the run is population 20 and
 #                10 generations on a planted graph (networkx's LFR generator
@@ -28,7 +28,7 @@ if [ "$nodes" -ge 1000000 ]; then
   if [ ! -f "$folder/network.txt" ]; then
     mkdir -p "$folder"
     echo "generating a planted graph of $nodes nodes in $folder ..." >&2
-    "$python" "$root/scripts/planted_network.py" "$folder/network.txt" "$folder/membership.txt" \
+    "$python" "$root/bench/planted_network.py" "$folder/network.txt" "$folder/membership.txt" \
       --nodes "$nodes" --group 100 --degree 20 --mixing 0.3 --seed 7
   fi
   membership="$folder/membership.txt"
@@ -37,7 +37,7 @@ else
   folder="$graphs/lfr$nodes"
   if [ ! -f "$folder/network.txt" ]; then
     echo "generating an LFR graph of $nodes nodes in $folder ..." >&2
-    "$python" "$root/scripts/benchmark_graphs.py" lfr --n "$nodes" --tau1 3 --tau2 1.5 --mu 0.3 \
+    PYTHONPATH="$root/python" "$python" -m commpare benchmark lfr --n "$nodes" --tau1 3 --tau2 1.5 --mu 0.3 \
       --min-degree 10 --max-degree 100 --min-community 50 --max-community 1000 \
       --attempt-seconds 0 --seed 1 --out "$folder" >&2
   fi

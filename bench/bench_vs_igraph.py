@@ -7,7 +7,7 @@ its group and 2 outside it (average degree about 20), simple and undirected,
 from a fixed seed. The partition: the planted groups, all singletons, or
 random groups of about sqrt(n) nodes.
 
-    scripts/bench_vs_igraph.py [--nodes N] [--partition planted|singletons|groups]
+    bench/bench_vs_igraph.py [--nodes N] [--partition planted|singletons|groups]
                                [--repeat R] [--rounds S]
                                [--timer build/bench/objectives_timer]
 

@@ -3,7 +3,7 @@
 import argparse
 import sys
 
-from .formats import FormatError
+from ..formats import FormatError
 
 
 def positive_int(text):

@@ -38,9 +38,9 @@ import math
 import os
 import sys
 
-from .atomic import write_files
+from ..atomic import write_files
 from .cli import run_tool
-from .formats import (FormatError, choose_format, integer_labels, network_text, number_nodes,
+from ..formats import (FormatError, choose_format, integer_labels, network_text, number_nodes,
                       read_graph, read_label_pairs, two_columns)
 
 ConversionError = FormatError

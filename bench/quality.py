@@ -1,7 +1,7 @@
 #!/usr/bin/env -S /usr/bin/python3
 """Search quality on benchmark graphs: commpare's design and guided searches next to igraph.
 
-For every graph (generated with scripts/benchmark_graphs.py, or the karate
+For every graph (generated with `python3 -m commpare benchmark`, or the karate
 club from examples/), every objective pair, every search and every seed, the
 script runs commpare once with measure type 0 (NMI against the graph's
 community.txt) and selection type 2, and reads the JSON results file the run
@@ -50,13 +50,14 @@ import sys
 import time
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
-GENERATOR = ROOT / "scripts" / "benchmark_graphs.py"
-KARATE = ROOT / "examples" / "karate"
 PYTHON = "/usr/bin/python3"
+# The benchmark graphs come from `python3 -m commpare benchmark`.
+GENERATOR = [PYTHON, "-m", "commpare", "benchmark"]
+KARATE = ROOT / "examples" / "karate"
 
 LFR_COMMON = ["--tau1", "3", "--tau2", "1.5", "--average-degree", "10", "--max-degree", "50",
               "--min-community", "20", "--max-community", "100"]
-# name -> (arguments of benchmark_graphs.py, or None for karate; kind; x value for the figure)
+# name -> (arguments of the benchmark generator, or None for karate; kind; x value for the figure)
 GRAPHS = {f"gn{z}": (["gn", "--zout", str(z)], "gn", z) for z in range(1, 9)}
 GRAPHS.update({
     "lfr1k-mu0.1": (["lfr", "--n", "1000", "--mu", "0.1", *LFR_COMMON], "lfr1k", None),
@@ -122,10 +123,11 @@ def make_graph(name, directory):
         shutil.copyfile(KARATE / "community.txt", directory / "community.txt")
         printed = ""
     else:
-        done = subprocess.run([PYTHON, str(GENERATOR), *arguments, "--seed", "1",
-                               "--out", str(directory)], capture_output=True, text=True)
+        done = subprocess.run([*GENERATOR, *arguments, "--seed", "1", "--out", str(directory)],
+                              capture_output=True, text=True,
+                              env=dict(os.environ, PYTHONPATH=str(ROOT / "python")))
         if done.returncode != 0:
-            raise QualityError(f"{name}: benchmark_graphs.py failed: {done.stderr.strip()}")
+            raise QualityError(f"{name}: the benchmark generator failed: {done.stderr.strip()}")
         printed = done.stdout
     import igraph as ig
 
@@ -561,7 +563,7 @@ def main(argv=None):
         return 1
     out = pathlib.Path(args.out)
     out.mkdir(parents=True, exist_ok=True)
-    command = "scripts/quality.py " + " ".join(a for a in (argv if argv is not None
+    command = "bench/quality.py " + " ".join(a for a in (argv if argv is not None
                                                            else sys.argv[1:]))
     stored = {k: v for k, v in settings.items() if k != "reference_text"}
     (out / f"{args.name}.json").write_text(json.dumps(

@@ -33,11 +33,11 @@ import subprocess
 import sys
 import tempfile
 
-from .atomic import write_text
-from .binary import find_binary, objective_table
+from ..atomic import write_text
+from ..binary import find_binary, objective_table
 from .cli import positive_int, run_tool
-from .formats import FormatError, network_text, read_network_file
-from .seeds import derived_seed
+from ..formats import FormatError, network_text, read_network_file
+from ..seeds import derived_seed
 
 HEADER = "randomisation archive first second communities"
 NETWORK_NAME = "network.txt"

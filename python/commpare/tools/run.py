@@ -17,9 +17,9 @@ import os
 import sys
 import warnings
 
-from .atomic import write_files
+from ..atomic import write_files
 from .cli import positive_int, run_tool
-from .formats import FORMATS, choose_format, first_line_note, two_columns
+from ..formats import FORMATS, choose_format, first_line_note, two_columns
 
 
 def parse_arguments(argv, prog):
@@ -82,7 +82,7 @@ def execute(args):
 
 
 def search(args):
-    from . import api
+    from .. import api
 
     header = True if args.header else None
     if choose_format(args.graph, args.format) == "edgelist":

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (clang, AddressSanitizer, UndefinedBehaviorSanitizer)
 # and runs each for a while, starting from its seed corpus in fuzz/corpus/.
 #
-#   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
+#   fuzz/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
 #
 # SECONDS_PER_TARGET defaults to 60 (or $FUZZ_SECONDS); with no TARGET every
 # fuzz/fuzz_*.cpp target runs in turn. Prints one line per target with the

@@ -5,7 +5,7 @@
 # memory. The run's JSON elapsedMs leaves the reading out, so the difference
 # shows what reading costs inside a run.
 #
-# Usage: scripts/bench_read.sh [build-dir] [nodes]
+# Usage: bench/bench_read.sh [build-dir] [nodes]
 #   nodes  default 1000000: the planted graph of bench_run.sh (mixing 0.3,
 #          degree 20: 20 million adjacency entries); target: read in <= 4 s
 #          with a peak of <= 300 MB for the population-2 run. Any other count
@@ -25,14 +25,14 @@ if [ "$nodes" -ge 1000000 ]; then
   if [ ! -f "$folder/network.txt" ]; then
     mkdir -p "$folder"
     echo "generating a planted graph of $nodes nodes in $folder ..." >&2
-    "$python" "$root/scripts/planted_network.py" "$folder/network.txt" "$folder/membership.txt" \
+    "$python" "$root/bench/planted_network.py" "$folder/network.txt" "$folder/membership.txt" \
       --nodes "$nodes" --group 100 --degree 20 --mixing 0.3 --seed 7
   fi
 else
   folder="$graphs/lfr$nodes"
   if [ ! -f "$folder/network.txt" ]; then
     echo "generating an LFR graph of $nodes nodes in $folder ..." >&2
-    "$python" "$root/scripts/benchmark_graphs.py" lfr --n "$nodes" --tau1 3 --tau2 1.5 --mu 0.3 \
+    PYTHONPATH="$root/python" "$python" -m commpare benchmark lfr --n "$nodes" --tau1 3 --tau2 1.5 --mu 0.3 \
       --min-degree 10 --max-degree 100 --min-community 50 --max-community 1000 \
       --attempt-seconds 0 --seed 1 --out "$folder" >&2
   fi

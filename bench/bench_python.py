@@ -2,11 +2,11 @@
 """The Python door at scale: `commpare.run` on a graph in memory against the
 command line on the same graph, file reading included.
 
-    scripts/bench_python.py [--nodes 100000] [--generations 10] [--population 100]
+    bench/bench_python.py [--nodes 100000] [--generations 10] [--population 100]
                             [--paths networkx] [--binary build/src/commpare]
 
 The graph is build/bench-graphs/lfr<nodes>/network.txt (made by
-scripts/bench_run.sh) or, from 1,000,000 nodes on, planted<nodes>/network.txt.
+bench/bench_run.sh) or, from 1,000,000 nodes on, planted<nodes>/network.txt.
 Each path runs in a fresh process: it builds the graph in memory (networkx,
 igraph or a numpy m x 2 array of node indexes, nodes 0 .. n-1), resets the
 process's peak resident memory, times `commpare.run(graph, ...)` and reads the
@@ -130,7 +130,7 @@ def main():
         folder = f"planted{args.nodes}" if args.nodes >= 1_000_000 else f"lfr{args.nodes}"
         args.network = os.path.join(graphs, folder, "network.txt")
         if not os.path.isfile(args.network):
-            sys.exit(f"{args.network} is missing: make it with scripts/bench_run.sh "
+            sys.exit(f"{args.network} is missing: make it with bench/bench_run.sh "
                      f"build/src/commpare 1 {args.nodes}")
     if args.child:
         return child(args)

@@ -4,7 +4,7 @@ structured members) beside igraph's community_label_propagation, on the
 graphs of the scale table (a 100,000-node LFR graph and a 1,000,000-node
 planted graph).
 
-    scripts/bench_label_propagation.py --timer build/bench/label_propagation_timer \\
+    bench/bench_label_propagation.py --timer build/bench/label_propagation_timer \\
         --graphs build/bench-graphs [--sizes 100000 1000000] [--runs 5] [--out DIR]
 
 For each graph: the median wall time of --runs runs of commpare's plain

@@ -9,7 +9,7 @@ loads it --loads times in a fresh headless Chromium tab and reports the time fro
 start of navigation to the end of the first drawing (the page's own marker, set two
 animation frames after its script has drawn the front and the partition).
 
-    scripts/bench_explorer.py [--commpare build/src/commpare] [--work DIR]
+    bench/bench_explorer.py [--commpare build/src/commpare] [--work DIR]
 """
 
 import argparse
@@ -73,7 +73,7 @@ def main():
     work = args.work or tempfile.mkdtemp(prefix="commpare-bench-explorer-")
     os.makedirs(work, exist_ok=True)
     network = os.path.join(work, "planted.txt")
-    run([sys.executable, os.path.join(ROOT, "scripts", "planted_network.py"), network,
+    run([sys.executable, os.path.join(ROOT, "bench", "planted_network.py"), network,
          os.path.join(work, "planted_membership.txt"), "--nodes", str(args.nodes), "--group",
          "50", "--degree", "10", "--mixing", "0.2", "--seed", "1"])
     with open(os.path.join(work, "reference.txt"), "w") as stream:

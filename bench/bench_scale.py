@@ -11,7 +11,7 @@ archive member with the highest modularity; igraph's times are those of the
 community call alone (the graph is built first), its peak that of the whole
 process.
 
-    scripts/bench_scale.py --commpare build/src/commpare --graphs build/bench-graphs \\
+    bench/bench_scale.py --commpare build/src/commpare --graphs build/bench-graphs \\
         [--out docs] [--sizes 100000 1000000] [--only guided20,leiden,...]
 
 Writes scale.md (the table), scale.json and scale.png (NMI against wall time)
@@ -51,7 +51,7 @@ def graph_files(graphs, nodes):
         if not os.path.exists(network):
             os.makedirs(folder, exist_ok=True)
             print(f"generating a planted graph of {nodes} nodes in {folder} ...", file=sys.stderr)
-            subprocess.run([PYTHON, os.path.join(ROOT, "scripts", "planted_network.py"), network,
+            subprocess.run([PYTHON, os.path.join(ROOT, "bench", "planted_network.py"), network,
                             membership, "--nodes", str(nodes), "--sizes", "40", "250",
                             "--degree", "20", "--mixing", "0.3", "--seed", "7"], check=True)
         truth = os.path.join(folder, "community.txt")
@@ -63,11 +63,12 @@ def graph_files(graphs, nodes):
     network = os.path.join(folder, "network.txt")
     if not os.path.exists(network):
         print(f"generating an LFR graph of {nodes} nodes in {folder} ...", file=sys.stderr)
-        subprocess.run([PYTHON, os.path.join(ROOT, "scripts", "benchmark_graphs.py"), "lfr",
+        subprocess.run([PYTHON, "-m", "commpare", "benchmark", "lfr",
                         "--n", str(nodes), "--tau1", "3", "--tau2", "1.5", "--mu", "0.3",
                         "--min-degree", "10", "--max-degree", "100", "--min-community", "50",
                         "--max-community", "1000", "--attempt-seconds", "0", "--seed", "1",
-                        "--out", folder], check=True)
+                        "--out", folder], check=True,
+                       env=dict(os.environ, PYTHONPATH=os.path.join(ROOT, "python")))
     return network, os.path.join(folder, "community.txt")
 
 

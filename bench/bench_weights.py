@@ -42,7 +42,7 @@ def make_graphs(folder, nodes):
     os.makedirs(folder, exist_ok=True)
     plain = os.path.join(folder, "unweighted.txt")
     if not os.path.exists(plain):
-        subprocess.run([sys.executable, os.path.join(ROOT, "scripts", "planted_network.py"),
+        subprocess.run([sys.executable, os.path.join(ROOT, "bench", "planted_network.py"),
                         plain, os.path.join(folder, "membership.txt"), "--nodes", str(nodes),
                         "--group", "100", "--degree", "20", "--mixing", "0.2", "--seed", "1"],
                        check=True, stdout=subprocess.DEVNULL)

@@ -22,8 +22,8 @@ import os
 import sys
 
 from .cli import run_tool
-from .formats import FormatError, choose_format, number_nodes, read_graph, read_network_file
-from .formats import read_reference_points as read_reference
+from ..formats import FormatError, choose_format, number_nodes, read_graph, read_network_file
+from ..formats import read_reference_points as read_reference
 
 LAYOUT_SEED = 7
 

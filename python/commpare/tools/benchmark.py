@@ -35,9 +35,9 @@ import os
 import signal
 import sys
 
-from .atomic import write_files
+from ..atomic import write_files
 from .cli import positive_int, run_tool
-from .formats import network_text, two_columns
+from ..formats import network_text, two_columns
 
 GN_GROUPS = 4
 GN_GROUP_SIZE = 32
