@@ -26,15 +26,12 @@ def objectives():
 def _objective_ids(ids):
     if isinstance(ids, int):
         ids = [ids]
-    known = [row.id for row in objectives()]
     checked = []
     for value in ids:
         if isinstance(value, bool) or not isinstance(value, int):
             raise TypeError(f"objective {value!r} is not a whole number")
-        if value not in known:
-            raise ValueError(f"objective {value} names no objective; the ids are "
-                             f"{_id_list(known)} (commpare.objectives())")
         checked.append(value)
+    _core.check_objectives(checked)
     return checked
 
 
@@ -97,40 +94,23 @@ def evaluate(graph, partition, ids=(16, 17), weight="weight"):
 
 
 
-# Messages below use the command line's words for the same faults.
+# The types of the arguments are checked here; their values by the compiled module's
+# check(), which the command line's checks share.
 
-def _whole(name, value, least, most=2**31 - 1):
+def _whole(name, value, least=-2**31):
+    """A whole number that fits the compiled module's int; `least` is the smallest value
+    the check accepts, named when the number does not fit."""
     if isinstance(value, bool) or not isinstance(value, int):
         raise TypeError(f"{name} {value!r} is not a whole number")
-    if not least <= value <= most:
-        raise ValueError(f"{name} {value} lies outside {least} to {most}")
+    if not -2**31 <= value <= 2**31 - 1:
+        raise ValueError(f"{name} {value} lies outside {least} to {2**31 - 1}")
     return value
 
 
 def _rate(name, value):
     if isinstance(value, bool) or not isinstance(value, (int, float)):
         raise TypeError(f"{name} {value!r} is not a number")
-    if not 0.0 <= value <= 1.0:
-        raise ValueError(f"{name} {value} lies outside 0 to 1; a rate is a probability from 0 "
-                         "to 1")
     return float(value)
-
-
-def _id_list(ids):
-    """Ids as the command line lists them: "1 to 11, 16 and 17"."""
-    runs = []
-    for value in sorted(ids):
-        if runs and value == runs[-1][1] + 1:
-            runs[-1][1] = value
-        else:
-            runs.append([value, value])
-    parts = []
-    for low, high in runs:
-        if high - low >= 2:
-            parts.append(f"{low} to {high}")
-        else:
-            parts.extend(str(v) for v in range(low, high + 1))
-    return ", ".join(parts[:-1]) + " and " + parts[-1] if len(parts) > 1 else parts[0]
 
 
 def _reference(reference):
@@ -220,11 +200,10 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         first, second = objectives
     except (TypeError, ValueError):
         raise TypeError("objectives must be a pair of objective ids") from None
-    first, second = _objective_ids([first, second])
-    if first == second:
-        raise ValueError(f"both objectives are {first}: the two values of every candidate are "
-                         "equal, so the front is a single point; give two different ids")
-    archive_size = _whole("archive_size", archive_size, -2**31)  # negative: no limit
+    for value in (first, second):
+        if isinstance(value, bool) or not isinstance(value, int):
+            raise TypeError(f"objective {value!r} is not a whole number")
+    archive_size = _whole("archive_size", archive_size)  # negative: no limit
     population = _whole("population", population, 1)
     generations = _whole("generations", generations, 1)
     crossover = _rate("crossover", crossover)

@@ -127,10 +127,8 @@ DecodedPartition partitionOf(const Network& network, const std::vector<int>& mem
 std::vector<double> evaluatePartition(const NetworkHandle& handle,
                                       const std::vector<int>& membership,
                                       const std::vector<int>& ids) {
-    for (int id : ids) {
-        if (!isKnownObjective(id)) {
-            throw py::value_error("objective " + std::to_string(id) + " is not in the table");
-        }
+    if (auto unknown = objectiveCheck(ids)) {
+        throw py::value_error(unknown->text);
     }
     if (handle.inRun) {
         throw py::value_error("this network is in a run on another thread");
@@ -458,8 +456,17 @@ PYBIND11_MODULE(_core, module) {
         py::arg("objectives"), py::arg("archive_size"), py::arg("population"),
         py::arg("generations"), py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
         py::arg("seed"), py::arg("threads"), py::arg("search"),
-        "Applies the checks of a run's request (search kind, settings that would loop for "
-        "ever, thread count, seed) as run does; the first error raises ValueError.");
+        "Applies the checks of a run's request (objectives, population, generations, rates, "
+        "search kind, settings that would loop for ever, thread count, seed) as run does; the "
+        "first error raises ValueError.");
+    module.def(
+        "check_objectives",
+        [](const std::vector<int>& ids) {
+            if (auto unknown = objectiveCheck(ids)) {
+                throw py::value_error(unknown->text);
+            }
+        },
+        py::arg("ids"), "ValueError naming the first of `ids` that is not in the table.");
     module.def(
         "weight_check",
         [](const NetworkHandle& network, const std::vector<int>& ids) -> py::object {

@@ -78,6 +78,12 @@ void checkObjective(std::vector<std::string>& out, int position, ObjectiveId id)
 
 }  // namespace
 
+std::string sameObjectivesText(ObjectiveId id) {
+    return "both objectives are " + std::to_string(id) +
+           ": the two values of every candidate are equal, so the front is a single point; "
+           "give two different ids";
+}
+
 std::vector<std::string> argumentWarnings(const RunRequest& p) {
     std::vector<const char*> text;
     for (const std::string& argument : p.argumentText) {
@@ -112,9 +118,7 @@ std::vector<std::string> argumentWarnings(const RunRequest& p) {
     checkObjective(out, 12, p.firstObjective);
     checkObjective(out, 13, p.secondObjective);
     if (p.firstObjective == p.secondObjective && isKnownObjective(p.firstObjective)) {
-        out.push_back("both objectives are " + std::to_string(p.firstObjective) +
-                      ": the two values of every candidate are equal, so the front is a "
-                      "single point; give two different ids");
+        out.push_back(sameObjectivesText(p.firstObjective));
     }
     return out;
 }

@@ -16,4 +16,7 @@ namespace commpare {
 // thirteen-argument form), which must be there.
 std::vector<std::string> argumentWarnings(const RunRequest& request);
 
+// "both objectives are <id>: ...": why two equal ids make no front.
+std::string sameObjectivesText(ObjectiveId id);
+
 }  // namespace commpare

@@ -7,6 +7,7 @@
 #include "model/input_error.h"
 #include "model/network_reader.h"
 #include "model/text_fields.h"
+#include "objectives/objective_table.h"
 #include "objectives/objectives.h"
 #include "request/argument_checks.h"
 #include "request/option_values.h"
@@ -82,7 +83,45 @@ void layoutAndReferenceWarnings(const RunRequest& p, const RunInputs& inputs,
     }
 }
 
+// The refusals of a request built in memory, named by the binding's keywords.
+void valueErrors(const RunRequest& r, Diagnostics& d) {
+    const ObjectiveId ids[] = {r.firstObjective, r.secondObjective};
+    if (auto unknown = objectiveCheck(ids)) {
+        d.push_back(std::move(*unknown));
+    } else if (r.firstObjective == r.secondObjective) {
+        add(d, Severity::Error, sameObjectivesText(r.firstObjective));
+    }
+    for (const auto& [name, value] : {std::pair<const char*, int>{"population", r.populationSize},
+                                      {"generations", r.generationCount}}) {
+        if (value < 1) {
+            add(d, Severity::Error,
+                std::string(name) + " " + std::to_string(value) + " lies outside 1 to 2147483647");
+        }
+    }
+    for (const auto& [name, value] : {std::pair<const char*, double>{"crossover", r.crossoverRate},
+                                      {"mutation", r.mutationRate}}) {
+        if (!(value >= 0.0 && value <= 1.0)) {
+            add(d, Severity::Error,
+                std::string(name) + " " + shortestText(value) +
+                    " lies outside 0 to 1; a rate is a probability from 0 to 1");
+        }
+    }
+}
+
 }  // namespace
+
+std::optional<Diagnostic> objectiveCheck(std::span<const ObjectiveId> ids) {
+    for (const ObjectiveId id : ids) {
+        if (!isKnownObjective(id)) {
+            return Diagnostic{Severity::Error,
+                              "objective " + std::to_string(id) +
+                                  " names no objective; the ids are " + objectiveIdList() +
+                                  " (commpare.objectives())",
+                              false, -1};
+        }
+    }
+    return std::nullopt;
+}
 
 Resolution resolve(const RunRequest& request) {
     Resolution out;
@@ -101,6 +140,9 @@ Resolution resolve(const RunRequest& request) {
         for (std::string& warning : argumentWarnings(request)) {
             add(d, Severity::Warning, std::move(warning));
         }
+    }
+    if (request.inMemory) {
+        valueErrors(request, d);
     }
     try {
         s.search = parseSearchKind(request.search, "search");

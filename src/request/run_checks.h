@@ -15,8 +15,8 @@ namespace commpare {
 // What a request asks the search to do, and what is wrong with it.
 struct Resolution {
     SearchSettings settings;
-    // In the order a run meets them: the arguments' warnings, then the
-    // errors of the search kind, of settings that would loop forever, of the
+    // In the order a run meets them: the arguments' warnings (or errors),
+    // then the errors of the search kind, of settings that would loop forever, of the
     // thread count and of the seed.
     Diagnostics diagnostics;
 };
@@ -24,8 +24,16 @@ struct Resolution {
 // Parses the search kind, the thread count (the request's, else
 // COMMPARE_THREADS, else the machine's) and the seed (the request's, else
 // COMMPARE_SEED, else a fresh one), and applies every check of the request's
-// values. The settings are complete when no diagnostic is an error.
+// values. Where the command line runs on with a warning about a value that
+// makes little sense (it reads its argument text for them), a request built
+// in memory is refused with an error that names the binding's keyword: an
+// objective outside the table, two equal objectives, a population or
+// generation count below 1, a rate outside 0 to 1. The settings are complete
+// when no diagnostic is an error.
 Resolution resolve(const RunRequest& request);
+
+// An error naming the first of `ids` that is not in the objective table.
+std::optional<Diagnostic> objectiveCheck(std::span<const ObjectiveId> ids);
 
 // A message when the settings would make the search loop forever: an
 // archive that can hold nothing while parents must be drawn from it, or a

@@ -40,6 +40,20 @@ struct ErrorCase {
 TEST(Resolve, EachFaultOfTheRequestIsOneErrorWithItsMessage) {
     const ErrorCase cases[] = {
         {"valid", [](RunRequest&) {}, nullptr, false},
+        {"objective outside the table", [](RunRequest& r) { r.firstObjective = 12; },
+         "objective 12 names no objective; the ids are 1 to 11, 16 and 17 "
+         "(commpare.objectives())",
+         false},
+        {"equal objectives", [](RunRequest& r) { r.secondObjective = 16; },
+         "both objectives are 16: the two values of every candidate are equal", false},
+        {"no generations", [](RunRequest& r) { r.generationCount = 0; },
+         "generations 0 lies outside 1 to 2147483647", false},
+        {"no population", [](RunRequest& r) { r.populationSize = -3; },
+         "population -3 lies outside 1 to 2147483647", false},
+        {"crossover above 1", [](RunRequest& r) { r.crossoverRate = 1.8; },
+         "crossover 1.8 lies outside 0 to 1; a rate is a probability from 0 to 1", false},
+        {"mutation below 0", [](RunRequest& r) { r.mutationRate = -0.25; },
+         "mutation -0.25 lies outside 0 to 1", false},
         {"search kind", [](RunRequest& r) { r.search = "fast"; },
          "search: expected design or guided, got 'fast'", true},
         {"archive that holds nothing", [](RunRequest& r) { r.archiveSize = 0; },
@@ -101,6 +115,7 @@ TEST(Resolve, TheRequestOutranksTheEnvironmentWhichIsRecordedOnlyWhenUsed) {
 
 TEST(Resolve, ArgumentWarningsComeBeforeTheErrorsAndOnlyForArgumentText) {
     RunRequest request = validRequest();
+    request.inMemory = false;  // the command line's request: its checks read the text
     request.populationSize = 0;
     request.archiveSize = 0;
     EXPECT_EQ(resolve(request).diagnostics.size(), 0u);  // a population of 0 cannot loop
