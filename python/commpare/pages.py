@@ -21,7 +21,8 @@ import os
 
 from ._loader import load_core
 from .atomic import write_text
-from .binary import find_binary, objective_table as binary_objective_table, parse_objective_table
+from .binary import find_binary, parse_objective_table
+from .binary import objective_table as binary_objective_table
 from .formats import (FormatError, choose_format, number_nodes, read_graph, read_network_file,
                       read_reference_points)
 
