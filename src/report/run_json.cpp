@@ -53,6 +53,9 @@ json options(const CompletedRun& run) {
     if (o.weights) {
         all["weights"] = true;  // opt-in: a run without it keeps its JSON
     }
+    if (o.convergeAfter > 0) {
+        all["converge"] = o.convergeAfter;
+    }
     return all;
 }
 
@@ -132,7 +135,7 @@ std::string runJson(const CompletedRun& run, const RunJsonExtras& extras) {
     if (!extras.nodeLabels.empty()) {
         network["labels"] = json::parse(extras.nodeLabels);
     }
-    const json document = {
+    json document = {
         {"version", COMMPARE_VERSION},
         {"seed", result.seed},
         {"arguments", arguments(p)},
@@ -147,6 +150,13 @@ std::string runJson(const CompletedRun& run, const RunJsonExtras& extras) {
         {"archive", std::move(archive)},
         {"selection", {{"type", p.selectionType}, {"indices", result.selected}}},
         {"reported", std::move(reported)}};
+    if (result.convergence) {
+        // Only a run asked to stop on convergence says why it stopped.
+        document["stop"] = {
+            {"reason", result.convergence->converged ? "converged" : "generation cap"},
+            {"generations", result.generationsRun},
+            {"quietGenerations", result.convergence->quietGenerations}};
+    }
     return document.dump(2) + '\n';
 }
 

@@ -130,6 +130,7 @@ Resolution resolve(const RunRequest& request) {
     s.archiveSize = request.archiveSize;
     s.populationSize = request.populationSize;
     s.generationCount = request.generationCount;
+    s.convergeAfter = request.convergeAfter;
     s.crossoverRate = request.crossoverRate;
     s.mutationRate = request.mutationRate;
     s.firstObjective = request.firstObjective;

@@ -46,6 +46,9 @@ struct RunRequest {
     std::optional<int> threads;
     // How candidates are made, as asked: "design" or "guided".
     std::string search = "design";
+    // Stop once this many generations in a row add nothing beyond the front
+    // (SearchSettings::convergeAfter); 0: off.
+    int convergeAfter = 0;
     // Leaves the network listing and the per-generation lines off the console.
     bool quiet = false;
     // Reads the third column of the network file as the weight of each entry
