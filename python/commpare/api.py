@@ -16,6 +16,10 @@ from .results import CoreSource, Member, RunResult, load  # noqa: F401 (the pack
 
 _core = load_core()
 
+# Generations in a row without a new point beyond the front after which a guided run
+# stops by default.
+DEFAULT_CONVERGE = 10
+
 
 def objectives():
     """The objective table, as `commpare --objectives` prints it: Objective(id, name,
@@ -164,7 +168,7 @@ def ground_truth_communities(network, truth):
 def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generations=100,
         crossover=0.8, mutation=0.2, selection="max-modularity", reference=None,
         ground_truth=None, seed=None, threads=None, search="guided", verbose=False,
-        progress=None, weight="weight"):
+        progress=None, weight="weight", converge=None):
     """One run of the search on a graph; returns a RunResult in the caller's node ids.
 
     graph: an undirected networkx graph, an undirected igraph graph (nodes named by the "name"
@@ -191,6 +195,10 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     verbose: print the run's console lines on standard output. progress: True shows a
     progress bar (tqdm); a callable is called as progress(generations_done, generations) after
     each generation. Ctrl-C raises KeyboardInterrupt within one generation.
+    converge: stop once this many generations in a row have added no point beyond the
+    front (README, "Stopping when the front stops moving"); `generations` stays the cap and
+    `result.stop` says why the run stopped. None (the default) is 10 for the guided search
+    and off for the design search, whose runs then match the binary's; 0 is off.
     weight: the edge attribute that holds the weights, following networkx ("weight" by
     default, 1 where an edge lacks it; see as_network for every input kind); every objective
     then sums weights where it counts links. None ignores weights. An input without any
@@ -218,9 +226,12 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
                                 or not -2**31 <= threads < 2**31):
         raise ValueError(f"threads: expected a whole number of threads from 1 to 1024, got "
                          f"'{threads}'")
+    if converge is None:
+        converge = DEFAULT_CONVERGE if search == "guided" else 0
+    converge = _whole("converge", converge, 0)
     # The request's own checks, as the command line applies them.
     _core.check((first, second), archive_size, population, generations, crossover, mutation,
-                selection, seed, threads, search)
+                selection, seed, threads, search, converge)
     if progress is not None and not isinstance(progress, bool) and not callable(progress):
         raise TypeError("progress must be True, False, None or callable")
     points, reference_file = _reference(reference)
@@ -231,7 +242,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     parameters = {
         "objectives": (first, second), "archive_size": archive_size, "population": population,
         "generations": generations, "crossover": crossover, "mutation": mutation,
-        "selection": selection, "search": search, "threads": threads,
+        "selection": selection, "search": search, "threads": threads, "converge": converge,
         "weighted": network.weighted, "total_weight": network.total_weight,
     }
     bar = None
@@ -246,7 +257,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
                            population, generations, crossover, mutation, selection,
                            network.name, points, reference_file, truth,
                            _truth_name(ground_truth), seed, threads, search, bool(verbose),
-                           progress)
+                           progress, converge)
     finally:
         if bar is not None:
             bar.close()

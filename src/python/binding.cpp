@@ -183,7 +183,7 @@ RunRequest requestOf(std::pair<int, int> objectives, int archiveSize, int popula
                      std::vector<std::pair<double, double>> referencePoints,
                      std::optional<std::string> referenceFile,
                      const std::optional<std::string>& truthName, std::optional<std::int64_t> seed,
-                     std::optional<int> threads, const std::string& search) {
+                     std::optional<int> threads, const std::string& search, int converge) {
     RunRequest r;
     r.inMemory = true;
     r.archiveSize = archiveSize;
@@ -199,6 +199,7 @@ RunRequest requestOf(std::pair<int, int> objectives, int archiveSize, int popula
     r.secondObjective = objectives.second;
     r.threads = threads;
     r.search = search;
+    r.convergeAfter = converge;
     r.truthFile = truthName.value_or("");
     r.seed = seed;
     r.referencePoints = std::move(referencePoints);
@@ -297,6 +298,19 @@ void bindRunOutput(py::module_& module) {
                                [](const RunOutput& o) { return o.run.result.generationsRun; })
         .def_property_readonly("elapsed_ms",
                                [](const RunOutput& o) { return o.run.result.elapsedTicks; })
+        .def_property_readonly(
+            "stop",
+            [](const RunOutput& o) -> py::object {
+                const RunResult& result = o.run.result;
+                if (!result.convergence) {
+                    return py::none();
+                }
+                py::dict stop;
+                stop["reason"] = result.convergence->converged ? "converged" : "generation cap";
+                stop["generations"] = result.generationsRun;
+                stop["quiet_generations"] = result.convergence->quietGenerations;
+                return stop;
+            })
         .def_property_readonly("warnings", [](const RunOutput& o) { return o.warnings; });
 }
 
@@ -447,15 +461,15 @@ PYBIND11_MODULE(_core, module) {
         "check",
         [](std::pair<int, int> objectives, int archiveSize, int population, int generations,
            double crossover, double mutation, const std::string& selection,
-           std::optional<std::int64_t> seed, std::optional<int> threads,
-           const std::string& search) {
+           std::optional<std::int64_t> seed, std::optional<int> threads, const std::string& search,
+           int converge) {
             resolved(requestOf(objectives, archiveSize, population, generations, crossover,
                                mutation, selection, "", {}, std::nullopt, std::nullopt, seed,
-                               threads, search));
+                               threads, search, converge));
         },
         py::arg("objectives"), py::arg("archive_size"), py::arg("population"),
         py::arg("generations"), py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
-        py::arg("seed"), py::arg("threads"), py::arg("search"),
+        py::arg("seed"), py::arg("threads"), py::arg("search"), py::arg("converge") = 0,
         "Applies the checks of a run's request (objectives, population, generations, rates, "
         "search kind, settings that would loop for ever, thread count, seed) as run does; the "
         "first error raises ValueError.");
@@ -488,13 +502,13 @@ PYBIND11_MODULE(_core, module) {
            std::string networkName, std::vector<std::pair<double, double>> referencePoints,
            std::optional<std::string> referenceFile, std::vector<std::vector<int>> groundTruth,
            std::optional<std::string> truthName, std::optional<std::int64_t> seed,
-           std::optional<int> threads, const std::string& search, bool verbose,
-           py::object progress) {
+           std::optional<int> threads, const std::string& search, bool verbose, py::object progress,
+           int converge) {
             PythonRequest request;
             request.request =
                 requestOf(objectives, archiveSize, population, generations, crossover, mutation,
                           selection, std::move(networkName), std::move(referencePoints),
-                          std::move(referenceFile), truthName, seed, threads, search);
+                          std::move(referenceFile), truthName, seed, threads, search, converge);
             request.groundTruth = std::move(groundTruth);
             request.verbose = verbose;
             return runSearch(network, request, progress);
@@ -503,6 +517,6 @@ PYBIND11_MODULE(_core, module) {
         py::arg("generations"), py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
         py::arg("network_name"), py::arg("reference_points"), py::arg("reference_file"),
         py::arg("ground_truth"), py::arg("truth_name"), py::arg("seed"), py::arg("threads"),
-        py::arg("search"), py::arg("verbose"), py::arg("progress"),
+        py::arg("search"), py::arg("verbose"), py::arg("progress"), py::arg("converge") = 0,
         "One run of the search, as a RunOutput.");
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
+#include <utility>
 
 #include "model/ground_truth.h"
 #include "model/input_error.h"
@@ -91,11 +93,14 @@ void valueErrors(const RunRequest& r, Diagnostics& d) {
     } else if (r.firstObjective == r.secondObjective) {
         add(d, Severity::Error, sameObjectivesText(r.firstObjective));
     }
-    for (const auto& [name, value] : {std::pair<const char*, int>{"population", r.populationSize},
-                                      {"generations", r.generationCount}}) {
-        if (value < 1) {
+    for (const auto& [name, value, least] :
+         {std::tuple<const char*, int, int>{"population", r.populationSize, 1},
+          {"generations", r.generationCount, 1},
+          {"converge", r.convergeAfter, 0}}) {
+        if (value < least) {
             add(d, Severity::Error,
-                std::string(name) + " " + std::to_string(value) + " lies outside 1 to 2147483647");
+                std::string(name) + " " + std::to_string(value) + " lies outside " +
+                    std::to_string(least) + " to 2147483647");
         }
     }
     for (const auto& [name, value] : {std::pair<const char*, double>{"crossover", r.crossoverRate},

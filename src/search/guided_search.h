@@ -43,7 +43,7 @@ struct GuidedSettings {
     // neighbour, and that split one into its own best parts; the others move
     // nodes.
     double mergeRate = 0.15;
-    double splitRate = 0.1;
+    double splitRate = 0.04;
 };
 
 // What one label propagation run of the initial population starts from,
