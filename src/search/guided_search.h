@@ -39,6 +39,13 @@ struct GuidedSettings {
     double sweepLow = 1.0 / 64.0;
     double sweepHigh = 64.0;
     int sweepIterations = 2;
+    // The next structured members (at most coarseSteps, as many as remain)
+    // are coarser partitions of the sweep's middle member (resolution 1 for
+    // an odd count), merged down by a factor coarseRatio in community count
+    // from one to the next (coarsenPartition). When fewer come out, the rest
+    // are label propagation's, from the plans drawn for them.
+    int coarseSteps = 6;
+    double coarseRatio = 1.4142135623730951;
     // Shares of the mutations that merge a community into its most linked
     // neighbour, and that split one into its own best parts; the others move
     // nodes.
@@ -56,6 +63,9 @@ struct PropagationPlan {
     std::uint32_t seed = 1;
     // Built by the multi-resolution optimiser at `resolution` instead.
     bool optimise = false;
+    // A coarser partition of the sweep's middle member when there is one
+    // (GuidedSearch::coarseGenes), else this label propagation plan.
+    bool coarsen = false;
 };
 
 // The candidate makers of the guided search over one network: structured
@@ -79,6 +89,11 @@ class GuidedSearch {
     // a seed of two draws; the rest are drawn as above.
     PropagationPlan drawPlan(RandomSource& random, int index, int structuredCount) const;
     int sweepCount(int structuredCount) const;
+    int coarseCount(int structuredCount) const;
+    // Genes of the partitions that coarsenPartition makes of `genes` (the
+    // sweep's middle member), at most out.size() of them, written into
+    // out[0], out[1], ...; returns how many.
+    int coarseGenes(const std::vector<int>& genes, std::span<std::vector<int>* const> out);
     // Resolution of sweep member `index` of `count`.
     double sweepResolution(int index, int count) const;
     // Scratch memory for `count` structured members built at once; slot s
