@@ -5,7 +5,6 @@
 
 #include "archive/front_progress.h"
 #include "archive/front_statistics.h"
-#include "model/input_error.h"
 #include "objectives/objective_table.h"
 #include "search/final_figures.h"
 #include "search/variation.h"
@@ -80,11 +79,6 @@ EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
       scoreOnce_(batched_ && evaluationsSilent(inputs.settings, inputs.network)),
       archive_(sink_) {
     evaluator_.captureMessages(&messages_);
-    for (const ObjectiveId id : {settings_.firstObjective, settings_.secondObjective}) {
-        if (auto refusal = weightRefusal(id, network_)) {
-            throw InputError(refusal->reason);
-        }
-    }
     if (inputs.settings.search == SearchKind::Guided) {
         guided_ = std::make_unique<GuidedSearch>(network_, mutationCount_);
         batchEvaluator_.keepPartitionKeys(true);
