@@ -190,7 +190,7 @@ class RunResult:
         and the links between the largest communities) and the comparison of two members.
         It opens offline in any browser."""
         from .atomic import write_text
-        from .explore import front_page, result_page
+        from .pages import front_page, result_page
 
         if self._network is not None:
             page = result_page(self)

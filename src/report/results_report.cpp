@@ -9,7 +9,8 @@ namespace commpare {
 
 namespace {
 
-void writeReportedSolution(std::FILE* file, const RunResult& result, std::FILE* console) {
+void writeReportedSolution(std::FILE* file, const CompletedRun& run, std::FILE* console) {
+    const RunResult& result = run.result;
     const ReportedSolution& values = *result.reported;
     const FrontMember& chosen = result.front[values.index];
     const char* format =
@@ -21,7 +22,7 @@ void writeReportedSolution(std::FILE* file, const RunResult& result, std::FILE* 
     // No measure computed prints as 0.
     const double nmi = values.NMI.value_or(0.0);
     std::fprintf(file, "CommNum is %d\n", values.CommNum);
-    if (measureType(result.parameters) == MeasureType::GroundTruth) {
+    if (measureTypeOf(run.request.measureType) == MeasureType::GroundTruth) {
         std::fprintf(file, "cnAve is %f\n", values.cnAve);
         std::fprintf(file, "cnDiff is %f\n", values.cnDiff);
         writeClusterListing(chosen, file);
@@ -34,11 +35,12 @@ void writeReportedSolution(std::FILE* file, const RunResult& result, std::FILE* 
     }
 }
 
-void writeReportText(std::FILE* out, const RunResult& result, std::FILE* console) {
-    const RunParameters& p = result.parameters;
-    const std::optional<SelectionType> selection = selectionType(p);
+void writeReportText(std::FILE* out, const CompletedRun& run, std::FILE* console) {
+    const RunRequest& p = run.request;
+    const RunResult& result = run.result;
+    const std::optional<SelectionType> selection = selectionTypeOf(p.selectionType);
     // A rule given with --select reports its member as the full report does.
-    if (selection == SelectionType::MaxDistance || result.options.select) {
+    if (selection == SelectionType::MaxDistance || p.select) {
         std::fputs("The parameter: ", out);
         std::fprintf(out, "exit Type:%d, pop size: %d, generations:%d, cross: %f, mutation:%f\n",
                      p.exitType, p.populationSize, p.generationCount, p.crossoverRate,
@@ -53,9 +55,9 @@ void writeReportText(std::FILE* out, const RunResult& result, std::FILE* console
             std::fputs("there are no individual with expected community number!\n", out);
             std::fputs("Error. There are no individual with expected community number!\n", console);
         } else {
-            writeReportedSolution(out, result, console);
+            writeReportedSolution(out, run, console);
         }
-    } else if (selection == SelectionType::Archive && !result.options.select) {
+    } else if (selection == SelectionType::Archive && !p.select) {
         for (std::size_t i = 0; i < result.front.size(); ++i) {
             std::fprintf(out, "%d %d %lf %lf \n", 1, static_cast<int>(i),
                          result.front[i].rescaled.first, result.front[i].rescaled.second);
@@ -81,7 +83,7 @@ bool replaceFile(const std::string& fileName, const std::string& text) {
     return true;
 }
 
-bool writeReport(const std::string& resultFileName, const RunResult& result, std::FILE* console) {
+bool writeReport(const std::string& resultFileName, const CompletedRun& run, std::FILE* console) {
     // The text is composed in memory first: the console line must not appear
     // for a file that is then refused.
     char* buffer = nullptr;
@@ -98,7 +100,7 @@ bool writeReport(const std::string& resultFileName, const RunResult& result, std
         std::free(buffer);
         return false;
     }
-    writeReportText(text, result, consoleText);
+    writeReportText(text, run, consoleText);
     std::fclose(text);
     std::fclose(consoleText);
     const std::string contents(buffer, size);

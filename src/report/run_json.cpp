@@ -30,7 +30,7 @@ json objective(ObjectiveId id) {
     return {{"id", id}, {"name", std::string(objectiveName(id))}};
 }
 
-json arguments(const RunParameters& p) {
+json arguments(const RunRequest& p) {
     return {{"exitType", p.exitType},
             {"archiveSize", p.archiveSize},
             {"populationSize", p.populationSize},
@@ -46,10 +46,10 @@ json arguments(const RunParameters& p) {
             {"secondObjective", p.secondObjective}};
 }
 
-json options(const RunResult& result) {
-    const RunOptions& o = result.options;
-    json all = {{"threads", result.threads},
-                {"search", searchName(o.search)},
+json options(const CompletedRun& run) {
+    const RunRequest& o = run.request;
+    json all = {{"threads", run.result.threads},
+                {"search", o.search},
                 {"quiet", o.quiet},
                 {"truth", o.truthFile}};
     if (o.weights) {
@@ -66,11 +66,12 @@ json options(const RunResult& result) {
 
 // Whether a member's membership is part of what the run answers: every
 // member of a listed archive, the members of highest Q, the reported one.
-bool answersWith(const RunResult& result, int index) {
-    if (result.options.select) {
+bool answersWith(const CompletedRun& run, int index) {
+    const RunResult& result = run.result;
+    if (run.request.select) {
         return result.reported && result.reported->index == index;
     }
-    const std::optional<SelectionType> selection = selectionType(result.parameters);
+    const std::optional<SelectionType> selection = selectionTypeOf(run.request.selectionType);
     if (!selection) {
         return false;  // a selection outside the list answers with nothing
     }
@@ -111,8 +112,9 @@ std::string jsonFileName(const std::string& resultFileName) {
     return resultFileName + ".json";
 }
 
-std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
-    const RunParameters& p = result.parameters;
+std::string runJson(const CompletedRun& run, const RunJsonExtras& extras) {
+    const RunRequest& p = run.request;
+    const RunResult& result = run.result;
     json archive = json::array();
     for (std::size_t i = 0; i < result.front.size(); ++i) {
         const FrontMember& member = result.front[i];
@@ -126,7 +128,7 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
         }
         entry["dominated"] = member.dominated;
         entry["duplicateOf"] = member.duplicateOf ? json(*member.duplicateOf) : json(nullptr);
-        if (extras.everyMembership || answersWith(result, static_cast<int>(i))) {
+        if (extras.everyMembership || answersWith(run, static_cast<int>(i))) {
             entry["membership"] = member.membership;
         }
         archive.push_back(std::move(entry));
@@ -160,8 +162,8 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
         {"version", COMMPARE_VERSION},
         {"seed", result.seed},
         {"arguments", arguments(p)},
-        {"options", options(result)},
-        {"environment", result.options.environment},
+        {"options", options(run)},
+        {"environment", environmentUsed(p)},
         {"objectives",
          {{"first", objective(p.firstObjective)}, {"second", objective(p.secondObjective)}}},
         {"network", std::move(network)},
@@ -171,9 +173,9 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
         {"archive", std::move(archive)},
         {"selection", {{"type", p.selectionType}, {"indices", result.selected}}},
         {"reported", std::move(reported)}};
-    if (result.options.select) {
+    if (p.select) {
         // The rule took the place of the selection type, which stays as given.
-        document["selection"]["rule"] = answerRuleName(*result.options.select);
+        document["selection"]["rule"] = answerRuleName(*p.select);
         document["selection"]["note"] =
             result.selectionNote.empty() ? json(nullptr) : json(result.selectionNote);
     }
@@ -190,8 +192,8 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
     return document.dump(2) + '\n';
 }
 
-bool writeRunJson(const std::string& fileName, const RunResult& result) {
-    return replaceFile(fileName, runJson(result));
+bool writeRunJson(const std::string& fileName, const CompletedRun& run) {
+    return replaceFile(fileName, runJson(run));
 }
 
 }  // namespace commpare

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "objectives/objective_id.h"
-#include "search/run_options.h"
 #include "search/run_result.h"
+#include "search/search_settings.h"
 
 namespace commpare {
 

@@ -5,7 +5,6 @@
 
 #include "archive/front_progress.h"
 #include "archive/front_statistics.h"
-#include "model/input_error.h"
 #include "objectives/objective_table.h"
 #include "search/final_figures.h"
 #include "search/variation.h"
@@ -80,11 +79,6 @@ EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
       scoreOnce_(batched_ && evaluationsSilent(inputs.settings, inputs.network)),
       archive_(sink_) {
     evaluator_.captureMessages(&messages_);
-    for (const ObjectiveId id : {settings_.firstObjective, settings_.secondObjective}) {
-        if (auto refusal = weightRefusal(id, network_)) {
-            throw InputError(refusal->reason);
-        }
-    }
     if (inputs.settings.search == SearchKind::Guided) {
         guided_ = std::make_unique<GuidedSearch>(network_, mutationCount_);
         batchEvaluator_.keepPartitionKeys(true);
@@ -189,8 +183,10 @@ void EvolutionRun::createInitialPopulation() {
         build(built);
         if (!coarse.empty()) {
             const int sweep = guided_->sweepCount(structured);
-            const int made = sweep > 0 ? guided_->coarseGenes(offspring_[sweep / 2].genes(), coarse)
-                                       : 0;
+            const int made =
+                sweep > 0
+                    ? guided_->coarseGenes(offspring_[guided_->sweepMiddle(sweep)].genes(), coarse)
+                    : 0;
             std::vector<std::size_t> rest;
             for (std::size_t i = 0, k = 0; i < plans.size(); ++i) {
                 if (plans[i].coarsen && static_cast<int>(k++) >= made) {

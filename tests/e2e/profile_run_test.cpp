@@ -161,7 +161,7 @@ TEST(SelectOption, RefusesWhatItCannotDo) {
         std::string error;
     };
     const Case cases[] = {
-        {{"--select", "stable"}, "8", "commpare: --select: the stable selection reads"},
+        {{"--select", "stable"}, "8", "commpare: the stable selection reads"},
         {{"--select", "widest"}, "17", "commpare: --select: expected stable or knee, got 'widest'"},
         {{"--select"}, "17", "commpare: "},
     };

@@ -1,4 +1,4 @@
-"""scripts/answer_rules_quality.py: the rules' members against the best member, and the
+"""bench/answer_rules_quality.py: the rules' members against the best member, and the
 two-level hierarchy's profile."""
 
 import json

@@ -11,7 +11,7 @@ from test_explore import (browser, karate_runs, node_colours, open_page, assert_
                           screenshot)
 
 sys.path.insert(0, str(ROOT / "python"))
-from commpare import explore  # noqa: E402
+from commpare import pages  # noqa: E402
 
 
 def click_step(driver, member):
@@ -74,7 +74,7 @@ def test_no_profile_view_without_a_profile(browser, tmp_path):  # noqa: F811
                 "archive": [{"index": i, "raw": [0.1 * i, 1 - 0.1 * i], "rescaled": [0.1 * i,
                              1 - 0.1 * i], "Q": 0.3, "communities": 2 + i} for i in range(3)]}
     page = tmp_path / "page.html"
-    page.write_text(explore.front_page(document))
+    page.write_text(pages.front_page(document))
     open_page(browser, page)
     assert_quiet(browser)
     assert browser.find_elements("id", "front-view")

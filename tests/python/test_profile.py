@@ -147,7 +147,7 @@ def test_choose_on_a_finished_run_agrees_with_the_selection(rule, tmp_path):
 
 
 def test_run_tool_writes_the_communities_a_rule_chose(tmp_path, capsys):
-    from commpare import run_command
+    from commpare.tools import run as run_command
 
     network = tmp_path / "karate.gml"
     nx.write_gml(karate(), network)
