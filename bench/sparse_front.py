@@ -32,6 +32,7 @@ once into --work.
 """
 
 import argparse
+import hashlib
 import json
 import math
 import os
@@ -44,7 +45,7 @@ import time
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir))
 sys.path.insert(0, os.path.join(ROOT, "python"))
 
-from commpare import benchmark  # noqa: E402
+from commpare import benchmark, sparse_graphs  # noqa: E402
 
 LEIDEN_RUNS = 10
 Q_TOLERANCE = 0.005
@@ -119,18 +120,29 @@ def worst_of(runs):
     }
 
 
+def generator_stamp(argv):
+    """The arguments and a digest of the generator's code: a graph is made again when
+    either changes."""
+    digest = hashlib.sha256()
+    for module in (benchmark, sparse_graphs):
+        with open(module.__file__, "rb") as file:
+            digest.update(file.read())
+    return {"arguments": argv, "generator": digest.hexdigest()}
+
+
 def generate(name, work):
     """The graph's folder under `work`, generated when missing or made with other
-    parameters."""
+    parameters or another version of the generator."""
     kind, nodes, tau1, tau2, mu, degree = GRAPHS[name]
     folder = os.path.join(work, name)
     argv = [kind, "--n", nodes, "--tau1", tau1, "--tau2", tau2, "--mu", mu,
             "--average-degree", degree, "--seed", GRAPH_SEED, "--out", folder]
     argv = [str(a) for a in argv]
     stamp = os.path.join(folder, "arguments.json")
+    expected = generator_stamp(argv)
     try:
         with open(stamp) as file:
-            if json.load(file) == argv:
+            if json.load(file) == expected:
                 return folder
     except (OSError, ValueError):
         pass
@@ -138,7 +150,7 @@ def generate(name, work):
     if benchmark.main(argv, prog="benchmark") != 0:
         raise SystemExit(f"sparse_front.py: cannot generate {name}")
     with open(stamp, "w") as file:
-        json.dump(argv, file)
+        json.dump(expected, file)
     return folder
 
 

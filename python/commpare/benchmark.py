@@ -13,8 +13,8 @@ running the same command again writes the same bytes.
   lfr  networkx's LFR benchmark graph, its parameters exposed. Self-loops it
        creates are dropped (and counted).
   lfr-cm
-       a sparse LFR-like graph drawn by configuration models (numpy, about a
-       second at 50,000 nodes, where networkx's generator leaves isolated nodes
+       a sparse LFR-like graph drawn by configuration models (numpy, one to two
+       seconds at 50,000 nodes, where networkx's generator leaves isolated nodes
        on every seed): power-law degrees of exponent --tau1 and average
        --average-degree, power-law community sizes of exponent --tau2, each node
        keeping about 1 - --mu of its links inside its community. See

@@ -28,14 +28,15 @@ propensities), since the network format cannot hold an isolated node. Both
 count what they dropped and added in `graph.graph`.
 
 Cost: O(n + m) numpy work apart from the placement of nodes, which is one
-Python step of O(log C) per node (C communities); 50,000 nodes take about a
-second.
+Python step of O(log C) per node (C communities); 50,000 nodes take one to
+two seconds (the block model draws its graph three times, see below).
 """
 
 import bisect
 import math
 
 PAIRING_ROUNDS = 50
+BLOCK_MODEL_CORRECTIONS = 2
 
 
 def _power_law_cdf(x, low, high, tau):
@@ -335,11 +336,24 @@ def lfr_configuration(n, tau1, tau2, mu, average_degree, max_degree, min_communi
 def degree_corrected_block_model(n, tau1, tau2, mu, average_degree, max_degree,
                                  min_community, max_community, seed):
     """The degree-corrected block model described above: (networkx graph on 0..n-1,
-    community numbers 1.. per node)."""
+    community numbers 1.. per node). Collapsing repeated links loses up to a tenth of the
+    degree on small graphs, so the mean propensity is corrected BLOCK_MODEL_CORRECTIONS
+    times by the ratio of the asked to the realised average degree, each graph drawn again
+    from `seed`; the last is returned."""
+    mean = average_degree
+    for correction in range(BLOCK_MODEL_CORRECTIONS + 1):
+        graph, membership = _block_model(n, tau1, tau2, mu, mean, max_degree, min_community,
+                                         max_community, seed)
+        realised = 2 * graph.number_of_edges() / n
+        mean = min(mean * average_degree / realised, (mean + max_degree) / 2)
+    return graph, membership
+
+
+def _block_model(n, tau1, tau2, mu, mean, max_degree, min_community, max_community, seed):
     import numpy as np
 
     rng = np.random.default_rng(seed)
-    low = smallest_value_for_mean(average_degree, max_degree, tau1, floored=False)
+    low = smallest_value_for_mean(mean, max_degree, tau1, floored=False)
     propensity = _power_law_draw(rng, n, low, max_degree, tau1)
     sizes = community_sizes(rng, n, tau2, min_community, max_community)
     community = np.repeat(np.arange(len(sizes)), sizes)[rng.permutation(n)]
