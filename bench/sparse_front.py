@@ -104,19 +104,21 @@ def verdicts(best_q, leiden_q, gap, seconds, leiden_seconds, nodes):
 
 def worst_of(runs):
     """The worst figure of each kind over the seeds' runs: the lowest Q (with that run's
-    community count), the largest gap and time, the lowest NMI and ARI, and the narrowest
-    front (the highest coarsest count, the lowest finest count)."""
+    community count), the largest gap (with that run's front range, the narrowest range of
+    equal gaps), the longest time, the lowest NMI and ARI."""
     lowest = min(runs, key=lambda run: run["best"]["q"])
+    widest = max(runs, key=lambda run: (run["gap"], run["coarsest"] / max(run["finest"], 1)))
     return {
         "q": lowest["best"]["q"],
         "communities": lowest["best"]["communities"],
         "seed_of_q": lowest["seed"],
-        "gap": max(run["gap"] for run in runs),
+        "gap": widest["gap"],
+        "coarsest": widest["coarsest"],
+        "finest": widest["finest"],
+        "seed_of_gap": widest["seed"],
         "seconds": max(run["seconds"] for run in runs),
         "nmi": min(run["best"]["nmi"] for run in runs),
         "ari": min(run["best"]["ari"] for run in runs),
-        "coarsest": max(run["coarsest"] for run in runs),
-        "finest": min(run["finest"] for run in runs),
     }
 
 
@@ -293,6 +295,19 @@ def table(graphs):
     return TABLE_HEAD + "".join(rows)
 
 
+def seed_table(graphs):
+    rows = []
+    for g in graphs:
+        for run in g["runs"]:
+            best = run["best"]
+            rows.append(f"| {g['name']} | {run['seed']} | {best['q']:.4f} | "
+                        f"{best['communities']} | {run['coarsest']}..{run['finest']} | "
+                        f"{run['gap']:.2f} | {best['nmi']:.3f} | {best['ari']:.3f} | "
+                        f"{run['seconds']:.1f} s |\n")
+    return ("| graph | seed | Q | communities | front range | largest gap | NMI | ARI | time |\n"
+            "|---|---|---|---|---|---|---|---|---|\n" + "".join(rows))
+
+
 def baseline_table(graphs, baseline):
     """Before -> now of the worst Q, gap and time, for the graphs both documents hold."""
     earlier = {g["name"]: g for g in baseline["graphs"]}
@@ -324,7 +339,8 @@ def markdown(document, baseline):
             "window's ends count as neighbours; one community and all singletons are no "
             f"scale); time: one run <= {TIME_LIMIT:g} x the ten Leiden runs, judged at "
             f"{TIME_JUDGED_NODES} nodes. Front range: the coarsest and finest scale of the "
-            "front (the narrowest over the seeds).\n\n" + table(document["graphs"]))
+            "front in the run of the largest gap.\n\n" + table(document["graphs"])
+            + "\nEach run:\n\n" + seed_table(document["graphs"]))
     if baseline is not None:
         text += (f"\nAgainst {baseline['state']['label']} (commit "
                  f"{baseline['state']['commit']}):\n\n"

@@ -63,12 +63,13 @@ def hand_run(seed, q, communities, gap, seconds, nmi, ari, coarsest, finest):
 
 
 def test_worst_of_takes_each_figure_at_its_worst():
-    runs = [hand_run(1, 0.70, 300, 3.0, 9.0, 0.8, 0.5, 200, 900),
+    runs = [hand_run(1, 0.70, 300, 4.0, 9.0, 0.8, 0.5, 200, 900),
             hand_run(2, 0.65, 450, 2.5, 11.0, 0.9, 0.4, 150, 700),
             hand_run(3, 0.68, 310, 4.0, 8.0, 0.7, 0.6, 250, 800)]
+    # Seeds 1 and 3 leave the same gap; seed 3's front spans the narrower range.
     assert sparse_front.worst_of(runs) == {
-        "q": 0.65, "communities": 450, "seed_of_q": 2, "gap": 4.0, "seconds": 11.0,
-        "nmi": 0.7, "ari": 0.4, "coarsest": 250, "finest": 700}
+        "q": 0.65, "communities": 450, "seed_of_q": 2, "gap": 4.0, "coarsest": 250,
+        "finest": 800, "seed_of_gap": 3, "seconds": 11.0, "nmi": 0.7, "ari": 0.4}
 
 
 def test_small_run_writes_consistent_table_json_and_figure(tmp_path):
