@@ -27,8 +27,9 @@ Writes sparse-front.md (the table), sparse-front.json (every figure) and sparse-
 (Q against community count of the first seed's front, per graph, Leiden's best marked) into
 --out. --quick runs two 2,000-node graphs with one seed (about a minute); --binary runs the
 command line's guided search (objectives 16 and 17, the Python defaults) instead of Python;
---baseline adds a table of an earlier JSON's figures beside these. Graphs are generated
-once into --work.
+--baseline adds a table of an earlier JSON's figures beside these; --redraw writes the
+table and figure again from a JSON without running anything. Graphs are generated once into
+--work.
 """
 
 import argparse
@@ -363,7 +364,7 @@ def figure(document, path):
         run = g["runs"][0]
         pairs = sorted(zip(run["front_communities"], run["front_q"]))
         ax.axvspan(*g["window"], color="0.92", label="gap window")
-        ax.plot([c for c, _ in pairs], [q for _, q in pairs], "o-", ms=3,
+        ax.plot([c for c, _ in pairs], [q for _, q in pairs], "o", ms=3,
                 label=f"front, seed {run['seed']}")
         ax.plot(g["leiden"]["best"]["communities"], g["leiden"]["best"]["q"], "r*", ms=12,
                 label="Leiden, best of 10")
@@ -416,6 +417,9 @@ def parse_arguments(argv):
                         "search (objectives 16 17) instead of Python's default run")
     parser.add_argument("--baseline", metavar="JSON", help="an earlier sparse-front.json to "
                         "set beside these figures")
+    parser.add_argument("--redraw", metavar="JSON", help="run nothing: write the table and "
+                        "the figure again from this sparse-front.json (with --baseline, "
+                        "beside an earlier one)")
     args = parser.parse_args(argv)
     args.graphs = args.graphs or (QUICK_GRAPHS if args.quick else DEFAULT_GRAPHS)
     args.seeds = args.seeds or ([1] if args.quick else [1, 2, 3])
@@ -428,6 +432,11 @@ def main(argv=None):
     if args.baseline:
         with open(args.baseline) as file:
             baseline = json.load(file)
+    if args.redraw:
+        with open(args.redraw) as file:
+            document = json.load(file)
+        write_outputs(document, baseline, args.out)
+        return 0
     if args.binary:
         runner, door = binary_run(os.path.abspath(args.binary)), f"command line {args.binary}"
     else:
@@ -437,14 +446,18 @@ def main(argv=None):
         folder = generate(name, args.work)
         document["graphs"].append(measure(name, folder, args.seeds, runner))
     document["state"]["load_after"] = " ".join(f"{x:.1f}" for x in os.getloadavg())
-    os.makedirs(args.out, exist_ok=True)
-    with open(os.path.join(args.out, "sparse-front.json"), "w") as file:
-        json.dump(document, file, indent=1)
-    with open(os.path.join(args.out, "sparse-front.md"), "w") as file:
-        file.write(markdown(document, baseline))
-    figure(document, os.path.join(args.out, "sparse-front.png"))
-    print(table(document["graphs"]))
+    write_outputs(document, baseline, args.out)
     return 0
+
+
+def write_outputs(document, baseline, out):
+    os.makedirs(out, exist_ok=True)
+    with open(os.path.join(out, "sparse-front.json"), "w") as file:
+        json.dump(document, file, indent=1)
+    with open(os.path.join(out, "sparse-front.md"), "w") as file:
+        file.write(markdown(document, baseline))
+    figure(document, os.path.join(out, "sparse-front.png"))
+    print(table(document["graphs"]))
 
 
 if __name__ == "__main__":
