@@ -287,7 +287,7 @@ def report(args, seed, figures, out, graph_notes=None):
     row("nodes", f"{args.n}", f"{args.n}")
     row("mixing", f"{args.mu:.3f}", f"{figures['mixing']:.3f}")
     if args.kind in SPARSE_MODELS:
-        report_sparse(args, figures, graph_notes, row, out)
+        report_sparse(args, figures, graph_notes or {}, row, out)
         return
     if args.average_degree is not None:
         row("average degree", f"{args.average_degree:g}", f"{figures['average_degree']:.3f}")

@@ -373,7 +373,8 @@ def _block_model(n, tau1, tau2, mu, mean, max_degree, min_community, max_communi
     u = draw_ends(volume_before[owner], volume[owner])
     v = draw_ends(volume_before[owner], volume[owner])
     total = cumulative[-1]
-    outside = int(rng.poisson(mu * total / 2))
+    # One community leaves no pair of ends in two communities: every link is inside.
+    outside = int(rng.poisson(mu * total / 2)) if len(sizes) > 1 else 0
     a = np.empty(0, dtype=np.int64)
     b = np.empty(0, dtype=np.int64)
     while outside:

@@ -154,6 +154,16 @@ def test_sparse_models_realise_about_the_asked_degree_and_mixing(tmp_path, run, 
     assert f"{mixing:.3f}" in outcome.out and f"{average:.3f}" in outcome.out
 
 
+@pytest.mark.parametrize("kind", ["lfr-cm", "dcsbm"])
+def test_sparse_models_with_one_community_link_only_inside_it(tmp_path, run, kind):
+    outcome = run(benchmark, kind, "--n", 60, "--tau1", 2.2, "--tau2", 1.3, "--mu", 0.4,
+                  "--average-degree", 4, "--min-community", 60, "--max-community", 60,
+                  "--out", tmp_path)
+    assert outcome.code == 0, outcome.err
+    adjacency = read_valid_network(tmp_path / "network.txt")
+    assert len(adjacency) == 60 and set(membership(tmp_path).values()) == {1}
+
+
 # (case, arguments, part of the one error line)
 ERRORS = [
     # Community sizes default to at most the largest degree, here below the
