@@ -38,6 +38,7 @@ import json
 import math
 import os
 import random
+import resource
 import subprocess
 import sys
 import tempfile
@@ -170,6 +171,26 @@ def read_graph(folder):
     return graph, (truth[np.argsort(truth[:, 0]), 1] - 1).tolist()
 
 
+class Stopwatch:
+    """Wall time and processor time (this process's threads and its children's) of a
+    block: on a shared machine the processor time shows how much of the wall time was
+    waiting."""
+
+    @staticmethod
+    def _processor():
+        children = resource.getrusage(resource.RUSAGE_CHILDREN)
+        return time.process_time() + children.ru_utime + children.ru_stime
+
+    def __enter__(self):
+        self.wall, self.processor = time.perf_counter(), self._processor()
+        return self
+
+    def __exit__(self, *exc):
+        self.wall = time.perf_counter() - self.wall
+        self.processor = self._processor() - self.processor
+        return False
+
+
 def agreement(membership, truth):
     import igraph
 
@@ -181,15 +202,16 @@ def run_leiden(graph, truth):
     """Ten Leiden runs (Python's random seeded 1..10, which igraph draws from): every Q and
     count, the time of the ten, and the best partition's figures."""
     runs = []
-    started = time.perf_counter()
-    for seed in range(1, LEIDEN_RUNS + 1):
-        random.seed(seed)
-        clustering = graph.community_leiden(objective_function="modularity", n_iterations=-1)
-        runs.append(clustering.membership)
-    seconds = time.perf_counter() - started
+    with Stopwatch() as watch:
+        for seed in range(1, LEIDEN_RUNS + 1):
+            random.seed(seed)
+            clustering = graph.community_leiden(objective_function="modularity",
+                                                n_iterations=-1)
+            runs.append(clustering.membership)
     scores = [graph.modularity(membership) for membership in runs]
     best = max(range(len(runs)), key=lambda i: scores[i])
-    return {"seconds": seconds, "q_all": scores, "communities_all": [max(m) + 1 for m in runs],
+    return {"seconds": watch.wall, "processor_seconds": watch.processor, "q_all": scores,
+            "communities_all": [max(m) + 1 for m in runs],
             "best": {"q": scores[best], "communities": max(runs[best]) + 1, "seed": best + 1,
                      **agreement(runs[best], truth)}}
 
@@ -197,9 +219,9 @@ def run_leiden(graph, truth):
 def python_run(graph, seed, folder):
     import commpare
 
-    started = time.perf_counter()
-    result = commpare.run(graph, seed=seed)
-    return result, time.perf_counter() - started
+    with Stopwatch() as watch:
+        result = commpare.run(graph, seed=seed)
+    return result, watch
 
 
 def binary_run(binary):
@@ -215,13 +237,13 @@ def binary_run(binary):
             reference = os.path.join(scratch, "reference.txt")
             with open(reference, "w") as file:
                 file.write("randomisation archive first second communities\n")
-            started = time.perf_counter()
-            subprocess.run([binary, "1", "100", "100", "100", "0.8", "0.2", network, reference,
-                            "1", "0", "1", "16", "17", "--search", "guided", "--quiet"],
-                           check=True, stdout=subprocess.DEVNULL, cwd=scratch,
-                           env={**os.environ, "COMMPARE_SEED": str(seed)})
-            seconds = time.perf_counter() - started
-            return commpare.load(network + "_16_17_result.json"), seconds
+            with Stopwatch() as watch:
+                subprocess.run([binary, "1", "100", "100", "100", "0.8", "0.2", network,
+                                reference, "1", "0", "1", "16", "17", "--search", "guided",
+                                "--quiet"],
+                               check=True, stdout=subprocess.DEVNULL, cwd=scratch,
+                               env={**os.environ, "COMMPARE_SEED": str(seed)})
+            return commpare.load(network + "_16_17_result.json"), watch
 
     return run
 
@@ -229,7 +251,7 @@ def binary_run(binary):
 def run_commpare(runner, graph, folder, seed, truth, reference):
     """One run's figures: its highest-Q member (first of equal Q) with Q recomputed by
     igraph, NMI and ARI; its front's counts and Q; its gap around Leiden's count."""
-    result, seconds = runner(graph, seed, folder)
+    result, watch = runner(graph, seed, folder)
     nodes = graph.vcount()
     best = max(result.archive, key=lambda member: (member.Q, -member.index))
     membership = list(best.membership.values())
@@ -237,7 +259,8 @@ def run_commpare(runner, graph, folder, seed, truth, reference):
     scales = scale_counts([c for c, _ in front], nodes) or [0]
     return {
         "seed": seed,
-        "seconds": seconds,
+        "seconds": watch.wall,
+        "processor_seconds": watch.processor,
         "best": {"q": graph.modularity(membership), "q_reported": best.Q,
                  "communities": best.community_count, **agreement(membership, truth)},
         "front_communities": [c for c, _ in front],
@@ -304,9 +327,19 @@ def seed_table(graphs):
             rows.append(f"| {g['name']} | {run['seed']} | {best['q']:.4f} | "
                         f"{best['communities']} | {run['coarsest']}..{run['finest']} | "
                         f"{run['gap']:.2f} | {best['nmi']:.3f} | {best['ari']:.3f} | "
-                        f"{run['seconds']:.1f} s |\n")
-    return ("| graph | seed | Q | communities | front range | largest gap | NMI | ARI | time |\n"
-            "|---|---|---|---|---|---|---|---|---|\n" + "".join(rows))
+                        f"{run['seconds']:.2f} s | {processor(run)} |\n")
+        rows.append(f"| {g['name']} | Leiden x {LEIDEN_RUNS} | {g['leiden']['best']['q']:.4f} | "
+                    f"{g['leiden']['best']['communities']} | | | {g['leiden']['best']['nmi']:.3f} "
+                    f"| {g['leiden']['best']['ari']:.3f} | {g['leiden']['seconds']:.2f} s | "
+                    f"{processor(g['leiden'])} |\n")
+    return ("| graph | seed | Q | communities | front range | largest gap | NMI | ARI | time | "
+            "processor time |\n|---|---|---|---|---|---|---|---|---|---|\n" + "".join(rows))
+
+
+def processor(figures):
+    """Processor time of a run, when the document holds it."""
+    seconds = figures.get("processor_seconds")
+    return "" if seconds is None else f"{seconds:.2f} s"
 
 
 def baseline_table(graphs, baseline):
