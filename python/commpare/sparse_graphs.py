@@ -6,8 +6,8 @@ Two models, both fixed by their parameters and a seed (numpy's PCG64 generator):
   follow a power law of exponent tau1 on [k_min, max_degree] (k_min found so
   that the expected degree is the asked average), community sizes a power law
   of exponent tau2 on [min_community, max_community] summing to n. Each node
-  keeps round((1 - mu) k) of its links inside its community and the rest
-  outside; nodes are placed, largest internal degree first, into a community
+  keeps (1 - mu) k of its links inside its community, rounded up or down at
+  random so that the mean is exact, and the rest outside; nodes are placed, largest internal degree first, into a community
   large enough to hold their internal links (drawn in proportion to the free
   places). Internal stubs are paired at random inside each community, external
   stubs at random across communities.
