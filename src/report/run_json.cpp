@@ -53,6 +53,9 @@ json options(const RunResult& result) {
     if (o.weights) {
         all["weights"] = true;  // opt-in: a run without it keeps its JSON
     }
+    if (o.convergeAfter > 0) {
+        all["converge"] = o.convergeAfter;
+    }
     return all;
 }
 
@@ -130,7 +133,7 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
     if (!extras.nodeLabels.empty()) {
         network["labels"] = json::parse(extras.nodeLabels);
     }
-    const json document = {
+    json document = {
         {"version", COMMPARE_VERSION},
         {"seed", result.seed},
         {"arguments", arguments(p)},
@@ -145,6 +148,13 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
         {"archive", std::move(archive)},
         {"selection", {{"type", p.selectionType}, {"indices", result.selected}}},
         {"reported", std::move(reported)}};
+    if (result.convergence) {
+        // Only a run asked to stop on convergence says why it stopped.
+        document["stop"] = {
+            {"reason", result.convergence->converged ? "converged" : "generation cap"},
+            {"generations", result.generationsRun},
+            {"quietGenerations", result.convergence->quietGenerations}};
+    }
     return document.dump(2) + '\n';
 }
 
