@@ -85,13 +85,19 @@ def window(reference, nodes):
     return max(reference / WINDOW, 1.0), min(reference * WINDOW, float(nodes))
 
 
-def largest_gap(counts, reference, nodes):
-    """The largest ratio between neighbouring scales of the front inside the window around
-    `reference`, the window's ends counting as neighbours: 1 when the scales leave no room,
-    the whole window's ratio when no member lies inside it."""
+def widest_gap(counts, reference, nodes):
+    """(ratio, lower, upper): the largest ratio between neighbouring scales of the front
+    inside the window around `reference` and the two counts it lies between, the window's
+    ends counting as neighbours: ratio 1 when the scales leave no room, the whole window's
+    ratio when no member lies inside it. Of equal ratios the coarsest."""
     low, high = window(reference, nodes)
     points = [low] + [c for c in scale_counts(counts, nodes) if low < c < high] + [high]
-    return max(b / a for a, b in zip(points, points[1:]))
+    return max(((b / a, a, b) for a, b in zip(points, points[1:])),
+               key=lambda gap: gap[0])
+
+
+def largest_gap(counts, reference, nodes):
+    return widest_gap(counts, reference, nodes)[0]
 
 
 def verdicts(best_q, leiden_q, gap, seconds, leiden_seconds, nodes):
@@ -257,6 +263,7 @@ def run_commpare(runner, graph, folder, seed, truth, reference):
     membership = list(best.membership.values())
     front = [(m.community_count, m.Q) for m in result.front]
     scales = scale_counts([c for c, _ in front], nodes) or [0]
+    gap, lower, upper = widest_gap([c for c, _ in front], reference, nodes)
     return {
         "seed": seed,
         "seconds": watch.wall,
@@ -267,7 +274,8 @@ def run_commpare(runner, graph, folder, seed, truth, reference):
         "front_q": [q for _, q in front],
         "coarsest": scales[0],
         "finest": scales[-1],
-        "gap": largest_gap([c for c, _ in front], reference, nodes),
+        "gap": gap,
+        "gap_between": [lower, upper],
     }
 
 
@@ -326,7 +334,7 @@ def seed_table(graphs):
             best = run["best"]
             rows.append(f"| {g['name']} | {run['seed']} | {best['q']:.4f} | "
                         f"{best['communities']} | {run['coarsest']}..{run['finest']} | "
-                        f"{run['gap']:.2f} | {best['nmi']:.3f} | {best['ari']:.3f} | "
+                        f"{run['gap']:.2f}{between(run)} | {best['nmi']:.3f} | {best['ari']:.3f} | "
                         f"{run['seconds']:.2f} s | {processor(run)} |\n")
         rows.append(f"| {g['name']} | Leiden x {LEIDEN_RUNS} | {g['leiden']['best']['q']:.4f} | "
                     f"{g['leiden']['best']['communities']} | | | {g['leiden']['best']['nmi']:.3f} "
@@ -334,6 +342,12 @@ def seed_table(graphs):
                     f"{processor(g['leiden'])} |\n")
     return ("| graph | seed | Q | communities | front range | largest gap | NMI | ARI | time | "
             "processor time |\n|---|---|---|---|---|---|---|---|---|---|\n" + "".join(rows))
+
+
+def between(run):
+    """Where a run's largest gap lies, when the document holds it."""
+    where = run.get("gap_between")
+    return "" if where is None else f" ({where[0]:g}..{where[1]:g})"
 
 
 def processor(figures):

@@ -33,6 +33,13 @@ def test_largest_gap_of_hand_made_fronts(counts, leiden, nodes, expected):
     assert sparse_front.largest_gap(counts, leiden, nodes) == pytest.approx(expected)
 
 
+def test_widest_gap_names_the_counts_it_lies_between():
+    # Window [5, 320]: the hole from 10 to 40 is wider than the stretch from 160 up to 320.
+    assert sparse_front.widest_gap([5, 10, 40, 80, 160], 40, 1000) == (4.0, 10, 40)
+    # Equal ratios: the coarsest is named; the window's lower end counts as a neighbour.
+    assert sparse_front.widest_gap([20, 80, 320], 40, 1000) == (4.0, 5.0, 20)
+
+
 def test_scales_leave_out_one_community_and_all_singletons():
     assert sparse_front.scale_counts([100, 1, 7, 3, 7, 99], 100) == [3, 7, 99]
 
