@@ -47,7 +47,7 @@ import time
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir))
 sys.path.insert(0, os.path.join(ROOT, "python"))
 
-from commpare import benchmark, sparse_graphs  # noqa: E402
+from commpare.tools import benchmark, sparse_graphs  # noqa: E402
 
 LEIDEN_RUNS = 10
 Q_TOLERANCE = 0.005
@@ -232,9 +232,11 @@ def python_run(graph, seed, folder):
 
 def binary_run(binary):
     """A runner of the command line's guided search with Python's defaults (archive 100,
-    population 100, 100 generations, rates 0.8 and 0.2), objectives 16 and 17, every archive
-    member listed with its membership (selection type 0)."""
+    population 100, 100 generations, rates 0.8 and 0.2, the convergence rule of Python's
+    guided runs), objectives 16 and 17, every archive member listed with its membership
+    (selection type 0)."""
     import commpare
+    from commpare.api import DEFAULT_CONVERGE
 
     def run(graph, seed, folder):
         with tempfile.TemporaryDirectory() as scratch:
@@ -246,7 +248,7 @@ def binary_run(binary):
             with Stopwatch() as watch:
                 subprocess.run([binary, "1", "100", "100", "100", "0.8", "0.2", network,
                                 reference, "1", "0", "1", "16", "17", "--search", "guided",
-                                "--quiet"],
+                                "--converge", str(DEFAULT_CONVERGE), "--quiet"],
                                check=True, stdout=subprocess.DEVNULL, cwd=scratch,
                                env={**os.environ, "COMMPARE_SEED": str(seed)})
             return commpare.load(network + "_16_17_result.json"), watch

@@ -29,19 +29,21 @@
 #include <utility>
 #include <vector>
 
-#include "cli/arguments.h"
-#include "cli/run_inputs.h"
 #include "fuzz_support.h"
 #include "model/input_error.h"
 #include "model/network_reader.h"
 #include "model/reference_file.h"
+#include "request/arguments.h"
+#include "request/load_inputs.h"
+#include "request/run_checks.h"
+#include "request/seed.h"
 #include "search/evolution_run.h"
 #include "search/variation.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using commpare::RunParameters;
+using commpare::RunRequest;
 
 constexpr std::size_t kPieceCount = 16;
 
@@ -143,13 +145,7 @@ std::vector<commpare::ReferencePoint> readReferenceText(std::string text) {
     return points;
 }
 
-std::FILE* nullConsole() {
-    static std::FILE* console = std::fopen("/dev/null", "w");
-    FUZZ_CHECK(console != nullptr);
-    return console;
-}
-
-void checkConversions(const Pieces& pieces, const RunParameters& p) {
+void checkConversions(const Pieces& pieces, const RunRequest& p) {
     const std::vector<std::string>& t = pieces.texts;
     FUZZ_CHECK(p.exitType == plainConvertInteger(t[0]));
     FUZZ_CHECK(p.archiveSize == plainConvertInteger(t[1]));
@@ -167,7 +163,7 @@ void checkConversions(const Pieces& pieces, const RunParameters& p) {
 // parents, any population other than 1 otherwise, and a population of 1 whose
 // crossover branch is plainly unreachable (a rate of 0 or below, or NaN) or
 // plainly reachable (the draw 1.0 lands in it).
-void checkEndlessLoopReason(const RunParameters& p, bool refused) {
+void checkEndlessLoopReason(const RunRequest& p, bool refused) {
     if (p.archiveSize == 0 && p.populationSize > 0) {
         FUZZ_CHECK(refused);
         return;
@@ -207,7 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arguments[7] = network.path.c_str();
     arguments[8] = reference.path.c_str();
 
-    const RunParameters parameters = commpare::convertArguments(arguments);
+    RunRequest parameters = commpare::convertArguments(arguments);
     checkConversions(pieces, parameters);
     FUZZ_CHECK(parameters.networkFile == network.path);
     FUZZ_CHECK(parameters.referenceFile == reference.path);
@@ -233,8 +229,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const auto reason =
-        commpare::endlessLoopReason(commpare::searchSettingsFor(parameters, {}, seed));
+    parameters.seed = seed;
+    parameters.truthFile = "/dev/null";  // the ground truth is not under test here
+    const commpare::Resolution resolution = commpare::resolve(parameters);
+    const auto reason = commpare::endlessLoopReason(resolution.settings);
     checkEndlessLoopReason(parameters, reason.has_value());
     if (reason) {
         FUZZ_CHECK(fuzz::isOneLine(*reason));
@@ -245,11 +243,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                 ? fuzz::plainReadNetwork(networkText)
                                                 : fuzz::PlainNetwork{};
     try {
-        std::vector<std::string> readerWarnings;
-        commpare::RunOptions options;
-        options.truthFile = "/dev/null";  // the ground truth is not under test here
+        commpare::Diagnostics notes;
         const commpare::RunInputs inputs =
-            commpare::loadRunInputs(parameters, options, seed, nullConsole(), readerWarnings);
+            commpare::loadRunInputs(parameters, resolution.settings, {}, notes);
         commpare::EvolutionRun run(inputs, commpare::RunObserver{});
         FUZZ_CHECK(plainNetwork.accepted);
         FUZZ_CHECK(reference.kind == FileKind::written);
@@ -263,13 +259,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(inputs.settings.seed == seed && run.random().state() == seed);
         FUZZ_CHECK(fuzz::sameBits(inputs.referenceData, readReferenceText(referenceText)));
         FUZZ_CHECK(run.archive().size() == 0);
+    } catch (const commpare::RunFailure& stop) {
+        FUZZ_CHECK(plainNetwork.accepted && reference.kind != FileKind::written);
+        FUZZ_CHECK(stop.consoleMessage() == "Warning: Can not open file1!\n");
     } catch (const commpare::InputError& error) {
         FUZZ_CHECK(!plainNetwork.accepted);
         FUZZ_CHECK(fuzz::isOneLine(error.what()));
         FUZZ_CHECK(std::string_view(error.what()).substr(0, network.path.size()) == network.path);
-    } catch (const commpare::FatalStop& stop) {
-        FUZZ_CHECK(plainNetwork.accepted && reference.kind != FileKind::written);
-        FUZZ_CHECK(stop.consoleMessage == "Warning: Can not open file1!\n");
     }
     // Construction never writes the results file, whatever happened.
     std::error_code ignored;

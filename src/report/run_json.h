@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "search/run_result.h"
+#include "request/run_request.h"
 
 namespace commpare {
 
@@ -26,10 +26,10 @@ struct RunJsonExtras {
     bool everyMembership = false;
     std::string nodeLabels;  // JSON array text; empty: none
 };
-std::string runJson(const RunResult& result, const RunJsonExtras& extras = {});
+std::string runJson(const CompletedRun& run, const RunJsonExtras& extras = {});
 
-// Writes runJson(result) to `fileName`, whole or not at all. Returns false
+// Writes runJson(run) to `fileName`, whole or not at all. Returns false
 // when it cannot be written.
-bool writeRunJson(const std::string& fileName, const RunResult& result);
+bool writeRunJson(const std::string& fileName, const CompletedRun& run);
 
 }  // namespace commpare

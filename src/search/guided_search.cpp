@@ -1,6 +1,9 @@
 #include "search/guided_search.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "search/coarsening.h"
 
 namespace commpare {
 
@@ -15,6 +18,13 @@ bool listedBothWays(const Network& network) {
         }
     }
     return network.symmetric();
+}
+
+// Two 15-bit draws joined into a generator's seed.
+std::uint32_t drawSeed(RandomSource& random) {
+    const auto high = static_cast<std::uint32_t>(random.rand());
+    const auto low = static_cast<std::uint32_t>(random.rand());
+    return (high << 15) | low;
 }
 
 }  // namespace
@@ -36,36 +46,48 @@ PropagationPlan GuidedSearch::drawPlan(RandomSource& random) const {
         plan.resolution = settings_.minResolution +
                           random.randomUnit() * (settings_.maxResolution - settings_.minResolution);
     }
-    const auto high = static_cast<std::uint32_t>(random.rand());
-    const auto low = static_cast<std::uint32_t>(random.rand());
-    plan.seed = (high << 15) | low;
+    plan.seed = drawSeed(random);
     return plan;
 }
 
-int GuidedSearch::sweepCount(int structuredCount) const {
-    return static_cast<int>(settings_.sweepShare * structuredCount + 0.5);
+int GuidedSearch::coarseCount(int structuredCount) const {
+    return std::max(0, std::min(settings_.coarseSteps, (structuredCount - 1) / 2));
 }
 
-double GuidedSearch::sweepResolution(int index, int count) const {
-    if (count <= 1) {
-        return 1.0;
+int GuidedSearch::fineCount(int structuredCount) const {
+    return std::clamp(structuredCount - 1 - coarseCount(structuredCount), 0,
+                      static_cast<int>(settings_.fineResolutions.size()));
+}
+
+int GuidedSearch::coarseGenes(const std::vector<int>& genes,
+                              std::span<std::vector<int>* const> out) {
+    decodeLabels(genes, workspace_.decoded.walkNodes, labels_);
+    std::vector<std::vector<int>> coarser;
+    coarsenPartition(links_, labels_, settings_.coarseRatio, static_cast<int>(out.size()), coarser);
+    for (std::size_t i = 0; i < coarser.size(); ++i) {
+        encodePartition(links_, coarser[i], *out[i], workspace_);
     }
-    const double low = std::log2(settings_.sweepLow);
-    const double high = std::log2(settings_.sweepHigh);
-    return std::exp2(low + (high - low) * index / (count - 1));
+    return static_cast<int>(coarser.size());
 }
 
 PropagationPlan GuidedSearch::drawPlan(RandomSource& random, int index, int structuredCount) const {
-    const int sweep = sweepCount(structuredCount);
-    if (index >= sweep) {
-        return drawPlan(random);
-    }
+    const int coarse = coarseCount(structuredCount);
+    const int fine = fineCount(structuredCount);
     PropagationPlan plan;
-    plan.optimise = true;
-    plan.resolution = sweepResolution(index, sweep);
-    const auto high = static_cast<std::uint32_t>(random.rand());
-    const auto low = static_cast<std::uint32_t>(random.rand());
-    plan.seed = (high << 15) | low;
+    if (index == 0) {
+        plan.optimise = true;
+        plan.resolution = 1.0;
+        plan.seed = drawSeed(random);
+    } else if (index <= coarse) {
+        plan = drawPlan(random);
+        plan.coarsen = true;
+    } else if (index <= coarse + fine) {
+        plan.optimise = true;
+        plan.resolution = settings_.fineResolutions[static_cast<std::size_t>(index - coarse - 1)];
+        plan.seed = drawSeed(random);
+    } else {
+        plan = drawPlan(random);
+    }
     return plan;
 }
 
@@ -83,7 +105,7 @@ void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>
     Slot& scratch = slots_[static_cast<std::size_t>(slot)];
     RandomSource random(plan.seed);
     if (plan.optimise) {
-        resolutionPartition(links_, plan.resolution, settings_.sweepIterations, random,
+        resolutionPartition(links_, plan.resolution, settings_.optimiseIterations, random,
                             scratch.labels, scratch.optimiser);
     } else {
         labelPropagation(links_, plan.resolution, settings_.maxSweeps, random, scratch.labels,

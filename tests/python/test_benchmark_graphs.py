@@ -4,9 +4,9 @@ import math
 
 import pytest
 
-from conftest import edge_set, load_script, read_two_columns, read_valid_network
+from conftest import edge_set, read_two_columns, read_valid_network
 
-benchmark = load_script("benchmark_graphs")
+from commpare.tools import benchmark  # noqa: E402
 
 # Parameters this networkx turns into a graph within a second (seed 10 works first time).
 LFR = ["lfr", "--n", 250, "--tau1", 3, "--tau2", 1.5, "--mu", 0.1, "--average-degree", 5,
@@ -227,7 +227,7 @@ MEAN_CASES = [(2.2, 141, 6.0, True), (2.0, 44, 5.0, True), (1.0, 100, 30.0, True
 @pytest.mark.parametrize("tau, top, mean, floored", MEAN_CASES)
 def test_degree_law_has_the_asked_mean(tau, top, mean, floored):
     np = pytest.importorskip("numpy")
-    from commpare import sparse_graphs
+    from commpare.tools import sparse_graphs
 
     low = sparse_graphs.smallest_value_for_mean(mean, top, tau, floored)
     draws = sparse_graphs._power_law_draw(np.random.default_rng(3), 400_000, low,
@@ -246,7 +246,7 @@ SIZE_CASES = [(3000, 1.3, 10, 150), (2000, 1.0, 10, 100), (50, 1.5, 20, 30), (41
 @pytest.mark.parametrize("nodes, tau, smallest, largest", SIZE_CASES)
 def test_community_sizes_hold_every_node_within_the_bounds(nodes, tau, smallest, largest):
     np = pytest.importorskip("numpy")
-    from commpare import sparse_graphs
+    from commpare.tools import sparse_graphs
 
     for seed in range(20):
         sizes = sparse_graphs.community_sizes(np.random.default_rng(seed), nodes, tau,
