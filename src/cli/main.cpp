@@ -1,6 +1,7 @@
 // commpare: two-objective evolutionary community detection for comparing
 // community-quality functions. Thirteen positional arguments; see
 // `commpare --help`.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,14 +13,14 @@
 #include "cli/arguments.h"
 #include "cli/command_line.h"
 #include "cli/progress.h"
+#include "cli/results_failure.h"
 #include "cli/run_inputs.h"
 #include "model/ground_truth.h"
 #include "model/input_error.h"
 #include "model/network_reader.h"
 #include "model/text_fields.h"
 #include "report/console_lines.h"
-#include "report/results_report.h"
-#include "report/run_json.h"
+#include "report/result_files.h"
 
 namespace {
 
@@ -65,6 +66,9 @@ bool stopsTheRun(const std::vector<std::string>& messages, bool strict) {
 int main(int argc, char** argv) {
     using namespace commpare;
     std::setvbuf(stdout, consoleBuffer, _IOFBF, sizeof consoleBuffer);
+    // A file size limit then fails the write with its cause, instead of
+    // killing the process between the results files.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     CommandLine commandLine;
     try {
@@ -118,6 +122,11 @@ int main(int argc, char** argv) {
         const RunInputs inputs =
             loadRunInputs(parameters, commandLine.options, seed, stdout, readerWarnings);
         std::fflush(stdout);
+        const std::string resultFile = resultFileName(
+            parameters.networkFile, parameters.firstObjective, parameters.secondObjective);
+        if (auto failure = resultFilesProblem(resultFile)) {
+            throw resultsNotWritten(*failure, resultFile);
+        }
         std::vector<std::string> inputNotes = std::move(readerWarnings);
         if (auto warning = asymmetryWarning(inputs.network, parameters.networkFile)) {
             inputNotes.push_back(std::move(*warning));
@@ -150,15 +159,8 @@ int main(int argc, char** argv) {
         RunResult result = runEvolution(inputs, observer);
         result.parameters = parameters;
         result.options = commandLine.options;
-        const std::string resultFile = resultFileName(
-            parameters.networkFile, parameters.firstObjective, parameters.secondObjective);
-        if (!writeReport(resultFile, result, stdout)) {
-            throw FatalStop{"Warning: Can not open the file!\n",
-                            printableName(resultFile) + ": cannot write the results file"};
-        }
-        const std::string summary = jsonFileName(resultFile);
-        if (!writeRunJson(summary, result)) {
-            return fail(printableName(summary) + ": cannot write the JSON results");
+        if (auto failure = writeResultFiles(resultFile, result, stdout)) {
+            throw resultsNotWritten(*failure, resultFile);
         }
         std::fflush(stdout);
         warnAll(resultWarnings(result));

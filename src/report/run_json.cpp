@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "objectives/objectives.h"
-#include "report/results_report.h"
+#include "report/file_replacement.h"
 
 #ifndef COMMPARE_VERSION
 #define COMMPARE_VERSION "unknown"
@@ -130,7 +130,7 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
     if (!extras.nodeLabels.empty()) {
         network["labels"] = json::parse(extras.nodeLabels);
     }
-    const json document = {
+    json document = {
         {"version", COMMPARE_VERSION},
         {"seed", result.seed},
         {"arguments", arguments(p)},
@@ -145,11 +145,16 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
         {"archive", std::move(archive)},
         {"selection", {{"type", p.selectionType}, {"indices", result.selected}}},
         {"reported", std::move(reported)}};
+    if (extras.resultsText) {
+        document["resultsText"] = {{"file", extras.resultsText->file},
+                                   {"bytes", extras.resultsText->bytes},
+                                   {"sha256", extras.resultsText->sha256}};
+    }
     return document.dump(2) + '\n';
 }
 
 bool writeRunJson(const std::string& fileName, const RunResult& result) {
-    return replaceFile(fileName, runJson(result));
+    return !replaceFile({fileName, runJson(result)});
 }
 
 }  // namespace commpare

@@ -422,41 +422,29 @@ TEST(RefusedInput, ReadOnlyReferenceFileCannotBeOpenedForUpdate) {
     EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"net.txt", "reference.txt"}));
 }
 
-// A folder where the results file should go: the whole run is printed, then
-// the report's one line; nothing is written.
-TEST(RefusedInput, ResultsFileNameTakenByAFolder) {
-    Sandbox box;
+// A folder where either results file should go is found before the search:
+// the network listing, then the report's one line, the file and the cause on
+// standard error; nothing is written and the folder stays as it was.
+TEST(RefusedInput, ResultsFileNamesTakenByAFolder) {
     const RunArguments args = tinyRun();
-    box.write("net.txt", kPath);
-    box.write("reference.txt", kOneRecord);
-    std::filesystem::create_directory(box.file(args.resultFileName()));
-    const RunOutcome outcome = box.run(args.list(), seeded("1"));
-    EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
-    const ConsoleText console = readConsole(outcome.out);
-    EXPECT_EQ(console.generationLines, 2);
-    EXPECT_FALSE(console.normalized.empty());
-    EXPECT_EQ(console.rest, "Warning: Can not open the file!\n");
-    EXPECT_EQ(outcome.err, kSeedLine + "commpare: " + args.resultFileName() +
-                               ": cannot write the results file\n");
-    EXPECT_EQ(box.fileNames(),
-              (std::vector<std::string>{"net.txt", args.resultFileName(), "reference.txt"}));
-    EXPECT_TRUE(std::filesystem::is_empty(box.file(args.resultFileName())));
-}
-
-// A folder where the JSON results should go: the text results are complete
-// and stay, the JSON is refused in one line, and no partial file is left.
-TEST(RefusedInput, JsonFileNameTakenByAFolder) {
-    Sandbox box;
-    const RunArguments args = tinyRun();
-    box.write("net.txt", kPath);
-    box.write("reference.txt", kOneRecord);
-    std::filesystem::create_directory(box.file(args.jsonFileName()));
-    const RunOutcome outcome = box.run(args.list(), seeded("1"));
-    EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
-    EXPECT_EQ(outcome.err,
-              kSeedLine + "commpare: " + args.jsonFileName() + ": cannot write the JSON results\n");
-    EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"net.txt", args.jsonFileName(),
-                                                         args.resultFileName(), "reference.txt"}));
+    const struct {
+        std::string name;
+        const char* what;
+    } cases[] = {{args.resultFileName(), "cannot write the results file"},
+                 {args.jsonFileName(), "cannot write the JSON results"}};
+    for (const auto& c : cases) {
+        Sandbox box;
+        box.write("net.txt", kPath);
+        box.write("reference.txt", kOneRecord);
+        std::filesystem::create_directory(box.file(c.name));
+        const RunOutcome outcome = box.run(args.list(), seeded("1"));
+        EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
+        EXPECT_EQ(outcome.out, kPathListing + "Warning: Can not open the file!\n") << c.name;
+        EXPECT_EQ(outcome.err,
+                  kSeedLine + "commpare: " + c.name + ": " + c.what + ": Is a directory\n");
+        EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"net.txt", c.name, "reference.txt"}));
+        EXPECT_TRUE(std::filesystem::is_empty(box.file(c.name)));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -503,6 +491,7 @@ CompletedRun runToCompletion(const RunSetup& setup) {
         run.summary = json::parse(box.read(setup.arguments.jsonFileName()), nullptr, false);
         if (run.summary.is_object()) {
             run.summary.erase("elapsedMs");
+            run.summary.erase("resultsText");  // the digest of a text holding the clock
             run.summary.erase("arguments");
         }
     }

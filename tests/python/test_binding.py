@@ -214,6 +214,8 @@ def test_run_matches_the_command_line_bit_for_bit(tmp_path, monkeypatch):
     # The command line records the COMMPARE_SEED it read; here the seed came as an argument.
     assert command_line.pop("environment") == {"COMMPARE_SEED": "7"}
     del python["elapsedMs"], command_line["elapsedMs"], python["environment"]
+    # The command line's JSON also records the results text written beside it.
+    assert set(command_line.pop("resultsText")) == {"file", "bytes", "sha256"}
     assert python == command_line
 
 
