@@ -61,7 +61,7 @@ def is_integer(text):
 def _text_lines(path):
     """The lines of a UTF-8 text file, each with its number; comments and blank lines left out."""
     try:
-        with open(path, encoding="utf-8") as stream:
+        with open(path, encoding="utf-8-sig") as stream:
             lines = list(stream)
     except UnicodeDecodeError as error:
         raise FormatError(f"{path}: not UTF-8 text ({error.reason} at byte {error.start})")
@@ -101,7 +101,7 @@ def doubtful_note(path, number, text):
 def first_line_note(path, header=None):
     """The note read_edge_list would give for its first line, reading that line alone."""
     try:
-        with open(path, encoding="utf-8") as stream:
+        with open(path, encoding="utf-8-sig") as stream:
             for number, line in enumerate(stream, start=1):
                 text = line.strip()
                 if text and text[0] not in "#%":
@@ -181,7 +181,7 @@ def graph_from_networkx(graph, names, weight=None):
 def read_gml(path, weight=None):
     import networkx as nx
 
-    with open(path, encoding="utf-8") as stream:
+    with open(path, encoding="utf-8-sig") as stream:
         text = stream.read()
     # networkx refuses repeated edges in a simple GML graph; read every GML
     # file as a multigraph so that repeats are counted and dropped instead.
@@ -208,7 +208,14 @@ def read_graphml(path, weight=None):
 def read_pajek(path, weight=None):
     import networkx as nx
 
-    graph = nx.read_pajek(path)
+    # Read as text here: a byte-order mark before the first line is not part of it.
+    try:
+        with open(path, encoding="utf-8-sig") as stream:
+            graph = nx.parse_pajek(stream.read())
+    except UnicodeDecodeError as error:
+        raise FormatError(f"{path}: not UTF-8 text ({error.reason} at byte {error.start})")
+    except OSError as error:
+        raise FormatError(f"{path}: cannot read: {error.strerror or error}")
     return graph_from_networkx(graph, {node: str(node) for node in graph.nodes}, weight)
 
 
@@ -387,7 +394,7 @@ def read_network_file(path):
     neighbour) triples; what follows the neighbour (a weight) is ignored."""
     entries = []
     try:
-        stream = open(path, encoding="utf-8", errors="replace")
+        stream = open(path, encoding="utf-8-sig", errors="replace")
     except OSError as error:
         raise FormatError(f"{path}: cannot read: {error.strerror or error}")
     with stream:
@@ -410,7 +417,7 @@ def read_reference_points(path):
     """The (first, second) values of a reference file: a header line, then records
     'int int real real int'. Lines that hold no record are skipped, as commpare does."""
     try:
-        with open(path, encoding="utf-8", errors="replace") as stream:
+        with open(path, encoding="utf-8-sig", errors="replace") as stream:
             lines = stream.read().splitlines()[1:]
     except OSError as error:
         raise FormatError(f"{path}: cannot read: {error.strerror or error}")

@@ -337,8 +337,13 @@ def as_network(graph, file_format=None, header=None, weight="weight"):
     An input where no edge carries a weight is unweighted; weight=None ignores weights.
     Every weight must be a finite number above 0 (ValueError names the edge)."""
     arrays = edge_arrays(graph, file_format, header, weight)
-    compiled = _core().network_from_edges(len(arrays.nodes), arrays.sources, arrays.targets,
-                                          arrays.weights)
+    try:
+        compiled = _core().network_from_edges(len(arrays.nodes), arrays.sources, arrays.targets,
+                                              arrays.weights)
+    except ValueError as error:
+        if _kind(graph) == "file":  # such as weights whose total is not finite
+            raise ValueError(f"{os.fspath(graph)}: {error}") from None
+        raise
     if compiled.entry_count == 0:
         raise ValueError("the network has no edge between two distinct nodes")
     self_loops = compiled.self_loops if arrays.self_loops is None else arrays.self_loops

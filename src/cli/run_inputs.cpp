@@ -35,8 +35,9 @@ RunInputs loadRunInputs(const RunParameters& parameters, const RunOptions& optio
                         std::vector<std::string>& warnings) {
     RunInputs inputs;
     inputs.settings = searchSettingsFor(parameters, options, seed);
-    inputs.network = readNetwork(parameters.networkFile,
-                                 options.weights ? WeightColumn::Read : WeightColumn::Ignored);
+    inputs.network =
+        readNetwork(parameters.networkFile,
+                    options.weights ? WeightColumn::Read : WeightColumn::Ignored, &warnings);
     for (const ObjectiveId id : {parameters.firstObjective, parameters.secondObjective}) {
         if (auto refusal = weightRefusal(id, inputs.network)) {
             throw InputError(printableName(parameters.networkFile) + ":" +
@@ -51,6 +52,7 @@ RunInputs loadRunInputs(const RunParameters& parameters, const RunOptions& optio
 
     // Opened for reading and update, as the tool always has: a reference file
     // that exists but cannot be written is refused like a missing one.
+    checkReadableKind(parameters.referenceFile, "reference file");  // /dev/zero never ends
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> reference(
         std::fopen(parameters.referenceFile.c_str(), "r+"), &std::fclose);
     if (!reference) {

@@ -241,3 +241,26 @@ def test_a_network_is_reused_after_a_run_and_its_arrays_stay_valid():
                                                                   3, 5, 3, 4]
     assert commpare.evaluate(network, first.archive[0].membership, [8])[8] == \
         1.0 - first.archive[0].Q
+
+
+def test_a_byte_order_mark_before_the_first_line_is_no_part_of_it(tmp_path):
+    """Every text format and the label files read the same with and without a leading
+    UTF-8 byte-order mark (it used to become part of the first node's id: 5 nodes, not 4)."""
+    cycle = nx.cycle_graph([1, 2, 3, 4])
+    texts = {"edges.txt": "1 2\n2 3\n3 4\n4 1\n"}
+    for name, write in (("cycle.gml", nx.write_gml), ("cycle.net", nx.write_pajek),
+                        ("cycle.graphml", nx.write_graphml)):
+        write(nx.relabel_nodes(cycle, str), tmp_path / name)
+        texts[name] = (tmp_path / name).read_text(encoding="utf-8")
+    labels = "1 a\n2 a\n3 b\n4 b\n"
+    values = {}
+    for name, text in texts.items():
+        for mark in ("", "\ufeff"):
+            path = tmp_path / f"{len(mark)}{name}"
+            path.write_text(mark + text, encoding="utf-8")
+            truth = tmp_path / f"{len(mark)}{name}.labels"
+            truth.write_text(mark + labels, encoding="utf-8")
+            network = commpare.as_network(str(path))
+            assert len(network.nodes) == 4, (name, mark)
+            values[name, mark] = commpare.evaluate(network, str(truth), [8, 16])
+        assert values[name, "\ufeff"] == values[name, ""], name
