@@ -154,16 +154,19 @@ def read_edge_list(path, header=None, weight=None):
                  weights=[1.0 if w is None else w for w in weights])
 
 
-def graph_from_networkx(graph, names, weight=None):
+def graph_from_networkx(graph, names, weight=None, parallel_edges_add=True):
     """The nodes and edges of a networkx graph, nodes renamed by `names`; with `weight`, the
-    edges' attribute of that name (1 where absent) when some edge has it, parallel edges of
-    a multigraph then joined into one with their weights added."""
+    edges' attribute of that name (1 where absent) when some edge has it or, where
+    `parallel_edges_add`, when a multigraph has parallel edges: parallel edges are then
+    joined into one with their weights added, as networkx counts them."""
     if graph.is_multigraph():
         triples = [(u, v, data) for u, v, _, data in graph.edges(keys=True, data=True)]
     else:
         triples = list(graph.edges(data=True))
+    parallel = parallel_edges_add and graph.is_multigraph() and any(
+        len(edges) > 1 and u != v for u, keyed in graph.adj.items() for v, edges in keyed.items())
     weights = None
-    if weight is not None and any(weight in data for _, _, data in triples):
+    if weight is not None and (parallel or any(weight in data for _, _, data in triples)):
         joined = {}
         for u, v, data in triples:
             key = (u, v) if (v, u) not in joined else (v, u)
@@ -184,7 +187,9 @@ def read_gml(path, weight=None):
     with open(path, encoding="utf-8-sig") as stream:
         text = stream.read()
     # networkx refuses repeated edges in a simple GML graph; read every GML
-    # file as a multigraph so that repeats are counted and dropped instead.
+    # file as a multigraph so that repeats are counted and dropped instead. A
+    # file that says it is a multigraph has parallel edges that add up.
+    declared = re.search(r"\bmultigraph\s+1\b", text) is not None
     if not re.search(r"\bmultigraph\b", text):
         text = re.sub(r"\bgraph\s*\[", "graph [ multigraph 1", text, count=1)
     graph = nx.parse_gml(text, label=None)
@@ -195,7 +200,7 @@ def read_gml(path, weight=None):
         names = {node: str(data["label"]) for node, data in graph.nodes(data=True)}
     else:
         names = {node: str(node) for node in graph.nodes}
-    return graph_from_networkx(graph, names, weight)
+    return graph_from_networkx(graph, names, weight, parallel_edges_add=declared)
 
 
 def read_graphml(path, weight=None):

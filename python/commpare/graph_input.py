@@ -142,14 +142,21 @@ def _checked_weights(values, name_edge):
     return weights
 
 
+def has_parallel_edges(graph):
+    """Whether a networkx multigraph joins two distinct nodes by more than one edge."""
+    return any(len(edges) > 1 and u != v
+               for u, keyed in graph.adj.items() for v, edges in keyed.items())
+
+
 def _networkx_weights(graph, adjacency, weight, once):
     """Each adjacency entry's weight, row after row as the adjacency lists them (a
     multigraph's parallel edges summed, as networkx's modularity sums them), kept where
     `once` is; None when no edge carries the attribute."""
     rows = itertools.chain.from_iterable(row.values() for row in adjacency.values())
     if graph.is_multigraph():
+        # Parallel edges weigh 1 each where they lack the attribute, as networkx counts them.
         if not any(weight in data for keyed in graph._adj.values() for edges in keyed.values()
-                   for data in edges.values()):
+                   for data in edges.values()) and not has_parallel_edges(graph):
             return None
         values = [sum(data.get(weight, 1) for data in edges.values()) for edges in rows]
     else:
@@ -197,13 +204,27 @@ def _networkx_arrays(graph, weight="weight"):
                       self_loops=self_loops, repeats=repeats)
 
 
+def igraph_vertex_names(graph):
+    """The node each vertex of an igraph graph stands for: its "name" when the names are
+    unique, else the networkx node it came from (the "_nx_name" that
+    igraph.Graph.from_networkx sets) when those are unique, else its index."""
+    attributes = graph.vs.attributes()
+    for attribute in ("name", "_nx_name"):
+        if attribute in attributes:
+            names = graph.vs[attribute]
+            try:
+                if len(set(names)) == len(names):
+                    return names
+            except TypeError:  # names that cannot be hashed name no node
+                pass
+    return list(range(graph.vcount()))
+
+
 def _igraph_arrays(graph, weight="weight"):
     if graph.is_directed():
         raise ValueError("the graph is directed; commpare finds communities of undirected "
                          "graphs: pass graph.as_undirected() if that is what you mean")
-    names = graph.vs["name"] if "name" in graph.vs.attributes() else None
-    if names is None or len(set(names)) != len(names):
-        names = list(range(graph.vcount()))
+    names = igraph_vertex_names(graph)
     pairs = _core().pair_list_indexes(graph.get_edgelist(), graph.vcount())
     attributes = {}
     if graph.vs.attributes():

@@ -59,12 +59,13 @@ class Member:
 
     def to_igraph(self, graph):
         """An igraph VertexClustering of `graph` (the igraph graph the run searched, or one
-        with the same nodes: by "name" when its names are unique, else by index)."""
+        with the same nodes: by "name" when its names are unique, else by the networkx node
+        of igraph.Graph.from_networkx ("_nx_name"), else by index)."""
         import igraph
 
-        names = graph.vs["name"] if "name" in graph.vs.attributes() else None
-        if names is None or len(set(names)) != len(names):
-            names = list(range(graph.vcount()))
+        from .graph_input import igraph_vertex_names
+
+        names = igraph_vertex_names(graph)
         membership = self.membership
         missing = [name for name in names if name not in membership]
         if missing or len(names) != len(membership):

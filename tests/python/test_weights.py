@@ -200,3 +200,31 @@ def test_weights_whose_total_is_not_finite_are_refused(tmp_path):
             assert str(error.value) == expected
     with pytest.raises(ValueError, match="the weights total more than"):
         commpare.run(inputs[0][0], generations=1, population=4, archive_size=4, seed=1)
+
+
+def test_parallel_edges_count_as_weights_when_weights_are_read(tmp_path):
+    """A multigraph's parallel edges add their weights, 1 where the attribute is absent, as
+    networkx's modularity counts them: every objective sees the edge listed w times as a
+    weight w. With weight=None repeated edges are one link."""
+    ids = [row.id for row in commpare.objectives()]
+    multi = nx.MultiGraph()
+    multi.add_edges_from([(0, 1), (0, 1), (0, 1), (1, 2), (2, 0), (2, 3), (2, 3), (3, 4),
+                          (4, 5), (5, 3), (3, 5)])
+    counted = nx.Graph()
+    for u, v in multi.edges():
+        counted.add_edge(u, v, weight=counted.get_edge_data(u, v, {"weight": 0})["weight"] + 1)
+    simple = nx.Graph(multi)
+    communities = [{0, 1, 2}, {3, 4, 5}]
+    assert commpare.evaluate(multi, communities, ids) == commpare.evaluate(counted, communities,
+                                                                           ids)
+    assert q_of(multi, communities) == pytest.approx(
+        nx.community.modularity(multi, communities), abs=1e-12)
+    with pytest.warns(UserWarning, match="repeated edges dropped"):
+        unweighted = commpare.evaluate(multi, communities, ids, weight=None)
+    assert unweighted == commpare.evaluate(simple, communities, ids, weight=None)
+    assert unweighted != commpare.evaluate(multi, communities, ids)
+    # A GML file that says it is a multigraph reads the same way.
+    gml = tmp_path / "multi.gml"
+    nx.write_gml(multi, gml)
+    assert commpare.evaluate(str(gml), communities, ids) == commpare.evaluate(counted,
+                                                                              communities, ids)
