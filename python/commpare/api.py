@@ -50,6 +50,9 @@ def _objective_ids(ids):
     if isinstance(ids, int):
         ids = [ids]
     known = [row.id for row in objectives()]
+    if isinstance(ids, (str, bytes)) or not isinstance(ids, collections.abc.Iterable):
+        raise TypeError(f"ids must be an objective id or a list of them ({_id_list(known)}), "
+                        f"not {type(ids).__name__}")
     checked = []
     for value in ids:
         if isinstance(value, bool) or not isinstance(value, int):
@@ -163,6 +166,9 @@ def _reference(reference):
         return [], None
     if isinstance(reference, (str, os.PathLike)):
         return [], os.fspath(reference)
+    if not isinstance(reference, collections.abc.Iterable):
+        raise TypeError("reference must be a list of (first, second) points or the path of a "
+                        f"reference file, not {type(reference).__name__}")
     points = []
     for point in reference:
         try:

@@ -10,6 +10,7 @@ format. Also read here: commpare's own network files, reference files and
 "label community" files.
 """
 
+import math
 import os
 import re
 
@@ -116,8 +117,8 @@ def first_line_note(path, header=None):
 
 def read_edge_list(path, header=None, weight=None):
     """An edge list; its first line is read as `first_line_reading` says, and a doubtful
-    edge gets a note. With `weight`, the third column of each line is its weight (1 where a
-    line has none), when some line has one."""
+    edge gets a note. With `weight`, the third column of each line is its weight when the
+    first edge has one; then every line must have one (and none when the first has none)."""
     labels = {}
     edges = []
     weights = []
@@ -142,16 +143,25 @@ def read_edge_list(path, header=None, weight=None):
         if weight is not None:
             if len(fields) > 2:
                 try:
-                    weights.append(float(fields[2]))
+                    value = float(fields[2])
                 except ValueError:
                     raise FormatError(f"{path}:{number}: the weight '{fields[2][:40]}' is not a "
                                       "number") from None
+                if math.isinf(value) and "inf" not in fields[2].lower():
+                    raise FormatError(f"{path}:{number}: the weight '{fields[2][:40]}' is too "
+                                      "large for a double; weights must be finite numbers above 0")
+                weights.append(value)
             else:
                 weights.append(None)
+            # Every line has its weight, or none has: a missing column is no weight of 1.
+            if (weights[-1] is None) != (weights[0] is None):
+                raise FormatError(f"{path}:{number}: "
+                                  f"{'no weight' if weights[-1] is None else 'a weight'} where "
+                                  f"the first edge has {'one' if weights[-1] is None else 'none'}; "
+                                  "give every edge its weight, or read without weights")
     if weight is None or all(w is None for w in weights):
         return Graph(list(labels), edges, note=note)
-    return Graph(list(labels), edges, note=note,
-                 weights=[1.0 if w is None else w for w in weights])
+    return Graph(list(labels), edges, note=note, weights=weights)
 
 
 def graph_from_networkx(graph, names, weight=None, parallel_edges_add=True):

@@ -283,12 +283,14 @@ def test_evaluate_refuses_what_it_cannot_score(graph, partition, kind, message):
 
 
 def test_self_loops_and_repeats_are_dropped_with_a_warning():
+    # Without weights (weight=None) a repeated edge is one link; with them parallel edges
+    # add up (test_weights.py).
     graph = nx.MultiGraph(karate())
     graph.add_edges_from([(0, 1), (0, 1), (5, 5)])
     with pytest.warns(UserWarning) as said:
-        result = commpare.run(graph, seed=2, selection="archive", **SMALL)
+        result = commpare.run(graph, seed=2, selection="archive", weight=None, **SMALL)
     assert [str(w.message) for w in said] == ["1 self-loops dropped", "2 repeated edges dropped"]
-    plain = commpare.run(karate(), seed=2, selection="archive", **SMALL)
+    plain = commpare.run(karate(), seed=2, selection="archive", weight=None, **SMALL)
     assert [m.raw for m in result.front] == [m.raw for m in plain.front]
 
 
