@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "archive/front_progress.h"
+
 namespace commpare {
 
 ParetoArchive::ParetoArchive(MessageSink messages) : messages_(messages) {}
@@ -149,6 +151,11 @@ void ParetoArchive::offer(const Individual& candidate, int archiveSize, const st
 
     int victim = -1;
     int victimCount = 0;
+    int spared = -1;  // the victim among members off the hull
+    int sparedCount = 0;
+    if (spareHull_) {
+        markLowerHull(members_, onHull_, hullScratch_);
+    }
     for (int i = 0; i < size(); ++i) {
         const Individual& member = members_[i];
         const int memberCount =
@@ -159,6 +166,14 @@ void ParetoArchive::offer(const Individual& candidate, int archiveSize, const st
             victim = i;
             victimCount = memberCount;
         }
+        if (spareHull_ && onHull_[i] == 0 && memberCount > candidateCount + 1 &&
+            (spared < 0 || memberCount > sparedCount)) {
+            spared = i;
+            sparedCount = memberCount;
+        }
+    }
+    if (spared >= 0 && sparedCount == victimCount) {
+        victim = spared;
     }
 
     if (victim >= 0) {

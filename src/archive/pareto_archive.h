@@ -79,6 +79,12 @@ class ParetoArchive {
     // Frees every member's kept labels.
     void dropMemberLabels();
 
+    // When a full archive gives up a place, members that are vertices of the
+    // front's lower-left convex hull (markLowerHull) are spared while a
+    // member of the same crowding that is not one can go instead. Off by
+    // default.
+    void spareHullVertices(bool spare) { spareHull_ = spare; }
+
     const std::vector<Individual>& members() const { return members_; }
     // Direct access for the final rescaling and selection; the grid is not
     // kept in step with changes made through it.
@@ -138,6 +144,9 @@ class ParetoArchive {
     std::vector<Beside> beside_;
     std::array<GridCell, kCellCount> cells_{};
     ObjectiveBounds bounds_ = ObjectiveBounds::seeded(kBoundSeed);
+    bool spareHull_ = false;
+    std::vector<unsigned char> onHull_;
+    std::vector<int> hullScratch_;
 };
 
 }  // namespace commpare

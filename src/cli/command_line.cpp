@@ -100,6 +100,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             } else {
                 usageError("--search: expected design or guided, got '" + excerpt(kind) + "'");
             }
+        } else if (name == "--converge") {
+            const std::string_view text = takeValue("a number of generations");
+            const DigitRun digits = scanDigits(text, 0xFFFFFFFFull);
+            if (digits.length == 0 || digits.length != text.size() || digits.saturated ||
+                digits.value < 1 || digits.value > 2147483647ull) {
+                usageError(
+                    "--converge: expected a whole number of generations from 1 to "
+                    "2147483647, got '" +
+                    excerpt(text) + "'");
+            }
+            line.options.convergeAfter = static_cast<int>(digits.value);
         } else if (name == "--truth") {
             const std::string_view file = takeValue("a ground-truth file");
             if (file.empty()) {
@@ -165,6 +176,9 @@ std::string usageText() {
            "  --threads N         evaluate candidates on N threads (default: all\n"
            "                      hardware threads); the output is the same for any N\n"
            "  --search KIND       design (default) or guided: how candidates are made\n"
+           "  --converge K        stop once K generations in a row have added no point\n"
+           "                      beyond the front (a hundredth of its span in both\n"
+           "                      values); generationCount stays the cap\n"
            "  --weights           read the third column of each network line as the\n"
            "                      weight of that entry (a finite number above 0);\n"
            "                      every objective then sums weights where it counts\n"

@@ -26,6 +26,7 @@ SearchSettings searchSettingsFor(const RunParameters& parameters, const RunOptio
     settings.measure = measureType(parameters);
     settings.search = options.search;
     settings.threads = options.threads;
+    settings.convergeAfter = options.convergeAfter;
     settings.seed = seed;
     return settings;
 }

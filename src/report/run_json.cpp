@@ -53,6 +53,9 @@ json options(const RunResult& result) {
     if (o.weights) {
         all["weights"] = true;  // opt-in: a run without it keeps its JSON
     }
+    if (o.convergeAfter > 0) {
+        all["converge"] = o.convergeAfter;
+    }
     return all;
 }
 
@@ -145,6 +148,13 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
         {"archive", std::move(archive)},
         {"selection", {{"type", p.selectionType}, {"indices", result.selected}}},
         {"reported", std::move(reported)}};
+    if (result.convergence) {
+        // Only a run asked to stop on convergence says why it stopped.
+        document["stop"] = {
+            {"reason", result.convergence->converged ? "converged" : "generation cap"},
+            {"generations", result.generationsRun},
+            {"quietGenerations", result.convergence->quietGenerations}};
+    }
     if (extras.resultsText) {
         document["resultsText"] = {{"file", extras.resultsText->file},
                                    {"bytes", extras.resultsText->bytes},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "archive/front_progress.h"
 #include "archive/front_statistics.h"
 #include "model/input_error.h"
 #include "objectives/objective_table.h"
@@ -87,6 +88,7 @@ EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
     if (inputs.settings.search == SearchKind::Guided) {
         guided_ = std::make_unique<GuidedSearch>(network_, mutationCount_);
         batchEvaluator_.keepPartitionKeys(true);
+        archive_.spareHullVertices(true);
     }
 }
 
@@ -161,7 +163,7 @@ void EvolutionRun::createInitialPopulation() {
         std::vector<PropagationPlan> plans;
         plans.reserve(static_cast<std::size_t>(structured));
         for (int i = 0; i < structured; ++i) {
-            plans.push_back(guided_->drawPlan(random_));
+            plans.push_back(guided_->drawPlan(random_, i, structured));
         }
         guided_->reserveSlots(batchEvaluator_.threadCount());
         batchEvaluator_.run(plans.size(), [&](int thread, std::size_t i) {
@@ -299,7 +301,13 @@ RunResult EvolutionRun::runGenerations() {
     const std::int64_t startTick = millisecondTicks();
     const auto live = static_cast<std::size_t>(std::max(settings_.populationSize, 0));
     double pearsonSum = 0.0;
+    const int convergeAfter = settings_.convergeAfter;
+    FrontSnapshot front;
+    int quiet = 0;
     do {
+        if (convergeAfter > 0) {
+            front.take(archive_.members());
+        }
         flushMessages();
         if (observer_.onGenerationStart) {
             observer_.onGenerationStart(result.generationsRun);
@@ -320,16 +328,30 @@ RunResult EvolutionRun::runGenerations() {
             offer(i, keysReady);
         }
         ++result.generationsRun;
+        if (convergeAfter > 0) {
+            // Members that were there at the start lie on the front taken.
+            const bool extended = std::any_of(
+                archive_.members().begin(), archive_.members().end(), [&](const Individual& m) {
+                    return front.extendedBy(m.firstObjectiveValue(), m.secondObjectiveValue());
+                });
+            quiet = extended ? 0 : quiet + 1;
+        }
         flushMessages();
         if (observer_.onGeneration && !observer_.onGeneration(result.generationsRun)) {
             throw RunCancelled{};
         }
-    } while (result.generationsRun < settings_.generationCount);
+    } while (result.generationsRun < settings_.generationCount &&
+             !(convergeAfter > 0 && quiet >= convergeAfter));
     flushMessages();
     if (observer_.onGenerationsFinished) {
         observer_.onGenerationsFinished();
     }
-    result.pearsonAverage = pearsonSum / static_cast<double>(settings_.generationCount);
+    if (convergeAfter > 0) {
+        result.convergence = Convergence{quiet >= convergeAfter, quiet};
+        result.pearsonAverage = pearsonSum / static_cast<double>(result.generationsRun);
+    } else {
+        result.pearsonAverage = pearsonSum / static_cast<double>(settings_.generationCount);
+    }
 
     // The final figures decode every member and keep its labels, where a
     // run's memory peaks: what only the generations used goes first.

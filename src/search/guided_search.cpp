@@ -1,5 +1,7 @@
 #include "search/guided_search.h"
 
+#include <cmath>
+
 namespace commpare {
 
 namespace {
@@ -40,6 +42,33 @@ PropagationPlan GuidedSearch::drawPlan(RandomSource& random) const {
     return plan;
 }
 
+int GuidedSearch::sweepCount(int structuredCount) const {
+    return static_cast<int>(settings_.sweepShare * structuredCount + 0.5);
+}
+
+double GuidedSearch::sweepResolution(int index, int count) const {
+    if (count <= 1) {
+        return 1.0;
+    }
+    const double low = std::log2(settings_.sweepLow);
+    const double high = std::log2(settings_.sweepHigh);
+    return std::exp2(low + (high - low) * index / (count - 1));
+}
+
+PropagationPlan GuidedSearch::drawPlan(RandomSource& random, int index, int structuredCount) const {
+    const int sweep = sweepCount(structuredCount);
+    if (index >= sweep) {
+        return drawPlan(random);
+    }
+    PropagationPlan plan;
+    plan.optimise = true;
+    plan.resolution = sweepResolution(index, sweep);
+    const auto high = static_cast<std::uint32_t>(random.rand());
+    const auto low = static_cast<std::uint32_t>(random.rand());
+    plan.seed = (high << 15) | low;
+    return plan;
+}
+
 void GuidedSearch::reserveSlots(int count) {
     if (static_cast<int>(slots_.size()) < count) {
         slots_.resize(static_cast<std::size_t>(count));
@@ -53,8 +82,13 @@ void GuidedSearch::releaseSlots() {
 void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>& genes, int slot) {
     Slot& scratch = slots_[static_cast<std::size_t>(slot)];
     RandomSource random(plan.seed);
-    labelPropagation(links_, plan.resolution, settings_.maxSweeps, random, scratch.labels,
-                     scratch.propagation);
+    if (plan.optimise) {
+        resolutionPartition(links_, plan.resolution, settings_.sweepIterations, random,
+                            scratch.labels, scratch.optimiser);
+    } else {
+        labelPropagation(links_, plan.resolution, settings_.maxSweeps, random, scratch.labels,
+                         scratch.propagation);
+    }
     encodePartition(links_, scratch.labels, genes, scratch.workspace);
 }
 
@@ -66,6 +100,20 @@ Individual GuidedSearch::structuredIndividual(RandomSource& random) {
 
 void GuidedSearch::mutate(Individual& individual, RandomSource& random,
                           std::span<const int> knownLabels) {
+    const double u = random.randomUnit();
+    if (u < settings_.mergeRate + settings_.splitRate && individual.geneCount() > 0) {
+        if (knownLabels.empty()) {
+            decodeLabels(individual.genes(), workspace_.decoded.walkNodes, labels_);
+            knownLabels = labels_;
+        }
+        const bool changed =
+            u < settings_.mergeRate
+                ? mergeCommunity(individual, knownLabels, links_, random, scaleWorkspace_)
+                : splitCommunity(individual, knownLabels, links_, random, scaleWorkspace_);
+        if (changed) {
+            return;
+        }
+    }
     communityMutation(individual, links_, mutationCount_, settings_.randomLinkRate,
                       settings_.moveAttempts, random, workspace_, knownLabels);
 }

@@ -9,6 +9,7 @@
 #include "search/guided_operators.h"
 #include "search/label_propagation.h"
 #include "search/random.h"
+#include "search/scale_operators.h"
 
 namespace commpare {
 
@@ -29,6 +30,20 @@ struct GuidedSettings {
     double randomLinkRate = 0.2;
     // Positions tried per community move until one node moves.
     int moveAttempts = 4;
+    // Of the structured members, the share built by the multi-resolution
+    // optimiser, at resolutions spaced evenly in log scale from sweepLow to
+    // sweepHigh (the first member at sweepLow, the last at sweepHigh; an odd
+    // count has 1 in the middle), each iterated sweepIterations times. They
+    // come first; label propagation builds the others.
+    double sweepShare = 0.5;
+    double sweepLow = 1.0 / 64.0;
+    double sweepHigh = 64.0;
+    int sweepIterations = 2;
+    // Shares of the mutations that merge a community into its most linked
+    // neighbour, and that split one into its own best parts; the others move
+    // nodes.
+    double mergeRate = 0.15;
+    double splitRate = 0.1;
 };
 
 // What one label propagation run of the initial population starts from,
@@ -39,6 +54,8 @@ struct GuidedSettings {
 struct PropagationPlan {
     double resolution = 0.0;
     std::uint32_t seed = 1;
+    // Built by the multi-resolution optimiser at `resolution` instead.
+    bool optimise = false;
 };
 
 // The candidate makers of the guided search over one network: structured
@@ -53,9 +70,17 @@ class GuidedSearch {
     // Whether initial member `index` (of populationSize) is built by label
     // propagation; the run builds the others as random-neighbour genes.
     bool isStructured(int index, int populationSize) const;
-    // Draws a plan: a unit for the variant, a resolution when it is not the
-    // plain one, then two 15-bit draws joined into the seed.
+    // Draws a label propagation plan: a unit for the variant, a resolution
+    // when it is not the plain one, then two 15-bit draws joined into the
+    // seed.
     PropagationPlan drawPlan(RandomSource& random) const;
+    // The plan of structured member `index` of `structuredCount`: the first
+    // ones (sweepCount) are the optimiser's at their place in the sweep, with
+    // a seed of two draws; the rest are drawn as above.
+    PropagationPlan drawPlan(RandomSource& random, int index, int structuredCount) const;
+    int sweepCount(int structuredCount) const;
+    // Resolution of sweep member `index` of `count`.
+    double sweepResolution(int index, int count) const;
     // Scratch memory for `count` structured members built at once; slot s
     // serves one thread.
     void reserveSlots(int count);
@@ -68,8 +93,11 @@ class GuidedSearch {
     // A drawn plan's genes, in slot 0.
     Individual structuredIndividual(RandomSource& random);
 
-    // `knownLabels`, when not empty, are the individual's communities as
-    // labelsOf gives them: the mutation reads them instead of decoding.
+    // One draw chooses a merge (mergeRate), a split (splitRate) or moves of
+    // nodes; a merge or split that finds nothing to change moves nodes
+    // instead. `knownLabels`, when not empty, are the individual's
+    // communities as labelsOf gives them: the mutation reads them instead of
+    // decoding.
     void mutate(Individual& individual, RandomSource& random,
                 std::span<const int> knownLabels = {});
     // The individual's communities as the operators read them (decodeLabels).
@@ -82,6 +110,7 @@ class GuidedSearch {
     struct Slot {
         GuidedWorkspace workspace;
         LabelPropagationWorkspace propagation;
+        LeidenWorkspace optimiser;
         std::vector<int> labels;
     };
 
@@ -92,6 +121,8 @@ class GuidedSearch {
     int mutationCount_;
     GuidedSettings settings_;
     GuidedWorkspace workspace_;
+    ScaleWorkspace scaleWorkspace_;
+    std::vector<int> labels_;
     std::vector<Slot> slots_;
 };
 

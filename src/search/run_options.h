@@ -18,6 +18,9 @@ struct RunOptions {
     bool quiet = false;
     // Reads the third column of the network file as the weight of each entry.
     bool weights = false;
+    // Stop once this many generations in a row add nothing beyond the front
+    // (SearchSettings::convergeAfter); 0: off.
+    int convergeAfter = 0;
     // The ground truth of measure type 0.
     std::string truthFile = "community.txt";
     // The environment variables that shaped the run (COMMPARE_SEED,

@@ -43,6 +43,15 @@ struct ReportedSolution {
     double cnDiff = 0.0;
 };
 
+// Why a run that was asked to stop on convergence stopped.
+struct Convergence {
+    // The front went unchanged for the asked number of generations; false:
+    // the generation cap came first.
+    bool converged = false;
+    // Generations in a row, at the end, that added no point beyond the front.
+    int quietGenerations = 0;
+};
+
 // Everything a finished run yields: what the results file, the JSON, the
 // console and the Python binding are written from.
 struct RunResult {
@@ -61,7 +70,11 @@ struct RunResult {
     std::vector<FrontMember> front;
     int generationsRun = 0;
     std::int64_t elapsedTicks = 0;
+    // Over the generations asked for, or over those run when the run was
+    // asked to stop on convergence.
     double pearsonAverage = 0.0;
+    // Set when the run was asked to stop on convergence.
+    std::optional<Convergence> convergence;
 
     // Archive indices that the selection picked (best first), empty when none
     // was asked for or the archive is empty.

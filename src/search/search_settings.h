@@ -19,6 +19,10 @@ struct SearchSettings {
     int populationSize = 0;
     // At least one generation always runs.
     int generationCount = 0;
+    // When above 0, the run also stops once this many generations in a row
+    // have added no point beyond the front (FrontSnapshot); generationCount
+    // stays the cap. 0: every generation runs.
+    int convergeAfter = 0;
     double crossoverRate = 0.0;
     double mutationRate = 0.0;
     ObjectiveId firstObjective = 0;

@@ -1,0 +1,94 @@
+#include "archive/front_progress.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace commpare {
+
+void FrontSnapshot::take(std::span<const Individual> members) {
+    points_.clear();
+    for (const Individual& member : members) {
+        points_.emplace_back(member.firstObjectiveValue(), member.secondObjectiveValue());
+    }
+    std::sort(points_.begin(), points_.end());
+    firstSlack_ = 0.0;
+    secondSlack_ = 0.0;
+    if (points_.empty()) {
+        return;
+    }
+    double low = points_.front().second;
+    double high = low;
+    for (auto& [first, second] : points_) {
+        high = std::max(high, second);
+        low = std::min(low, second);
+        second = low;
+    }
+    firstSlack_ = kTolerance * (points_.back().first - points_.front().first);
+    secondSlack_ = kTolerance * (high - low);
+}
+
+bool FrontSnapshot::extendedBy(double first, double second) const {
+    const double reach = first + firstSlack_;
+    const auto after = std::upper_bound(
+        points_.begin(), points_.end(), reach,
+        [](double value, const std::pair<double, double>& point) { return value < point.first; });
+    if (after == points_.begin()) {
+        return true;
+    }
+    return std::prev(after)->second > second + secondSlack_;
+}
+
+void markLowerHull(std::span<const Individual> members, std::vector<unsigned char>& onHull,
+                   std::vector<int>& scratch) {
+    const int m = static_cast<int>(members.size());
+    onHull.assign(static_cast<std::size_t>(m), 0);
+    auto a = [&](int i) { return members[i].firstObjectiveValue(); };
+    auto b = [&](int i) { return members[i].secondObjectiveValue(); };
+    std::vector<int>& order = scratch;
+    order.clear();
+    for (int i = 0; i < m; ++i) {
+        if (!std::isnan(a(i)) && !std::isnan(b(i))) {
+            order.push_back(i);
+        }
+    }
+    std::sort(order.begin(), order.end(), [&](int i, int j) {
+        return a(i) < a(j) || (a(i) == a(j) && (b(i) < b(j) || (b(i) == b(j) && i < j)));
+    });
+    // The lower hull, left to right (Andrew's monotone chain); its part that
+    // falls, from the leftmost point to the lowest, is the lower-left hull.
+    std::vector<int> chain;
+    for (const int p : order) {
+        if (!chain.empty() && a(chain.back()) == a(p) && b(chain.back()) == b(p)) {
+            continue;  // an equal point: marked with its vertex below
+        }
+        while (chain.size() >= 2) {
+            const int o = chain[chain.size() - 2];
+            const int q = chain.back();
+            const double cross = (a(q) - a(o)) * (b(p) - b(o)) - (b(q) - b(o)) * (a(p) - a(o));
+            if (cross > 0.0) {
+                break;
+            }
+            chain.pop_back();
+        }
+        chain.push_back(p);
+    }
+    std::size_t end = chain.empty() ? 0 : 1;
+    while (end < chain.size() && b(chain[end]) < b(chain[end - 1])) {
+        ++end;
+    }
+    // Members equal to a vertex sit next to it in the sorted order.
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < end; ++k) {
+        const int vertex = chain[k];
+        while (at < order.size() && (a(order[at]) < a(vertex) ||
+                                     (a(order[at]) == a(vertex) && b(order[at]) < b(vertex)))) {
+            ++at;
+        }
+        while (at < order.size() && a(order[at]) == a(vertex) && b(order[at]) == b(vertex)) {
+            onHull[order[at]] = 1;
+            ++at;
+        }
+    }
+}
+
+}  // namespace commpare

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "model/individual.h"
+
+namespace commpare {
+
+// The archive's front as it stood when taken, to tell whether later points
+// reach beyond it. A point (a, b) extends the front when no point (x, y) taken
+// has x <= a + εa and y <= b + εb, with εa and εb a hundredth of the span of
+// the first and second values taken (both objectives minimised): changes
+// smaller than that in both values do not count. Nothing taken: every point
+// extends it. O(m log m) to take m points, O(log m) per question.
+class FrontSnapshot {
+  public:
+    static constexpr double kTolerance = 1e-2;
+
+    void take(std::span<const Individual> members);
+    bool extendedBy(double first, double second) const;
+
+  private:
+    // Taken points by ascending first value, each with the least second
+    // value among it and those before it.
+    std::vector<std::pair<double, double>> points_;
+    double firstSlack_ = 0.0;
+    double secondSlack_ = 0.0;
+};
+
+// Marks the members that are vertices of the front's lower-left convex hull:
+// those that minimise w1 a + w2 b for some weights w1, w2 >= 0, not both 0,
+// over the members' values (a, b), and each member whose values equal such a
+// vertex's. Members with a value that is not a number are never marked.
+// For objectives 16 and 17 these are the members that maximise modularity
+// at some resolution. O(m log m).
+void markLowerHull(std::span<const Individual> members, std::vector<unsigned char>& onHull,
+                   std::vector<int>& scratch);
+
+}  // namespace commpare

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "model/network.h"
+#include "search/random.h"
+
+namespace commpare {
+
+// One aggregate level of the optimiser: a node per community of the level
+// below, its weight the summed strength of its members, and the links between
+// distinct nodes with their weights summed, listed both ways. Links inside a
+// node are left out: they never change the gain of a move.
+struct AggregateNetwork {
+    std::vector<int> offsets{0};
+    std::vector<int> targets;
+    std::vector<double> weights;
+    std::vector<double> nodeWeights;
+};
+
+// Scratch memory of resolutionPartition, reused from one run to the next.
+// Every per-node vector is sized by the largest level seen.
+struct LeidenWorkspace {
+    std::vector<int> community;           // the partition being improved
+    std::vector<double> communityWeight;  // summed node weight per community
+    std::vector<int> communitySize;       // nodes per community
+    std::vector<int> emptyCommunities;
+    std::vector<int> order;
+    std::vector<int> queue;  // a ring of the nodes waiting for a visit
+    std::vector<unsigned char> queued;
+    std::vector<double> tally;  // link weight per community, reset where touched
+    std::vector<int> touched;
+    // The refined partition: each node's refined community, and per refined
+    // community its weight, the weight of its links to the rest of its
+    // community, and whether a node has joined it.
+    std::vector<int> refined;
+    std::vector<double> refinedWeight;
+    std::vector<double> refinedOutside;
+    std::vector<unsigned char> refinedJoined;
+    // Aggregation: the next level's node of each refined community, and of
+    // each community its next-level community; members grouped by node.
+    std::vector<int> nextNode;
+    std::vector<int> nextCommunity;
+    std::vector<int> memberStart;
+    std::vector<int> members;
+    std::vector<int> levelCommunity;
+    std::vector<int> levelOf;   // the current level's node of each network node
+    std::vector<int> previous;  // labels before the latest iteration
+    AggregateNetwork levels[2];
+};
+
+// Partition of the network that maximises modularity at resolution γ,
+//   Q_γ = I - γ S,  I = w_in / 2m,  S = Σ_c (K_c / 2m)²,
+// w_in the weight of the entries whose ends share a community, K_c the summed
+// strength of c and 2m the total strength, found by the Leiden scheme: fast
+// local moving, refinement inside each community (a node still alone joins
+// the refined community of its community that gains most, both well
+// connected to the rest of it), aggregation of the refined communities, and
+// local moving again on the aggregate, until each community is one node.
+// Then the whole scheme runs again from its result, up to maxIterations
+// times in all, until an iteration changes nothing. Moves that gain nothing
+// are not made, so every community is connected. Local moving stops after 64
+// visits per node at the latest: moves could go round in a network that
+// lists a link more often one way than the other. Draws only from `random`
+// (two permutations per level). Writes labels 0 .. k - 1 numbered in order of
+// their first node and returns k. The network must list every link both ways
+// with one weight (as mutualLinks gives); entries naming their own node count
+// in the strengths and inside their community. O(iterations * levels *
+// entries).
+int resolutionPartition(const Network& network, double resolution, int maxIterations,
+                        RandomSource& random, std::vector<int>& labels, LeidenWorkspace& workspace);
+
+// Q_γ of a partition, summed as its definition reads: the weight of the
+// entries inside communities over the entries in node order, the strengths
+// per community in node order, then I - γ S. Labels are 0 or more. 0 for a
+// network without entries.
+double resolutionQuality(const Network& network, std::span<const int> labels, double resolution);
+
+}  // namespace commpare

@@ -1,0 +1,174 @@
+#include "search/scale_operators.h"
+
+#include <cassert>
+#include <utility>
+
+#include "search/label_propagation.h"
+
+namespace commpare {
+
+namespace {
+
+double linkWeight(const Network& network, int v, std::size_t j) {
+    return network.weighted() ? network.weights(v)[j] : 1.0;
+}
+
+// The members of p's community, breadth first from p through links inside
+// it; localIndex gives each its place. Returns its label.
+int collectCommunity(const Network& network, std::span<const int> labels, int p,
+                     ScaleWorkspace& ws) {
+    const auto n = static_cast<std::size_t>(network.nodeCount());
+    if (ws.localIndex.size() < n) {
+        ws.localIndex.assign(n, -1);
+        ws.linkWeight.assign(n, 0.0);
+    }
+    const int label = labels[p];
+    ws.members.clear();
+    ws.members.push_back(p);
+    ws.localIndex[p] = 0;
+    for (std::size_t head = 0; head < ws.members.size(); ++head) {
+        for (const int w : network.neighbours(ws.members[head])) {
+            if (labels[w] == label && ws.localIndex[w] < 0) {
+                ws.localIndex[w] = static_cast<int>(ws.members.size());
+                ws.members.push_back(w);
+            }
+        }
+    }
+    return label;
+}
+
+void releaseCommunity(ScaleWorkspace& ws) {
+    for (const int x : ws.members) {
+        ws.localIndex[x] = -1;
+    }
+}
+
+}  // namespace
+
+bool mergeCommunity(Individual& individual, std::span<const int> labels, const Network& network,
+                    RandomSource& random, ScaleWorkspace& ws) {
+    const int n = network.nodeCount();
+    assert(individual.geneCount() == n && static_cast<int>(labels.size()) == n);
+    if (n == 0) {
+        return false;
+    }
+    const int p = drawBelow(random, n);
+    const int own = collectCommunity(network, labels, p, ws);
+    ws.neighbourLabels.clear();
+    for (const int u : ws.members) {
+        const std::span<const int> neighbours = network.neighbours(u);
+        for (std::size_t j = 0; j < neighbours.size(); ++j) {
+            const int label = labels[neighbours[j]];
+            if (label == own) {
+                continue;
+            }
+            if (ws.linkWeight[label] == 0.0) {
+                ws.neighbourLabels.push_back(label);
+            }
+            ws.linkWeight[label] += linkWeight(network, u, j);
+        }
+    }
+    int target = -1;
+    double heaviest = 0.0;
+    int ties = 0;
+    for (const int label : ws.neighbourLabels) {
+        const double weight = ws.linkWeight[label];
+        if (weight > heaviest) {
+            heaviest = weight;
+            target = label;
+            ties = 1;
+        } else if (weight == heaviest && drawBelow(random, ++ties) == 0) {
+            target = label;
+        }
+    }
+    for (const int label : ws.neighbourLabels) {
+        ws.linkWeight[label] = 0.0;
+    }
+    if (target < 0) {
+        releaseCommunity(ws);
+        return false;
+    }
+    // The first member, breadth first, with a link into the target, and
+    // that link's other end.
+    int root = -1;
+    int outside = -1;
+    for (const int u : ws.members) {
+        for (const int w : network.neighbours(u)) {
+            if (labels[w] == target) {
+                root = u;
+                outside = w;
+                break;
+            }
+        }
+        if (root >= 0) {
+            break;
+        }
+    }
+    // A breadth-first tree of A from root; localIndex turns -1 as a node is
+    // reached, so that it ends cleared.
+    std::vector<int>& genes = individual.mutableGenes();
+    std::vector<int>& queue = ws.localGenes;
+    queue.clear();
+    queue.push_back(root);
+    ws.localIndex[root] = -1;
+    genes[root] = outside;
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const int u = queue[head];
+        for (const int w : network.neighbours(u)) {
+            if (ws.localIndex[w] >= 0) {
+                ws.localIndex[w] = -1;
+                genes[w] = u;
+                queue.push_back(w);
+            }
+        }
+    }
+    assert(queue.size() == ws.members.size());
+    return true;
+}
+
+bool splitCommunity(Individual& individual, std::span<const int> labels, const Network& network,
+                    RandomSource& random, ScaleWorkspace& ws) {
+    const int n = network.nodeCount();
+    assert(individual.geneCount() == n && static_cast<int>(labels.size()) == n);
+    if (n == 0) {
+        return false;
+    }
+    const int p = drawBelow(random, n);
+    collectCommunity(network, labels, p, ws);
+    const int size = static_cast<int>(ws.members.size());
+    if (size < 2) {
+        releaseCommunity(ws);
+        return false;
+    }
+    std::vector<int> offsets{0};
+    std::vector<int> entries;
+    std::vector<double> weights;
+    offsets.reserve(static_cast<std::size_t>(size) + 1);
+    for (const int u : ws.members) {
+        const std::span<const int> neighbours = network.neighbours(u);
+        for (std::size_t j = 0; j < neighbours.size(); ++j) {
+            const int local = ws.localIndex[neighbours[j]];
+            if (local >= 0) {
+                entries.push_back(local);
+                if (network.weighted()) {
+                    weights.push_back(network.weights(u)[j]);
+                }
+            }
+        }
+        offsets.push_back(static_cast<int>(entries.size()));
+    }
+    releaseCommunity(ws);
+    const Network inside(std::move(offsets), std::move(entries), std::move(weights));
+    const int parts = resolutionPartition(inside, 1.0, 1, random, ws.localLabels, ws.leiden);
+    if (parts < 2) {
+        return false;
+    }
+    encodePartition(inside, ws.localLabels, ws.localGenes, ws.encoding);
+    std::vector<int>& genes = individual.mutableGenes();
+    for (int i = 0; i < size; ++i) {
+        genes[ws.members[i]] = ws.members[ws.localGenes[i]];
+    }
+    return true;
+}
+
+}  // namespace commpare

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "model/individual.h"
+#include "model/network.h"
+#include "search/guided_operators.h"
+#include "search/leiden.h"
+#include "search/random.h"
+
+namespace commpare {
+
+// Scratch memory of the merge and split operators, reused from one candidate
+// to the next; per-node vectors are sized by the node count on first use.
+struct ScaleWorkspace {
+    std::vector<int> members;        // the community being changed, breadth first
+    std::vector<int> localIndex;     // its nodes' places in members, -1 elsewhere
+    std::vector<double> linkWeight;  // weight to each neighbouring label
+    std::vector<int> neighbourLabels;
+    std::vector<int> localLabels;
+    std::vector<int> localGenes;
+    LeidenWorkspace leiden;
+    GuidedWorkspace encoding;
+};
+
+// The operators below take a network that lists every link both ways (as
+// mutualLinks gives) and genes whose communities are their connected groups,
+// with `labels` the individual's communities (as decodeLabels gives them).
+// Both draw a node p and change only p's community A, at the cost of the
+// degrees of A's members.
+
+// Merge: A joins the neighbouring community to which its links weigh most
+// (ties drawn in order of first link), through the first link found to it:
+// A's genes become a breadth-first tree rooted at that link's end in A, which
+// links to the other end. Nothing changes when A has no link out. Returns
+// whether it merged.
+bool mergeCommunity(Individual& individual, std::span<const int> labels, const Network& network,
+                    RandomSource& random, ScaleWorkspace& workspace);
+
+// Split: A's induced subgraph, taken as a network of its own, is partitioned
+// at resolution 1 by the multi-resolution optimiser (one iteration, drawing
+// from `random`), and each part gets a breadth-first tree of its own. Nothing
+// changes when A stays whole. Returns whether it split.
+bool splitCommunity(Individual& individual, std::span<const int> labels, const Network& network,
+                    RandomSource& random, ScaleWorkspace& workspace);
+
+}  // namespace commpare
