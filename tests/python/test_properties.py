@@ -24,7 +24,7 @@ hypothesis = pytest.importorskip("hypothesis")
 from hypothesis import given, settings, strategies as st  # noqa: E402
 
 IDS = [row.id for row in commpare.objectives()]
-FEW = settings(max_examples=25, deadline=None, derandomize=True)
+FEW = settings(max_examples=25, deadline=None, derandomize=True, database=None)
 # Generated graphs are often too small for two objectives to conflict; that warning is
 # no finding here.
 pytestmark = pytest.mark.filterwarnings("ignore:every archive member ended")
