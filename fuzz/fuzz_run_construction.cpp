@@ -6,6 +6,8 @@
 //   14    the network file's content
 //   15    the reference file's content
 //   16    the COMMPARE_SEED text (absent: the variable is unset)
+//   17    options put before the arguments, split at spaces (--weights,
+//         --threads N, --strict, --search design|guided, ...; absent: none)
 // Arguments 7 and 8 name the two files inside a scratch folder: their
 // characters outside [A-Za-z0-9._-] become '_'; a text starting with '/'
 // names the folder itself and one starting with '?' a file that does not
@@ -17,6 +19,7 @@
 // network and reference records the plain readers find, or fails the way the
 // inputs call for, without leaving a results file behind.
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -30,6 +33,7 @@
 #include <vector>
 
 #include "cli/arguments.h"
+#include "cli/command_line.h"
 #include "cli/run_inputs.h"
 #include "fuzz_support.h"
 #include "model/input_error.h"
@@ -43,12 +47,25 @@ namespace {
 namespace fs = std::filesystem;
 using commpare::RunParameters;
 
-constexpr std::size_t kPieceCount = 16;
+constexpr std::size_t kPieceCount = 17;
 
 struct Pieces {
     std::vector<std::string> texts;
     bool seedGiven = false;
 };
+
+std::vector<std::string> optionWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start) {
+            words.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return words;
+}
 
 Pieces splitPieces(std::string_view input) {
     Pieces pieces;
@@ -62,7 +79,7 @@ Pieces splitPieces(std::string_view input) {
         pieces.texts.emplace_back(input.substr(start, end - start));
         start = end + 1;
     }
-    pieces.seedGiven = pieces.texts.size() == kPieceCount;
+    pieces.seedGiven = pieces.texts.size() >= kPieceCount - 1;
     pieces.texts.resize(kPieceCount);
     return pieces;
 }
@@ -207,6 +224,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arguments[7] = network.path.c_str();
     arguments[8] = reference.path.c_str();
 
+    // The options before the thirteen arguments, parsed as the entry point
+    // parses its command line: a refusal is one line; a run keeps the
+    // arguments as they were given.
+    const std::vector<std::string> words = optionWords(pieces.texts[16]);
+    std::vector<const char*> argv{"commpare"};
+    for (const std::string& word : words) {
+        argv.push_back(word.c_str());
+    }
+    argv.insert(argv.end(), arguments + 1, arguments + commpare::kArgumentCount + 1);
+    commpare::CommandLine commandLine;
+    int threads = 1;
+    try {
+        commandLine = commpare::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+        if (commandLine.action != commpare::CommandAction::Run) {
+            return 0;
+        }
+        FUZZ_CHECK(commandLine.positional.size() == commpare::kArgumentCount + 1);
+        for (int i = 1; i <= commpare::kArgumentCount; ++i) {
+            FUZZ_CHECK(std::string_view(commandLine.positional[i]) == arguments[i]);
+        }
+        threads = commpare::resolveThreads(commandLine, nullptr);
+        FUZZ_CHECK(threads >= 1);
+    } catch (const commpare::InputError& error) {
+        FUZZ_CHECK(fuzz::isOneLine(error.what()));
+        return 0;
+    }
+    const bool weights = commandLine.options.weights;
+
     const RunParameters parameters = commpare::convertArguments(arguments);
     checkConversions(pieces, parameters);
     FUZZ_CHECK(parameters.networkFile == network.path);
@@ -242,14 +287,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const fuzz::PlainNetwork plainNetwork = network.kind == FileKind::written
-                                                ? fuzz::plainReadNetwork(networkText)
+                                                ? fuzz::plainReadNetwork(networkText, weights)
                                                 : fuzz::PlainNetwork{};
+    // Objective 9 refuses weights that are not whole, which the plain reading
+    // does not judge; a total next to the largest double may go either way.
+    const bool mayRefuseWeights =
+        weights && (parameters.firstObjective == 9 || parameters.secondObjective == 9 ||
+                    plainNetwork.nearLargestTotal);
     try {
         std::vector<std::string> readerWarnings;
-        commpare::RunOptions options;
+        commpare::RunOptions options = commandLine.options;
         options.truthFile = "/dev/null";  // the ground truth is not under test here
+        options.quiet = true;
+        options.threads = std::min(threads, 4);  // more threads only slow the fuzzer down
         const commpare::RunInputs inputs =
             commpare::loadRunInputs(parameters, options, seed, nullConsole(), readerWarnings);
+        FUZZ_CHECK(inputs.settings.search == commandLine.options.search);
+        FUZZ_CHECK(inputs.settings.threads == options.threads);
+        FUZZ_CHECK(inputs.network.weighted() == weights);
+        for (const std::string& warning : readerWarnings) {
+            FUZZ_CHECK(fuzz::isOneLine(warning));
+        }
         commpare::EvolutionRun run(inputs, commpare::RunObserver{});
         FUZZ_CHECK(plainNetwork.accepted);
         FUZZ_CHECK(reference.kind == FileKind::written);
@@ -264,7 +322,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(fuzz::sameBits(inputs.referenceData, readReferenceText(referenceText)));
         FUZZ_CHECK(run.archive().size() == 0);
     } catch (const commpare::InputError& error) {
-        FUZZ_CHECK(!plainNetwork.accepted);
+        FUZZ_CHECK(!plainNetwork.accepted || mayRefuseWeights);
         FUZZ_CHECK(fuzz::isOneLine(error.what()));
         FUZZ_CHECK(std::string_view(error.what()).substr(0, network.path.size()) == network.path);
     } catch (const commpare::FatalStop& stop) {

@@ -164,6 +164,12 @@ def read_edge_list(path, header=None, weight=None):
     return Graph(list(labels), edges, note=note, weights=weights)
 
 
+def has_parallel_edges(graph):
+    """Whether a networkx multigraph joins two distinct nodes by more than one edge."""
+    return graph.is_multigraph() and any(
+        len(edges) > 1 and u != v for u, keyed in graph.adj.items() for v, edges in keyed.items())
+
+
 def graph_from_networkx(graph, names, weight=None, parallel_edges_add=True):
     """The nodes and edges of a networkx graph, nodes renamed by `names`; with `weight`, the
     edges' attribute of that name (1 where absent) when some edge has it or, where
@@ -173,8 +179,7 @@ def graph_from_networkx(graph, names, weight=None, parallel_edges_add=True):
         triples = [(u, v, data) for u, v, _, data in graph.edges(keys=True, data=True)]
     else:
         triples = list(graph.edges(data=True))
-    parallel = parallel_edges_add and graph.is_multigraph() and any(
-        len(edges) > 1 and u != v for u, keyed in graph.adj.items() for v, edges in keyed.items())
+    parallel = parallel_edges_add and has_parallel_edges(graph)
     weights = None
     if weight is not None and (parallel or any(weight in data for _, _, data in triples)):
         joined = {}

@@ -149,12 +149,6 @@ def _checked_weights(values, name_edge):
     return weights
 
 
-def has_parallel_edges(graph):
-    """Whether a networkx multigraph joins two distinct nodes by more than one edge."""
-    return any(len(edges) > 1 and u != v
-               for u, keyed in graph.adj.items() for v, edges in keyed.items())
-
-
 def _networkx_weights(graph, adjacency, weight, once):
     """Each adjacency entry's weight, row after row as the adjacency lists them (a
     multigraph's parallel edges summed, as networkx's modularity sums them), kept where
@@ -163,7 +157,7 @@ def _networkx_weights(graph, adjacency, weight, once):
     if graph.is_multigraph():
         # Parallel edges weigh 1 each where they lack the attribute, as networkx counts them.
         if not any(weight in data for keyed in graph._adj.values() for edges in keyed.values()
-                   for data in edges.values()) and not has_parallel_edges(graph):
+                   for data in edges.values()) and not formats.has_parallel_edges(graph):
             return None
         values = [sum(data.get(weight, 1) for data in edges.values()) for edges in rows]
     else:
