@@ -52,12 +52,12 @@ screenshots: build test-deps
 
 bench: build
 	@cmake --build $(BUILD_DIR) --target benchmarks
-	@scripts/run_benchmarks.sh $(BUILD_DIR)
+	@bench/run_benchmarks.sh $(BUILD_DIR)
 
 # Runs every fuzz target on every core, FUZZ_SECONDS in all (clang and libFuzzer).
 FUZZ_SECONDS ?= 60
 fuzz:
-	@scripts/fuzz.sh $(FUZZ_SECONDS)
+	@fuzz/fuzz.sh $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR)

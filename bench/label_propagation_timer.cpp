@@ -1,5 +1,5 @@
 // Times label propagation runs as the guided search starts them, for
-// comparing one run with other implementations (scripts/bench_label_propagation.py).
+// comparing one run with other implementations (bench/bench_label_propagation.py).
 //
 //   label_propagation_timer <network file> <runs> <resolution> [labels file]
 //

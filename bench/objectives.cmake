@@ -1,6 +1,6 @@
 # Objective benchmarks: `bench_objectives` (Google Benchmark, one evaluation per
 # id on planted-partition graphs) and `objectives_timer`, which
-# scripts/bench_vs_igraph.py runs against igraph's modularity.
+# bench/bench_vs_igraph.py runs against igraph's modularity.
 add_library(bench_objectives_graphs STATIC EXCLUDE_FROM_ALL objectives_planted_graph.cpp)
 target_link_libraries(bench_objectives_graphs PUBLIC commpare_model commpare_options)
 target_include_directories(bench_objectives_graphs PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

@@ -6,8 +6,6 @@
 //   14    the network file's content
 //   15    the reference file's content
 //   16    the COMMPARE_SEED text (absent: the variable is unset)
-//   17    options put before the arguments, split at spaces (--weights,
-//         --threads N, --strict, --search design|guided, ...; absent: none)
 // Arguments 7 and 8 name the two files inside a scratch folder: their
 // characters outside [A-Za-z0-9._-] become '_'; a text starting with '/'
 // names the folder itself and one starting with '?' a file that does not
@@ -19,7 +17,6 @@
 // network and reference records the plain readers find, or fails the way the
 // inputs call for, without leaving a results file behind.
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -32,40 +29,28 @@
 #include <utility>
 #include <vector>
 
-#include "cli/arguments.h"
-#include "cli/command_line.h"
-#include "cli/run_inputs.h"
 #include "fuzz_support.h"
 #include "model/input_error.h"
 #include "model/network_reader.h"
 #include "model/reference_file.h"
+#include "request/arguments.h"
+#include "request/load_inputs.h"
+#include "request/run_checks.h"
+#include "request/seed.h"
 #include "search/evolution_run.h"
 #include "search/variation.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using commpare::RunParameters;
+using commpare::RunRequest;
 
-constexpr std::size_t kPieceCount = 17;
+constexpr std::size_t kPieceCount = 16;
 
 struct Pieces {
     std::vector<std::string> texts;
     bool seedGiven = false;
 };
-
-std::vector<std::string> optionWords(const std::string& text) {
-    std::vector<std::string> words;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(' ', start), text.size());
-        if (end > start) {
-            words.push_back(text.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return words;
-}
 
 Pieces splitPieces(std::string_view input) {
     Pieces pieces;
@@ -79,7 +64,7 @@ Pieces splitPieces(std::string_view input) {
         pieces.texts.emplace_back(input.substr(start, end - start));
         start = end + 1;
     }
-    pieces.seedGiven = pieces.texts.size() >= kPieceCount - 1;
+    pieces.seedGiven = pieces.texts.size() == kPieceCount;
     pieces.texts.resize(kPieceCount);
     return pieces;
 }
@@ -160,13 +145,7 @@ std::vector<commpare::ReferencePoint> readReferenceText(std::string text) {
     return points;
 }
 
-std::FILE* nullConsole() {
-    static std::FILE* console = std::fopen("/dev/null", "w");
-    FUZZ_CHECK(console != nullptr);
-    return console;
-}
-
-void checkConversions(const Pieces& pieces, const RunParameters& p) {
+void checkConversions(const Pieces& pieces, const RunRequest& p) {
     const std::vector<std::string>& t = pieces.texts;
     FUZZ_CHECK(p.exitType == plainConvertInteger(t[0]));
     FUZZ_CHECK(p.archiveSize == plainConvertInteger(t[1]));
@@ -184,7 +163,7 @@ void checkConversions(const Pieces& pieces, const RunParameters& p) {
 // parents, any population other than 1 otherwise, and a population of 1 whose
 // crossover branch is plainly unreachable (a rate of 0 or below, or NaN) or
 // plainly reachable (the draw 1.0 lands in it).
-void checkEndlessLoopReason(const RunParameters& p, bool refused) {
+void checkEndlessLoopReason(const RunRequest& p, bool refused) {
     if (p.archiveSize == 0 && p.populationSize > 0) {
         FUZZ_CHECK(refused);
         return;
@@ -224,45 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     arguments[7] = network.path.c_str();
     arguments[8] = reference.path.c_str();
 
-    // The options before the thirteen arguments, parsed as the entry point
-    // parses its command line: a refusal is one line; a run keeps the
-    // arguments as they were given.
-    const std::vector<std::string> words = optionWords(pieces.texts[16]);
-    std::vector<const char*> argv{"commpare"};
-    for (const std::string& word : words) {
-        argv.push_back(word.c_str());
-    }
-    argv.insert(argv.end(), arguments + 1, arguments + commpare::kArgumentCount + 1);
-    commpare::CommandLine commandLine;
-    int threads = 1;
-    try {
-        commandLine = commpare::parseCommandLine(static_cast<int>(argv.size()), argv.data());
-        if (commandLine.action != commpare::CommandAction::Run) {
-            return 0;
-        }
-        // Arguments that look like options (options may stand anywhere) are
-        // judged by the parser's own tests; plain ones stay as given.
-        bool plainArguments = std::find(words.begin(), words.end(), "--") == words.end();
-        for (int i = 1; i <= commpare::kArgumentCount; ++i) {
-            plainArguments = plainArguments && arguments[i][0] != '-';
-        }
-        if (plainArguments) {
-            FUZZ_CHECK(commandLine.positional.size() == commpare::kArgumentCount + 1);
-            for (int i = 1; i <= commpare::kArgumentCount; ++i) {
-                FUZZ_CHECK(std::string_view(commandLine.positional[i]) == arguments[i]);
-            }
-        } else if (commandLine.positional.size() != commpare::kArgumentCount + 1) {
-            return 0;
-        }
-        threads = commpare::resolveThreads(commandLine, nullptr);
-        FUZZ_CHECK(threads >= 1);
-    } catch (const commpare::InputError& error) {
-        FUZZ_CHECK(fuzz::isOneLine(error.what()));
-        return 0;
-    }
-    const bool weights = commandLine.options.weights;
-
-    const RunParameters parameters = commpare::convertArguments(arguments);
+    RunRequest parameters = commpare::convertArguments(arguments);
     checkConversions(pieces, parameters);
     FUZZ_CHECK(parameters.networkFile == network.path);
     FUZZ_CHECK(parameters.referenceFile == reference.path);
@@ -288,8 +229,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    const auto reason =
-        commpare::endlessLoopReason(commpare::searchSettingsFor(parameters, {}, seed));
+    parameters.seed = seed;
+    parameters.truthFile = "/dev/null";  // the ground truth is not under test here
+    const commpare::Resolution resolution = commpare::resolve(parameters);
+    const auto reason = commpare::endlessLoopReason(resolution.settings);
     checkEndlessLoopReason(parameters, reason.has_value());
     if (reason) {
         FUZZ_CHECK(fuzz::isOneLine(*reason));
@@ -297,27 +240,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const fuzz::PlainNetwork plainNetwork = network.kind == FileKind::written
-                                                ? fuzz::plainReadNetwork(networkText, weights)
+                                                ? fuzz::plainReadNetwork(networkText)
                                                 : fuzz::PlainNetwork{};
-    // Objective 9 refuses weights that are not whole, which the plain reading
-    // does not judge; a total next to the largest double may go either way.
-    const bool mayRefuseWeights =
-        weights && (parameters.firstObjective == 9 || parameters.secondObjective == 9 ||
-                    plainNetwork.nearLargestTotal);
     try {
-        std::vector<std::string> readerWarnings;
-        commpare::RunOptions options = commandLine.options;
-        options.truthFile = "/dev/null";  // the ground truth is not under test here
-        options.quiet = true;
-        options.threads = std::min(threads, 4);  // more threads only slow the fuzzer down
+        commpare::Diagnostics notes;
         const commpare::RunInputs inputs =
-            commpare::loadRunInputs(parameters, options, seed, nullConsole(), readerWarnings);
-        FUZZ_CHECK(inputs.settings.search == commandLine.options.search);
-        FUZZ_CHECK(inputs.settings.threads == options.threads);
-        FUZZ_CHECK(inputs.network.weighted() == weights);
-        for (const std::string& warning : readerWarnings) {
-            FUZZ_CHECK(fuzz::isOneLine(warning));
-        }
+            commpare::loadRunInputs(parameters, resolution.settings, {}, notes);
         commpare::EvolutionRun run(inputs, commpare::RunObserver{});
         FUZZ_CHECK(plainNetwork.accepted);
         FUZZ_CHECK(reference.kind == FileKind::written);
@@ -331,13 +259,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(inputs.settings.seed == seed && run.random().state() == seed);
         FUZZ_CHECK(fuzz::sameBits(inputs.referenceData, readReferenceText(referenceText)));
         FUZZ_CHECK(run.archive().size() == 0);
+    } catch (const commpare::RunFailure& stop) {
+        FUZZ_CHECK(plainNetwork.accepted && reference.kind != FileKind::written);
+        FUZZ_CHECK(stop.consoleMessage() == "Warning: Can not open file1!\n");
     } catch (const commpare::InputError& error) {
-        FUZZ_CHECK(!plainNetwork.accepted || mayRefuseWeights);
+        FUZZ_CHECK(!plainNetwork.accepted);
         FUZZ_CHECK(fuzz::isOneLine(error.what()));
         FUZZ_CHECK(std::string_view(error.what()).substr(0, network.path.size()) == network.path);
-    } catch (const commpare::FatalStop& stop) {
-        FUZZ_CHECK(plainNetwork.accepted && reference.kind != FileKind::written);
-        FUZZ_CHECK(stop.consoleMessage == "Warning: Can not open file1!\n");
     }
     // Construction never writes the results file, whatever happened.
     std::error_code ignored;

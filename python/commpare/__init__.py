@@ -16,6 +16,7 @@ plot, reference-front, explore). Those need only Python; `run`, `evaluate` and
 import os
 import re
 
+from ._loader import load_core
 from .binary import Objective
 from .results import Member, RunResult, load
 
@@ -27,9 +28,7 @@ def _version():
     """The project version of CMakeLists.txt: the compiled module carries it; a source
     checkout without the module built reads it from there."""
     try:
-        from . import api
-
-        return api._core.version
+        return load_core().version
     except ImportError:
         pass
     cmake = os.path.join(os.path.dirname(__file__), os.pardir, os.pardir, "CMakeLists.txt")

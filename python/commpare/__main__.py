@@ -5,7 +5,7 @@ import sys
 
 # subcommand -> (module, one-line description)
 SUBCOMMANDS = {
-    "run": ("run_command", "search a network of any format; JSON and communities out"),
+    "run": ("run", "search a network of any format; JSON and communities out"),
     "convert": ("convert", "a network of any format into commpare's input files"),
     "benchmark": ("benchmark", "benchmark networks with known communities"),
     "plot": ("plot", "draw a run's front and communities from its JSON"),
@@ -32,7 +32,7 @@ def main(argv=None):
         sys.stderr.write(f"{PROG}: error: unknown subcommand '{name}' (expected one of "
                          f"{', '.join(SUBCOMMANDS)})\n")
         return 2
-    module = importlib.import_module(f"commpare.{SUBCOMMANDS[name][0]}")
+    module = importlib.import_module(f"commpare.tools.{SUBCOMMANDS[name][0]}")
     return module.main(rest, prog=f"{PROG} {name}")
 
 

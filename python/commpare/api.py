@@ -2,42 +2,23 @@
 the compiled module's node indexes 0 .. n-1 on the other."""
 
 import collections.abc
-import importlib
 import os
 import warnings
 
 import numpy as np
 
 from . import formats
+from ._loader import load_core
 from .binary import parse_objective_table
 from .graph_input import Network, as_network
 from .partitions import partition_rows
 from .results import CoreSource, Member, RunResult, load  # noqa: F401 (the package's names)
 
-_SOURCE_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+_core = load_core()
 
-
-def _load_core():
-    """The compiled module: installed beside this file, or else in a source checkout's build
-    tree ($COMMPARE_BUILD_DIR, default build/), where CMake writes it."""
-    try:
-        return importlib.import_module("commpare._core")
-    except ImportError:
-        pass
-    package = importlib.import_module("commpare")
-    build = os.environ.get("COMMPARE_BUILD_DIR") or os.path.join(_SOURCE_ROOT, "build")
-    folder = os.path.join(os.path.abspath(build), "python", "commpare")
-    if os.path.isdir(folder) and folder not in package.__path__:
-        package.__path__.append(folder)
-    try:
-        return importlib.import_module("commpare._core")
-    except ImportError as error:
-        raise ImportError(
-            "commpare's compiled module is not built: build it with `cmake --build build` in "
-            "the source tree, or install the package (see README.md)") from error
-
-
-_core = _load_core()
+# Generations in a row without a new point beyond the front after which a guided run
+# stops by default.
+DEFAULT_CONVERGE = 10
 
 
 def objectives():
@@ -49,18 +30,15 @@ def objectives():
 def _objective_ids(ids):
     if isinstance(ids, int):
         ids = [ids]
-    known = [row.id for row in objectives()]
     if isinstance(ids, (str, bytes)) or not isinstance(ids, collections.abc.Iterable):
-        raise TypeError(f"ids must be an objective id or a list of them ({_id_list(known)}), "
-                        f"not {type(ids).__name__}")
+        raise TypeError("ids must be an objective id or a list of them (see "
+                        f"commpare.objectives()), not {type(ids).__name__}")
     checked = []
     for value in ids:
         if isinstance(value, bool) or not isinstance(value, int):
             raise TypeError(f"objective {value!r} is not a whole number")
-        if value not in known:
-            raise ValueError(f"objective {value} names no objective; the ids are "
-                             f"{_id_list(known)} (commpare.objectives())")
         checked.append(value)
+    _core.check_objectives(checked)
     return checked
 
 
@@ -87,21 +65,20 @@ def _membership(network, partition):
     return labels
 
 
-def _whole_weights_for_description_length(network, ids):
-    """ValueError naming the first edge whose weight is not a whole number, when objective 9
-    is among the ids of a weighted network: it reads a weight w as w parallel links."""
-    if 9 not in ids or not network.weighted:
+def _refuse_weights(network, ids):
+    """ValueError when one of the ids cannot read the network's weights (the run's own check:
+    objective 9 reads a weight w as w parallel links), naming the edge at fault."""
+    refusal = _core.weight_check(network.compiled, list(ids))
+    if refusal is None:
         return
-    weights = network.weights
-    bad = np.flatnonzero(weights != np.floor(weights))
-    if len(bad):
-        entry = int(bad[0])
-        u = int(np.searchsorted(network.offsets, entry, side="right")) - 1
-        v = int(network.neighbours[entry])
-        raise ValueError(f"edge ({network.nodes[u]!r}, {network.nodes[v]!r}) has weight "
-                         f"{weights[entry]!r}, not a whole number; the description length "
-                         "(objective 9) counts links and reads a weight w as w parallel links, "
-                         "so it needs whole-number weights")
+    entry, message = refusal
+    if entry < 0:
+        raise ValueError(message)
+    u = int(np.searchsorted(network.offsets, entry, side="right")) - 1
+    v = int(network.neighbours[entry])
+    reason = message.split("; ", 1)[1]
+    raise ValueError(f"edge ({network.nodes[u]!r}, {network.nodes[v]!r}) has weight "
+                     f"{network.weights[entry]!r}, not a whole number; {reason}")
 
 
 def evaluate(graph, partition, ids=(16, 17), weight="weight"):
@@ -117,47 +94,30 @@ def evaluate(graph, partition, ids=(16, 17), weight="weight"):
     """
     ids = _objective_ids(ids)
     network = graph if isinstance(graph, Network) else as_network(graph, weight=weight)
-    _whole_weights_for_description_length(network, ids)
+    _refuse_weights(network, ids)
     values = _core.evaluate(network.compiled, _membership(network, partition), ids)
     return dict(zip(ids, values))
 
 
 
 
-# Messages below use the command line's words for the same faults.
+# The types of the arguments are checked here; their values by the compiled module's
+# check(), which the command line's checks share.
 
-def _whole(name, value, least, most=2**31 - 1):
+def _whole(name, value, least=-2**31):
+    """A whole number that fits the compiled module's int; `least` is the smallest value
+    the check accepts, named when the number does not fit."""
     if isinstance(value, bool) or not isinstance(value, int):
         raise TypeError(f"{name} {value!r} is not a whole number")
-    if not least <= value <= most:
-        raise ValueError(f"{name} {value} lies outside {least} to {most}")
+    if not -2**31 <= value <= 2**31 - 1:
+        raise ValueError(f"{name} {value} lies outside {least} to {2**31 - 1}")
     return value
 
 
 def _rate(name, value):
     if isinstance(value, bool) or not isinstance(value, (int, float)):
         raise TypeError(f"{name} {value!r} is not a number")
-    if not 0.0 <= value <= 1.0:
-        raise ValueError(f"{name} {value} lies outside 0 to 1; a rate is a probability from 0 "
-                         "to 1")
     return float(value)
-
-
-def _id_list(ids):
-    """Ids as the command line lists them: "1 to 11, 16 and 17"."""
-    runs = []
-    for value in sorted(ids):
-        if runs and value == runs[-1][1] + 1:
-            runs[-1][1] = value
-        else:
-            runs.append([value, value])
-    parts = []
-    for low, high in runs:
-        if high - low >= 2:
-            parts.append(f"{low} to {high}")
-        else:
-            parts.extend(str(v) for v in range(low, high + 1))
-    return ", ".join(parts[:-1]) + " and " + parts[-1] if len(parts) > 1 else parts[0]
 
 
 def _reference(reference):
@@ -214,7 +174,7 @@ def ground_truth_communities(network, truth):
 def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generations=100,
         crossover=0.8, mutation=0.2, selection="max-modularity", reference=None,
         ground_truth=None, seed=None, threads=None, search="guided", verbose=False,
-        progress=None, weight="weight"):
+        progress=None, weight="weight", converge=None):
     """One run of the search on a graph; returns a RunResult in the caller's node ids.
 
     graph: an undirected networkx graph, an undirected igraph graph (nodes named by the "name"
@@ -241,6 +201,10 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     verbose: print the run's console lines on standard output. progress: True shows a
     progress bar (tqdm); a callable is called as progress(generations_done, generations) after
     each generation. Ctrl-C raises KeyboardInterrupt within one generation.
+    converge: stop once this many generations in a row have added no point beyond the
+    front (README, "Stopping when the front stops moving"); `generations` stays the cap and
+    `result.stop` says why the run stopped. None (the default) is 10 for the guided search
+    and off for the design search, whose runs then match the binary's; 0 is off.
     weight: the edge attribute that holds the weights, following networkx ("weight" by
     default, 1 where an edge lacks it; see as_network for every input kind); every objective
     then sums weights where it counts links. None ignores weights. An input without any
@@ -250,11 +214,10 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         first, second = objectives
     except (TypeError, ValueError):
         raise TypeError("objectives must be a pair of objective ids") from None
-    first, second = _objective_ids([first, second])
-    if first == second:
-        raise ValueError(f"both objectives are {first}: the two values of every candidate are "
-                         "equal, so the front is a single point; give two different ids")
-    archive_size = _whole("archive_size", archive_size, -2**31)  # negative: no limit
+    for value in (first, second):
+        if isinstance(value, bool) or not isinstance(value, int):
+            raise TypeError(f"objective {value!r} is not a whole number")
+    archive_size = _whole("archive_size", archive_size)  # negative: no limit
     population = _whole("population", population, 1)
     generations = _whole("generations", generations, 1)
     crossover = _rate("crossover", crossover)
@@ -263,23 +226,29 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         if not isinstance(value, str):
             raise TypeError(f"{name} must be a text, not {type(value).__name__}")
     if seed is not None and (isinstance(seed, bool) or not isinstance(seed, int)
-                             or not 0 <= seed <= 2**32 - 1):
+                             or not -2**63 <= seed < 2**63):
         raise ValueError(f"seed: expected a decimal number from 0 to 4294967295, got '{seed}'")
     if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int)
-                                or not 1 <= threads <= 1024):
+                                or not -2**31 <= threads < 2**31):
         raise ValueError(f"threads: expected a whole number of threads from 1 to 1024, got "
                          f"'{threads}'")
+    if converge is None:
+        converge = DEFAULT_CONVERGE if search == "guided" else 0
+    converge = _whole("converge", converge, 0)
+    # The request's own checks, as the command line applies them.
+    _core.check((first, second), archive_size, population, generations, crossover, mutation,
+                selection, seed, threads, search, converge)
     if progress is not None and not isinstance(progress, bool) and not callable(progress):
         raise TypeError("progress must be True, False, None or callable")
     points, reference_file = _reference(reference)
 
     network = graph if isinstance(graph, Network) else as_network(graph, weight=weight)
-    _whole_weights_for_description_length(network, (first, second))
+    _refuse_weights(network, (first, second))
     truth = [] if ground_truth is None else ground_truth_communities(network, ground_truth)
     parameters = {
         "objectives": (first, second), "archive_size": archive_size, "population": population,
         "generations": generations, "crossover": crossover, "mutation": mutation,
-        "selection": selection, "search": search, "threads": threads,
+        "selection": selection, "search": search, "threads": threads, "converge": converge,
         "weighted": network.weighted, "total_weight": network.total_weight,
     }
     bar = None
@@ -294,7 +263,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
                            population, generations, crossover, mutation, selection,
                            network.name, points, reference_file, truth,
                            _truth_name(ground_truth), seed, threads, search, bool(verbose),
-                           progress)
+                           progress, converge)
     finally:
         if bar is not None:
             bar.close()

@@ -17,14 +17,13 @@ import warnings
 import numpy as np
 
 from . import formats
+from ._loader import load_core
 
 INDEX_LIMIT = 2**31 - 1
 
 
 def _core():
-    from .api import _core as core  # loaded by api.py, which imports this module
-
-    return core
+    return load_core()
 
 
 class Network:

@@ -91,7 +91,9 @@ class RunResult:
     `selected[0]` is the member of highest Q); `reported`: the member the full report names
     under maximum-distance selection, else None, with its figures in `report`; `pearson`,
     `seed`, `parameters`, `threads`, `generations_run`, `elapsed_ms`, `nodes` (the caller's
-    node ids in node-index order). `to_json()` gives the document the command line writes,
+    node ids in node-index order); `stop`: for a run asked to stop on convergence, why it
+    stopped ({"reason": "converged" or "generation cap", "generations": the generations run,
+    "quiet_generations": those at the end that extended nothing}), else None. `to_json()` gives the document the command line writes,
     with every membership and the node labels; `to_dataframe()` a pandas table.
     """
 
@@ -108,6 +110,7 @@ class RunResult:
         self.threads = source.threads
         self.generations_run = source.generations_run
         self.elapsed_ms = source.elapsed_ms
+        self.stop = source.stop
         self.parameters = parameters
         self._network = None  # the Network searched and the reference given, for explore()
         self._reference = None
@@ -139,7 +142,7 @@ class RunResult:
         and the links between the largest communities) and the comparison of two members.
         It opens offline in any browser."""
         from .atomic import write_text
-        from .explore import front_page, result_page
+        from .pages import front_page, result_page
 
         if self._network is not None:
             page = result_page(self)
@@ -236,6 +239,7 @@ class CoreSource:
         self.threads = output.threads
         self.generations_run = output.generations_run
         self.elapsed_ms = output.elapsed_ms
+        self.stop = output.stop
 
     def figures(self):
         return self._output.figures()
@@ -320,6 +324,10 @@ class DocumentSource:
         self.threads = (document.get("options") or {}).get("threads")
         self.generations_run = document.get("generationsRun")
         self.elapsed_ms = document.get("elapsedMs")
+        stop = document.get("stop")
+        self.stop = None if stop is None else {
+            "reason": stop.get("reason"), "generations": stop.get("generations"),
+            "quiet_generations": stop.get("quietGenerations")}
 
     def figures(self):
         return self._figures

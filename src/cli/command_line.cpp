@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "cli/arguments.h"
 #include "model/input_error.h"
 #include "model/text_fields.h"
 #include "objectives/objective_table.h"
-#include "search/thread_count.h"
+#include "request/arguments.h"
+#include "request/option_values.h"
 
 #ifndef COMMPARE_VERSION
 #define COMMPARE_VERSION "unknown"
@@ -87,19 +87,17 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             line.options.quiet = true;
         } else if (name == "--strict") {
             noValue();
-            line.strict = true;
+            line.options.strict = true;
         } else if (name == "--threads") {
             line.options.threads = threadCount(takeValue("a number of threads"), "--threads");
-            line.threadsGiven = true;
         } else if (name == "--search") {
             const std::string_view kind = takeValue("design or guided");
-            if (kind == "design") {
-                line.options.search = SearchKind::Design;
-            } else if (kind == "guided") {
-                line.options.search = SearchKind::Guided;
-            } else {
-                usageError("--search: expected design or guided, got '" + excerpt(kind) + "'");
+            try {
+                parseSearchKind(kind, "--search");
+            } catch (const InputError& error) {
+                usageError(error.what());
             }
+            line.options.search = std::string(kind);
         } else if (name == "--converge") {
             const std::string_view text = takeValue("a number of generations");
             const DigitRun digits = scanDigits(text, 0xFFFFFFFFull);
@@ -128,12 +126,18 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
     return line;
 }
 
-int resolveThreads(CommandLine& commandLine, const char* threadsVariable) {
-    if (!commandLine.threadsGiven && threadsVariable != nullptr) {
-        commandLine.options.threads = threadCount(threadsVariable, "COMMPARE_THREADS");
-        commandLine.options.environment["COMMPARE_THREADS"] = threadsVariable;
-    }
-    return resolveThreadCount(commandLine.options.threads);
+RunRequest requestOf(const CommandLine& commandLine, RunEnvironment environment) {
+    RunRequest request = convertArguments(commandLine.positional.data());
+    const RunRequest& o = commandLine.options;
+    request.threads = o.threads;
+    request.search = o.search;
+    request.convergeAfter = o.convergeAfter;
+    request.quiet = o.quiet;
+    request.weights = o.weights;
+    request.truthFile = o.truthFile;
+    request.strict = o.strict;
+    request.environment = std::move(environment);
+    return request;
 }
 
 std::string usageLine() {

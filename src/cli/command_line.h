@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "objectives/objective_table.h"
-#include "search/run_options.h"
+#include "request/run_request.h"
 
 namespace commpare {
 
@@ -22,14 +22,10 @@ struct CommandLine {
     // argv[0] followed by the positional arguments, so that positional[k] is
     // argument k as the thirteen-argument form numbers them.
     std::vector<const char*> positional;
-    RunOptions options;
-    // Whether --threads was given; otherwise COMMPARE_THREADS may set it.
-    bool threadsGiven = false;
-    // --strict: every warning about the arguments and inputs stops the run as
-    // an error, before the search and any results file. The warning about the
-    // outcome (two objectives that did not conflict) stays a warning: it is a
-    // finding about the pair, which a sweep over pairs keeps.
-    bool strict = false;
+    // The options, in the request's fields (--threads, --search, --quiet,
+    // --weights, --truth, --strict); the thirteen values are filled by
+    // requestOf.
+    RunRequest options;
 };
 
 // Splits the arguments into options and positional ones. Options are the
@@ -38,10 +34,9 @@ struct CommandLine {
 // value throws InputError with one line saying which.
 CommandLine parseCommandLine(int argc, const char* const* argv);
 
-// Reads COMMPARE_THREADS into the options unless --threads was given; a value
-// that is not a whole number from 1 to 1024 throws InputError. Resolves 0 to
-// the machine's hardware threads. Returns the thread count the run uses.
-int resolveThreads(CommandLine& commandLine, const char* threadsVariable);
+// The request of a Run command line: the thirteen arguments, the options and
+// the environment.
+RunRequest requestOf(const CommandLine& commandLine, RunEnvironment environment);
 
 // The usage text of --help: arguments, options, environment, output files,
 // exit statuses and a worked example, in 80 columns.

@@ -9,18 +9,18 @@
 #include <utility>
 #include <vector>
 
-#include "cli/argument_warnings.h"
-#include "cli/arguments.h"
 #include "cli/command_line.h"
+#include "cli/network_listing.h"
 #include "cli/progress.h"
 #include "cli/results_failure.h"
-#include "cli/run_inputs.h"
-#include "model/ground_truth.h"
 #include "model/input_error.h"
-#include "model/network_reader.h"
 #include "model/text_fields.h"
+#include "objectives/objective_table.h"
 #include "report/console_lines.h"
 #include "report/result_files.h"
+#include "request/arguments.h"
+#include "request/load_inputs.h"
+#include "request/run_checks.h"
 
 namespace {
 
@@ -38,27 +38,41 @@ void warn(const std::string& message) {
     std::fprintf(stderr, "commpare: warning: %s\n", message.c_str());
 }
 
-void warnAll(const std::vector<std::string>& messages) {
-    for (const std::string& message : messages) {
-        warn(message);
-    }
-}
-
 // The exit status of a run that a warning stopped under --strict.
 constexpr int kStrictStop = 2;
 
-// Under --strict, prints each warning as an error and returns true (the run
-// stops); otherwise prints them as warnings and returns false.
-bool stopsTheRun(const std::vector<std::string>& messages, bool strict) {
-    if (!strict) {
-        warnAll(messages);
-        return false;
+// Prints `diagnostics` in order on standard error. A warning under --strict
+// is printed as an error ("commpare: error (--strict): ..."); the first
+// error stops the run: it is printed (with a pointer to --help when it is
+// about an option's value) unless --strict has already stopped the run.
+// Returns the exit status that stops the run, or 0 to go on.
+int tell(const commpare::Diagnostics& diagnostics, bool strict) {
+    using commpare::Severity;
+    bool stopped = false;
+    for (const commpare::Diagnostic& diagnostic : diagnostics) {
+        switch (diagnostic.severity) {
+            case Severity::Error:
+                if (stopped) {
+                    return kStrictStop;
+                }
+                return fail(diagnostic.usage ? diagnostic.text + " (see commpare --help)"
+                                             : diagnostic.text);
+            case Severity::Warning:
+                if (strict) {
+                    std::fflush(stdout);
+                    std::fprintf(stderr, "commpare: error (--strict): %s\n",
+                                 diagnostic.text.c_str());
+                    stopped = true;
+                } else {
+                    warn(diagnostic.text);
+                }
+                break;
+            case Severity::Finding:
+                warn(diagnostic.text);
+                break;
+        }
     }
-    std::fflush(stdout);
-    for (const std::string& message : messages) {
-        std::fprintf(stderr, "commpare: error (--strict): %s\n", message.c_str());
-    }
-    return !messages.empty();
+    return stopped ? kStrictStop : 0;
 }
 
 }  // namespace
@@ -98,77 +112,55 @@ int main(int argc, char** argv) {
             break;
     }
 
-    const char* const* arguments = commandLine.positional.data();
-    const RunParameters parameters = convertArguments(arguments);
-    if (parameters.networkCount != 1) {
+    const RunRequest request = requestOf(commandLine, readEnvironment());
+    if (request.networkCount != 1) {
         std::fputs("Error! wrong num of net.\n", stdout);
     }
     std::fflush(stdout);
-    if (stopsTheRun(argumentWarnings(arguments, parameters), commandLine.strict)) {
-        return kStrictStop;
-    }
-    if (auto reason = endlessLoopReason(searchSettingsFor(parameters, commandLine.options, 0))) {
-        return fail(*reason);
+    const Resolution resolution = resolve(request);
+    if (const int status = tell(resolution.diagnostics, request.strict)) {
+        return status;
     }
     try {
-        commandLine.options.threads = resolveThreads(commandLine, std::getenv("COMMPARE_THREADS"));
-        const char* seedVariable = std::getenv("COMMPARE_SEED");
-        if (seedVariable != nullptr) {
-            commandLine.options.environment["COMMPARE_SEED"] = seedVariable;
-        }
-        const std::uint32_t seed = chooseSeed(seedVariable);
-        std::fprintf(stderr, "seed: %u\n", seed);
-        std::vector<std::string> readerWarnings;
-        const RunInputs inputs =
-            loadRunInputs(parameters, commandLine.options, seed, stdout, readerWarnings);
+        std::fprintf(stderr, "seed: %u\n", resolution.settings.seed);
+        Diagnostics inputNotes;
+        const RunInputs inputs = loadRunInputs(
+            request, resolution.settings,
+            [&request](const Network& network) {
+                if (!request.quiet) {
+                    printNetworkListing(network, stdout, consoleWantsGbk());
+                }
+            },
+            inputNotes);
         std::fflush(stdout);
-        const std::string resultFile = resultFileName(
-            parameters.networkFile, parameters.firstObjective, parameters.secondObjective);
+        const std::string resultFile =
+            resultFileName(request.networkFile, request.firstObjective, request.secondObjective);
         if (auto failure = resultFilesProblem(resultFile)) {
             throw resultsNotWritten(*failure, resultFile);
         }
-        std::vector<std::string> inputNotes = std::move(readerWarnings);
-        if (auto warning = asymmetryWarning(inputs.network, parameters.networkFile)) {
-            inputNotes.push_back(std::move(*warning));
-        }
-        if (auto warning = weightAsymmetryWarning(inputs.network, parameters.networkFile)) {
-            warn(*warning);
-        }
-        if (measureType(parameters) == MeasureType::GroundTruth) {
-            if (auto warning = groundTruthCoverage(inputs.groundTruth, inputs.network.nodeCount(),
-                                                   commandLine.options.truthFile)) {
-                inputNotes.push_back(std::move(*warning));
-            }
-        }
-        for (std::string& warning :
-             inputWarnings(parameters, inputs.network, inputs.referenceData)) {
-            inputNotes.push_back(std::move(warning));
-        }
-        if (stopsTheRun(inputNotes, commandLine.strict)) {
-            return kStrictStop;
+        if (const int status = tell(inputNotes, request.strict)) {
+            return status;
         }
 
         // The progress line is drawn on standard error when it is a terminal.
-        ProgressDisplay progress(parameters.generationCount, stderr, stdout);
-        RunObserver observer = consoleObserver(stdout, !commandLine.options.quiet);
+        ProgressDisplay progress(request.generationCount, stderr, stdout);
+        RunObserver observer = consoleObserver(stdout, !request.quiet);
         observer.onGeneration = [&progress](int done) {
             progress.update(done);
             return true;
         };
         observer.onGenerationsFinished = [&progress] { progress.finish(); };
-        RunResult result = runEvolution(inputs, observer);
-        result.parameters = parameters;
-        result.options = commandLine.options;
-        if (auto failure = writeResultFiles(resultFile, result, stdout)) {
+        const CompletedRun run{request, runEvolution(inputs, observer)};
+        if (auto failure = writeResultFiles(resultFile, run, stdout)) {
             throw resultsNotWritten(*failure, resultFile);
         }
         std::fflush(stdout);
-        warnAll(resultWarnings(result));
-    } catch (const FatalStop& stop) {
-        std::fputs(stop.consoleMessage.c_str(), stdout);
+        tell(outcomeFindings(run), false);
+    } catch (const RunFailure& stop) {
+        std::fputs(stop.consoleMessage().c_str(), stdout);
         std::fflush(stdout);
-        if (!stop.detail.empty()) {
-            std::fprintf(stderr, "commpare: %s\n", stop.detail.c_str());
+        if (*stop.what() != '\0') {
+            std::fprintf(stderr, "commpare: %s\n", stop.what());
         }
         return 1;
     } catch (const InputError& error) {

@@ -5,12 +5,12 @@
 
 namespace commpare {
 
-FatalStop resultsNotWritten(const FileWriteFailure& failure, const std::string& resultFile) {
+RunFailure resultsNotWritten(const FileWriteFailure& failure, const std::string& resultFile) {
     const char* what = failure.file == jsonFileName(resultFile)
                            ? ": cannot write the JSON results: "
                            : ": cannot write the results file: ";
-    return FatalStop{"Warning: Can not open the file!\n",
-                     printableName(failure.file) + what + failure.cause};
+    return RunFailure("Warning: Can not open the file!\n",
+                      printableName(failure.file) + what + failure.cause);
 }
 
 }  // namespace commpare

@@ -29,12 +29,10 @@
 #include "python/python_graphs.h"
 #include "report/console_lines.h"
 #include "report/run_json.h"
+#include "request/load_inputs.h"
+#include "request/run_checks.h"
+#include "request/run_request.h"
 #include "search/evolution_run.h"
-#include "search/run_checks.h"
-#include "search/run_result.h"
-#include "search/search_settings.h"
-#include "search/seed.h"
-#include "search/thread_count.h"
 
 namespace py = pybind11;
 
@@ -129,19 +127,17 @@ DecodedPartition partitionOf(const Network& network, const std::vector<int>& mem
 std::vector<double> evaluatePartition(const NetworkHandle& handle,
                                       const std::vector<int>& membership,
                                       const std::vector<int>& ids) {
-    for (int id : ids) {
-        if (!isKnownObjective(id)) {
-            throw py::value_error("objective " + std::to_string(id) + " is not in the table");
-        }
+    if (auto unknown = objectiveCheck(ids)) {
+        throw py::value_error(unknown->text);
     }
     if (handle.inRun) {
         throw py::value_error("this network is in a run on another thread");
     }
     const Network& network = handle.built.network;
-    for (const int id : ids) {
-        if (auto refusal = weightRefusal(id, network)) {
-            throw py::value_error(refusal->reason);
-        }
+    RunRequest request;
+    request.inMemory = true;
+    if (auto refusal = weightCheck(ids, network, request)) {
+        throw py::value_error(refusal->text);
     }
     const DecodedPartition partition = partitionOf(network, membership);
     std::vector<double> values;
@@ -156,40 +152,68 @@ std::vector<double> evaluatePartition(const NetworkHandle& handle,
     return values;
 }
 
-// Everything of a run that Python sets, besides the network.
-struct RunRequest {
-    SearchSettings settings;
-    // What the JSON document echoes: the thirteen arguments a command line
-    // would give for this run, and its options.
-    RunParameters parameters;
-    RunOptions options;
-    std::vector<std::pair<double, double>> referencePoints;
-    std::optional<std::string> referenceFile;
+// What Python asks for, besides the network: the request (with the thirteen
+// values a command line would give for this run, which the JSON echoes), the
+// ground truth and whether to print the console lines.
+struct PythonRequest {
+    RunRequest request;
     std::vector<std::vector<int>> groundTruth;
-    std::optional<std::uint32_t> seed;
-    // Threads asked for; none: COMMPARE_THREADS, else the machine's.
-    std::optional<int> threads;
     bool verbose = false;
 };
 
-std::vector<ReferencePoint> referencesOf(const RunRequest& request) {
-    std::vector<ReferencePoint> points;
-    if (request.referenceFile) {
-        // Opened for reading and update, as the command line opens it.
-        const std::string& name = *request.referenceFile;
-        std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(name.c_str(), "r+"),
-                                                               &std::fclose);
-        if (!stream) {
-            throw py::value_error(name + ": cannot open the reference file (" +
-                                  std::strerror(errno) +
-                                  "); it must exist and be writable whatever the selection");
-        }
-        points = readReferenceFile(stream.get());
+SelectionType selectionTypeOf(const std::string& name) {
+    if (name == "archive") {
+        return SelectionType::Archive;
     }
-    for (const auto& [first, second] : request.referencePoints) {
-        points.push_back(ReferencePoint{0, 0, first, second, 0});
+    if (name == "max-modularity") {
+        return SelectionType::MaxModularity;
     }
-    return points;
+    if (name == "max-distance") {
+        return SelectionType::MaxDistance;
+    }
+    throw py::value_error("selection '" + name +
+                          "' selects nothing; use 'archive' (list the archive), "
+                          "'max-modularity' (maximum modularity) or 'max-distance' (maximum "
+                          "distance)");
+}
+
+RunRequest requestOf(std::pair<int, int> objectives, int archiveSize, int population,
+                     int generations, double crossover, double mutation,
+                     const std::string& selection, std::string networkName,
+                     std::vector<std::pair<double, double>> referencePoints,
+                     std::optional<std::string> referenceFile,
+                     const std::optional<std::string>& truthName, std::optional<std::int64_t> seed,
+                     std::optional<int> threads, const std::string& search, int converge) {
+    RunRequest r;
+    r.inMemory = true;
+    r.archiveSize = archiveSize;
+    r.populationSize = population;
+    r.generationCount = generations;
+    r.crossoverRate = crossover;
+    r.mutationRate = mutation;
+    r.networkFile = std::move(networkName);
+    r.referenceFile = referenceFile.value_or("");
+    r.measureType = static_cast<int>(truthName ? MeasureType::GroundTruth : MeasureType::None);
+    r.selectionType = static_cast<int>(selectionTypeOf(selection));
+    r.firstObjective = objectives.first;
+    r.secondObjective = objectives.second;
+    r.threads = threads;
+    r.search = search;
+    r.convergeAfter = converge;
+    r.truthFile = truthName.value_or("");
+    r.seed = seed;
+    r.referencePoints = std::move(referencePoints);
+    r.environment = readEnvironment();
+    return r;
+}
+
+// The request's settings; its first error raised as ValueError.
+SearchSettings resolved(const RunRequest& request) {
+    Resolution resolution = resolve(request);
+    if (const Diagnostic* error = firstError(resolution.diagnostics)) {
+        throw py::value_error(error->text);
+    }
+    return resolution.settings;
 }
 
 py::object optionalNumber(const std::optional<double>& value) {
@@ -202,7 +226,7 @@ py::object optionalNumber(const std::optional<double>& value) {
 // (the decoded genes; the genes themselves are dropped, as only the
 // results file's listing uses them).
 struct RunOutput {
-    RunResult result;
+    CompletedRun run;
     std::vector<std::string> warnings;
 };
 
@@ -231,12 +255,12 @@ py::object reportedFigures(const RunResult& result) {
 void bindRunOutput(py::module_& module) {
     py::class_<RunOutput, std::shared_ptr<RunOutput>>(module, "RunOutput",
                                                       "A finished run; members are read by index.")
-        .def_property_readonly("size", [](const RunOutput& o) { return o.result.front.size(); })
+        .def_property_readonly("size", [](const RunOutput& o) { return o.run.result.front.size(); })
         .def(
             "figures",
             [](const RunOutput& o) {
                 py::list figures;
-                for (const FrontMember& member : o.result.front) {
+                for (const FrontMember& member : o.run.result.front) {
                     figures.append(memberFigures(member));
                 }
                 return figures;
@@ -246,10 +270,10 @@ void bindRunOutput(py::module_& module) {
         .def(
             "membership",
             [](const RunOutput& o, std::size_t index) {
-                if (index >= o.result.front.size()) {
+                if (index >= o.run.result.front.size()) {
                     throw py::index_error("no member " + std::to_string(index));
                 }
-                return o.result.front[index].membership;
+                return o.run.result.front[index].membership;
             },
             py::arg("index"), "The community index of each node of one member.")
         .def(
@@ -258,90 +282,80 @@ void bindRunOutput(py::module_& module) {
                 RunJsonExtras extras;
                 extras.everyMembership = true;
                 extras.nodeLabels = std::move(nodeLabels);
-                return runJson(o.result, extras);
+                return runJson(o.run, extras);
             },
             py::arg("node_labels"),
             "The run's JSON document with every membership and the node labels given as a "
             "JSON array text.")
-        .def_property_readonly("selected", [](const RunOutput& o) { return o.result.selected; })
+        .def_property_readonly("selected", [](const RunOutput& o) { return o.run.result.selected; })
         .def_property_readonly("reported",
-                               [](const RunOutput& o) { return reportedFigures(o.result); })
+                               [](const RunOutput& o) { return reportedFigures(o.run.result); })
         .def_property_readonly("pearson",
-                               [](const RunOutput& o) { return o.result.pearsonAverage; })
-        .def_property_readonly("seed", [](const RunOutput& o) { return o.result.seed; })
-        .def_property_readonly("threads", [](const RunOutput& o) { return o.result.threads; })
+                               [](const RunOutput& o) { return o.run.result.pearsonAverage; })
+        .def_property_readonly("seed", [](const RunOutput& o) { return o.run.result.seed; })
+        .def_property_readonly("threads", [](const RunOutput& o) { return o.run.result.threads; })
         .def_property_readonly("generations_run",
-                               [](const RunOutput& o) { return o.result.generationsRun; })
+                               [](const RunOutput& o) { return o.run.result.generationsRun; })
         .def_property_readonly("elapsed_ms",
-                               [](const RunOutput& o) { return o.result.elapsedTicks; })
+                               [](const RunOutput& o) { return o.run.result.elapsedTicks; })
+        .def_property_readonly(
+            "stop",
+            [](const RunOutput& o) -> py::object {
+                const RunResult& result = o.run.result;
+                if (!result.convergence) {
+                    return py::none();
+                }
+                py::dict stop;
+                stop["reason"] = result.convergence->converged ? "converged" : "generation cap";
+                stop["generations"] = result.generationsRun;
+                stop["quiet_generations"] = result.convergence->quietGenerations;
+                return stop;
+            })
         .def_property_readonly("warnings", [](const RunOutput& o) { return o.warnings; });
 }
 
-std::shared_ptr<RunOutput> outputOf(RunResult result, std::vector<std::string> warnings) {
+std::shared_ptr<RunOutput> outputOf(CompletedRun run, const Diagnostics& inputNotes) {
     auto output = std::make_shared<RunOutput>();
-    for (FrontMember& member : result.front) {
+    for (FrontMember& member : run.result.front) {
         member.genes = std::vector<int>();
     }
-    for (std::string& warning : resultWarnings(result)) {
-        warnings.push_back(std::move(warning));
+    for (const Diagnostics& notes : {inputNotes, outcomeFindings(run)}) {
+        for (const Diagnostic& note : notes) {
+            output->warnings.push_back(note.text);
+        }
     }
-    output->result = std::move(result);
-    output->warnings = std::move(warnings);
+    output->run = std::move(run);
     return output;
 }
 
 // Runs the search with the GIL released. After each generation the observer
 // takes the GIL back to call `progress` and to let Python handle a pending
 // signal; an exception from either stops the run and is raised from here.
-std::shared_ptr<RunOutput> runSearch(NetworkHandle& handle, const RunRequest& request,
+std::shared_ptr<RunOutput> runSearch(NetworkHandle& handle, const PythonRequest& asked,
                                      const py::object& progress) {
-    if (auto reason = endlessLoopReason(request.settings)) {
-        throw py::value_error(*reason);
-    }
+    RunRequest request = asked.request;
     RunInputs inputs;
-    RunOptions options = request.options;
-    inputs.settings = request.settings;
+    inputs.settings = resolved(request);
     const BorrowedNetwork borrowed(handle, inputs.network);
-    options.weights = inputs.network.weighted();
-    for (const ObjectiveId id :
-         {request.settings.firstObjective, request.settings.secondObjective}) {
-        if (auto refusal = weightRefusal(id, inputs.network)) {
-            throw py::value_error(refusal->reason);
-        }
+    request.weights = inputs.network.weighted();
+    const ObjectiveId ids[] = {request.firstObjective, request.secondObjective};
+    if (auto refusal = weightCheck(ids, inputs.network, request)) {
+        throw py::value_error(refusal->text);
     }
-    inputs.referenceData = referencesOf(request);
-    for (const std::vector<int>& members : request.groundTruth) {
-        inputs.groundTruth.push_back(Community{members});
-    }
-    // Seed and threads come from the environment as on the command line, when not given.
     try {
-        const char* seedVariable = std::getenv("COMMPARE_SEED");
-        if (!request.seed && seedVariable != nullptr) {
-            options.environment["COMMPARE_SEED"] = seedVariable;
-        }
-        inputs.settings.seed = request.seed ? *request.seed : chooseSeed(seedVariable);
-        int threads = request.threads.value_or(0);
-        const char* threadsVariable = std::getenv("COMMPARE_THREADS");
-        if (!request.threads && threadsVariable != nullptr) {
-            threads = parseThreadCount(threadsVariable, "COMMPARE_THREADS");
-            options.environment["COMMPARE_THREADS"] = threadsVariable;
-        }
-        options.threads = resolveThreadCount(threads);
-        inputs.settings.threads = options.threads;
+        inputs.referenceData = readReferencePoints(request);
     } catch (const InputError& error) {
         throw py::value_error(error.what());
     }
-    // Points given in memory are named "reference" in the warnings.
-    RunParameters named = request.parameters;
-    if (!request.referenceFile) {
-        named.referenceFile = "reference";
+    for (const std::vector<int>& members : asked.groundTruth) {
+        inputs.groundTruth.push_back(Community{members});
     }
-    const std::vector<std::string> inputNotes =
-        inputWarnings(named, inputs.network, inputs.referenceData);
+    Diagnostics inputNotes;
+    checkInputs(request, inputs, inputNotes);
 
     std::optional<py::error_already_set> stop;
-    RunObserver observer = request.verbose ? consoleObserver(stdout, true) : RunObserver{};
-    const int generations = request.parameters.generationCount;
+    RunObserver observer = asked.verbose ? consoleObserver(stdout, true) : RunObserver{};
+    const int generations = request.generationCount;
     observer.onGeneration = [&](int done) {
         py::gil_scoped_acquire locked;
         try {
@@ -365,7 +379,7 @@ std::shared_ptr<RunOutput> runSearch(NetworkHandle& handle, const RunRequest& re
             result = runEvolution(inputs, observer);
         } catch (const RunCancelled&) {
         }
-        if (request.verbose) {
+        if (asked.verbose) {
             std::fflush(stdout);
         }
     }
@@ -375,35 +389,7 @@ std::shared_ptr<RunOutput> runSearch(NetworkHandle& handle, const RunRequest& re
     if (!result) {
         throw std::runtime_error("the run stopped without a result");
     }
-    result->parameters = request.parameters;
-    result->options = options;
-    return outputOf(std::move(*result), inputNotes);
-}
-
-SelectionType selectionTypeOf(const std::string& name) {
-    if (name == "archive") {
-        return SelectionType::Archive;
-    }
-    if (name == "max-modularity") {
-        return SelectionType::MaxModularity;
-    }
-    if (name == "max-distance") {
-        return SelectionType::MaxDistance;
-    }
-    throw py::value_error("selection '" + name +
-                          "' selects nothing; use 'archive' (list the archive), "
-                          "'max-modularity' (maximum modularity) or 'max-distance' (maximum "
-                          "distance)");
-}
-
-SearchKind searchKindOf(const std::string& name) {
-    if (name == "design") {
-        return SearchKind::Design;
-    }
-    if (name == "guided") {
-        return SearchKind::Guided;
-    }
-    throw py::value_error("search: expected design or guided, got '" + name + "'");
+    return outputOf(CompletedRun{std::move(request), std::move(*result)}, inputNotes);
 }
 
 }  // namespace
@@ -472,48 +458,58 @@ PYBIND11_MODULE(_core, module) {
                "The values of the objectives `ids` for the partition `membership` (community "
                "label per node), computed as a run computes its candidates'.");
     module.def(
+        "check",
+        [](std::pair<int, int> objectives, int archiveSize, int population, int generations,
+           double crossover, double mutation, const std::string& selection,
+           std::optional<std::int64_t> seed, std::optional<int> threads, const std::string& search,
+           int converge) {
+            resolved(requestOf(objectives, archiveSize, population, generations, crossover,
+                               mutation, selection, "", {}, std::nullopt, std::nullopt, seed,
+                               threads, search, converge));
+        },
+        py::arg("objectives"), py::arg("archive_size"), py::arg("population"),
+        py::arg("generations"), py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
+        py::arg("seed"), py::arg("threads"), py::arg("search"), py::arg("converge") = 0,
+        "Applies the checks of a run's request (objectives, population, generations, rates, "
+        "search kind, settings that would loop for ever, thread count, seed) as run does; the "
+        "first error raises ValueError.");
+    module.def(
+        "check_objectives",
+        [](const std::vector<int>& ids) {
+            if (auto unknown = objectiveCheck(ids)) {
+                throw py::value_error(unknown->text);
+            }
+        },
+        py::arg("ids"), "ValueError naming the first of `ids` that is not in the table.");
+    module.def(
+        "weight_check",
+        [](const NetworkHandle& network, const std::vector<int>& ids) -> py::object {
+            RunRequest request;
+            request.inMemory = true;
+            if (auto refusal = weightCheck(ids, network.built.network, request)) {
+                return py::make_tuple(refusal->entry, refusal->text);
+            }
+            return py::none();
+        },
+        py::arg("network"), py::arg("ids"),
+        "(entry, message) when one of the objectives `ids` cannot read the network's weights "
+        "(objective 9 reads a weight w as w parallel links), else None; entry is the "
+        "adjacency entry at fault or -1.");
+    module.def(
         "run",
         [](NetworkHandle& network, std::pair<int, int> objectives, int archiveSize, int population,
            int generations, double crossover, double mutation, const std::string& selection,
            std::string networkName, std::vector<std::pair<double, double>> referencePoints,
            std::optional<std::string> referenceFile, std::vector<std::vector<int>> groundTruth,
-           std::optional<std::string> truthName, std::optional<std::uint32_t> seed,
-           std::optional<int> threads, const std::string& search, bool verbose,
-           py::object progress) {
-            RunRequest request;
-            RunParameters& p = request.parameters;
-            p.exitType = 1;
-            p.archiveSize = archiveSize;
-            p.populationSize = population;
-            p.generationCount = generations;
-            p.crossoverRate = crossover;
-            p.mutationRate = mutation;
-            p.networkFile = std::move(networkName);
-            p.referenceFile = referenceFile.value_or("");
-            p.measureType =
-                static_cast<int>(truthName ? MeasureType::GroundTruth : MeasureType::None);
-            p.selectionType = static_cast<int>(selectionTypeOf(selection));
-            p.networkCount = 1;
-            p.firstObjective = objectives.first;
-            p.secondObjective = objectives.second;
-            SearchSettings& s = request.settings;
-            s.archiveSize = archiveSize;
-            s.populationSize = population;
-            s.generationCount = generations;
-            s.crossoverRate = crossover;
-            s.mutationRate = mutation;
-            s.firstObjective = objectives.first;
-            s.secondObjective = objectives.second;
-            s.selection = selectionTypeOf(selection);
-            s.measure = truthName ? MeasureType::GroundTruth : MeasureType::None;
-            s.search = searchKindOf(search);
-            request.threads = threads;
-            request.options.truthFile = truthName.value_or("");
-            request.options.search = s.search;
-            request.referencePoints = std::move(referencePoints);
-            request.referenceFile = std::move(referenceFile);
+           std::optional<std::string> truthName, std::optional<std::int64_t> seed,
+           std::optional<int> threads, const std::string& search, bool verbose, py::object progress,
+           int converge) {
+            PythonRequest request;
+            request.request =
+                requestOf(objectives, archiveSize, population, generations, crossover, mutation,
+                          selection, std::move(networkName), std::move(referencePoints),
+                          std::move(referenceFile), truthName, seed, threads, search, converge);
             request.groundTruth = std::move(groundTruth);
-            request.seed = seed;
             request.verbose = verbose;
             return runSearch(network, request, progress);
         },
@@ -521,6 +517,6 @@ PYBIND11_MODULE(_core, module) {
         py::arg("generations"), py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
         py::arg("network_name"), py::arg("reference_points"), py::arg("reference_file"),
         py::arg("ground_truth"), py::arg("truth_name"), py::arg("seed"), py::arg("threads"),
-        py::arg("search"), py::arg("verbose"), py::arg("progress"),
+        py::arg("search"), py::arg("verbose"), py::arg("progress"), py::arg("converge") = 0,
         "One run of the search, as a RunOutput.");
 }

@@ -12,15 +12,15 @@
 namespace commpare {
 
 std::optional<FileWriteFailure> writeResultFiles(const std::string& resultFileName,
-                                                 const RunResult& result, std::FILE* console) {
-    const ReportText report = composeReport(result);
+                                                 const CompletedRun& run, std::FILE* console) {
+    const ReportText report = composeReport(run);
     RunJsonExtras extras;
     const std::size_t slash = resultFileName.find_last_of('/');
     extras.resultsText = ResultsTextDigest{
         slash == std::string::npos ? resultFileName : resultFileName.substr(slash + 1),
         report.file.size(), sha256Hex(report.file)};
     if (auto failure = replaceFilePair({resultFileName, report.file},
-                                       {jsonFileName(resultFileName), runJson(result, extras)})) {
+                                       {jsonFileName(resultFileName), runJson(run, extras)})) {
         return failure;
     }
     std::fputs(report.console.c_str(), console);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "report/file_replacement.h"
-#include "search/run_result.h"
+#include "request/run_request.h"
 
 namespace commpare {
 
@@ -16,7 +16,7 @@ namespace commpare {
 // both are in place. On failure nothing is printed and the failure names
 // the file and the cause.
 std::optional<FileWriteFailure> writeResultFiles(const std::string& resultFileName,
-                                                 const RunResult& result, std::FILE* console);
+                                                 const CompletedRun& run, std::FILE* console);
 
 // Checks, before a run, that its results files can be written: a file can
 // be created in their folder and neither name is taken by a folder.

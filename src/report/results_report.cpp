@@ -10,7 +10,8 @@ namespace commpare {
 
 namespace {
 
-void writeReportedSolution(std::FILE* file, const RunResult& result, std::FILE* console) {
+void writeReportedSolution(std::FILE* file, const CompletedRun& run, std::FILE* console) {
+    const RunResult& result = run.result;
     const ReportedSolution& values = *result.reported;
     const FrontMember& chosen = result.front[values.index];
     const char* format =
@@ -22,7 +23,7 @@ void writeReportedSolution(std::FILE* file, const RunResult& result, std::FILE* 
     // No measure computed prints as 0.
     const double nmi = values.NMI.value_or(0.0);
     std::fprintf(file, "CommNum is %d\n", values.CommNum);
-    if (measureType(result.parameters) == MeasureType::GroundTruth) {
+    if (measureTypeOf(run.request.measureType) == MeasureType::GroundTruth) {
         std::fprintf(file, "cnAve is %f\n", values.cnAve);
         std::fprintf(file, "cnDiff is %f\n", values.cnDiff);
         writeClusterListing(chosen, file);
@@ -35,9 +36,10 @@ void writeReportedSolution(std::FILE* file, const RunResult& result, std::FILE* 
     }
 }
 
-void writeReportText(std::FILE* out, const RunResult& result, std::FILE* console) {
-    const RunParameters& p = result.parameters;
-    const std::optional<SelectionType> selection = selectionType(p);
+void writeReportText(std::FILE* out, const CompletedRun& run, std::FILE* console) {
+    const RunRequest& p = run.request;
+    const RunResult& result = run.result;
+    const std::optional<SelectionType> selection = selectionTypeOf(p.selectionType);
     if (selection == SelectionType::MaxDistance) {
         std::fputs("The parameter: ", out);
         std::fprintf(out, "exit Type:%d, pop size: %d, generations:%d, cross: %f, mutation:%f\n",
@@ -53,7 +55,7 @@ void writeReportText(std::FILE* out, const RunResult& result, std::FILE* console
             std::fputs("there are no individual with expected community number!\n", out);
             std::fputs("Error. There are no individual with expected community number!\n", console);
         } else {
-            writeReportedSolution(out, result, console);
+            writeReportedSolution(out, run, console);
         }
     } else if (selection == SelectionType::Archive) {
         for (std::size_t i = 0; i < result.front.size(); ++i) {
@@ -65,7 +67,7 @@ void writeReportText(std::FILE* out, const RunResult& result, std::FILE* console
 
 }  // namespace
 
-ReportText composeReport(const RunResult& result) {
+ReportText composeReport(const CompletedRun& run) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* text = open_memstream(&buffer, &size);
@@ -80,7 +82,7 @@ ReportText composeReport(const RunResult& result) {
         std::free(buffer);
         throw std::bad_alloc();
     }
-    writeReportText(text, result, consoleText);
+    writeReportText(text, run, consoleText);
     std::fclose(text);
     std::fclose(consoleText);
     ReportText report{std::string(buffer, size), std::string(consoleBuffer, consoleSize)};
@@ -89,10 +91,10 @@ ReportText composeReport(const RunResult& result) {
     return report;
 }
 
-bool writeReport(const std::string& resultFileName, const RunResult& result, std::FILE* console) {
+bool writeReport(const std::string& resultFileName, const CompletedRun& run, std::FILE* console) {
     // The text is composed in memory first: the console line must not appear
     // for a file that is then refused.
-    const ReportText report = composeReport(result);
+    const ReportText report = composeReport(run);
     if (replaceFile({resultFileName, report.file})) {
         return false;
     }

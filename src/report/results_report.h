@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "search/run_result.h"
+#include "request/run_request.h"
 
 namespace commpare {
 
@@ -13,7 +13,7 @@ namespace commpare {
 // (its solution line also on `console`); for selection type 0 one line per
 // archive member; for any other type an empty file. Returns false when the
 // file cannot be written; then an earlier file of that name is left as it was.
-bool writeReport(const std::string& resultFileName, const RunResult& result,
+bool writeReport(const std::string& resultFileName, const CompletedRun& run,
                  std::FILE* console = stdout);
 
 // The results text of a finished run and the console lines that go with it
@@ -22,6 +22,6 @@ struct ReportText {
     std::string file;
     std::string console;
 };
-ReportText composeReport(const RunResult& result);
+ReportText composeReport(const CompletedRun& run);
 
 }  // namespace commpare

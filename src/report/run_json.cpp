@@ -28,7 +28,7 @@ json objective(ObjectiveId id) {
     return {{"id", id}, {"name", std::string(objectiveName(id))}};
 }
 
-json arguments(const RunParameters& p) {
+json arguments(const RunRequest& p) {
     return {{"exitType", p.exitType},
             {"archiveSize", p.archiveSize},
             {"populationSize", p.populationSize},
@@ -44,10 +44,10 @@ json arguments(const RunParameters& p) {
             {"secondObjective", p.secondObjective}};
 }
 
-json options(const RunResult& result) {
-    const RunOptions& o = result.options;
-    json all = {{"threads", result.threads},
-                {"search", searchName(o.search)},
+json options(const CompletedRun& run) {
+    const RunRequest& o = run.request;
+    json all = {{"threads", run.result.threads},
+                {"search", o.search},
                 {"quiet", o.quiet},
                 {"truth", o.truthFile}};
     if (o.weights) {
@@ -61,8 +61,9 @@ json options(const RunResult& result) {
 
 // Whether a member's membership is part of what the run answers: every
 // member of a listed archive, the members of highest Q, the reported one.
-bool answersWith(const RunResult& result, int index) {
-    const std::optional<SelectionType> selection = selectionType(result.parameters);
+bool answersWith(const CompletedRun& run, int index) {
+    const RunResult& result = run.result;
+    const std::optional<SelectionType> selection = selectionTypeOf(run.request.selectionType);
     if (!selection) {
         return false;  // a selection outside the list answers with nothing
     }
@@ -88,8 +89,9 @@ std::string jsonFileName(const std::string& resultFileName) {
     return resultFileName + ".json";
 }
 
-std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
-    const RunParameters& p = result.parameters;
+std::string runJson(const CompletedRun& run, const RunJsonExtras& extras) {
+    const RunRequest& p = run.request;
+    const RunResult& result = run.result;
     json archive = json::array();
     for (std::size_t i = 0; i < result.front.size(); ++i) {
         const FrontMember& member = result.front[i];
@@ -103,7 +105,7 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
         }
         entry["dominated"] = member.dominated;
         entry["duplicateOf"] = member.duplicateOf ? json(*member.duplicateOf) : json(nullptr);
-        if (extras.everyMembership || answersWith(result, static_cast<int>(i))) {
+        if (extras.everyMembership || answersWith(run, static_cast<int>(i))) {
             entry["membership"] = member.membership;
         }
         archive.push_back(std::move(entry));
@@ -137,8 +139,8 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
         {"version", COMMPARE_VERSION},
         {"seed", result.seed},
         {"arguments", arguments(p)},
-        {"options", options(result)},
-        {"environment", result.options.environment},
+        {"options", options(run)},
+        {"environment", environmentUsed(p)},
         {"objectives",
          {{"first", objective(p.firstObjective)}, {"second", objective(p.secondObjective)}}},
         {"network", std::move(network)},
@@ -163,8 +165,8 @@ std::string runJson(const RunResult& result, const RunJsonExtras& extras) {
     return document.dump(2) + '\n';
 }
 
-bool writeRunJson(const std::string& fileName, const RunResult& result) {
-    return !replaceFile({fileName, runJson(result)});
+bool writeRunJson(const std::string& fileName, const CompletedRun& run) {
+    return !replaceFile({fileName, runJson(run)});
 }
 
 }  // namespace commpare

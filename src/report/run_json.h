@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "search/run_result.h"
+#include "request/run_request.h"
 
 namespace commpare {
 
@@ -38,10 +38,10 @@ struct RunJsonExtras {
     std::string nodeLabels;  // JSON array text; empty: none
     std::optional<ResultsTextDigest> resultsText;
 };
-std::string runJson(const RunResult& result, const RunJsonExtras& extras = {});
+std::string runJson(const CompletedRun& run, const RunJsonExtras& extras = {});
 
-// Writes runJson(result) to `fileName`, whole or not at all. Returns false
+// Writes runJson(run) to `fileName`, whole or not at all. Returns false
 // when it cannot be written.
-bool writeRunJson(const std::string& fileName, const RunResult& result);
+bool writeRunJson(const std::string& fileName, const CompletedRun& run);
 
 }  // namespace commpare

@@ -5,7 +5,6 @@
 
 #include "archive/front_progress.h"
 #include "archive/front_statistics.h"
-#include "model/input_error.h"
 #include "objectives/objective_table.h"
 #include "search/final_figures.h"
 #include "search/variation.h"
@@ -80,11 +79,6 @@ EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
       scoreOnce_(batched_ && evaluationsSilent(inputs.settings, inputs.network)),
       archive_(sink_) {
     evaluator_.captureMessages(&messages_);
-    for (const ObjectiveId id : {settings_.firstObjective, settings_.secondObjective}) {
-        if (auto refusal = weightRefusal(id, network_)) {
-            throw InputError(refusal->reason);
-        }
-    }
     if (inputs.settings.search == SearchKind::Guided) {
         guided_ = std::make_unique<GuidedSearch>(network_, mutationCount_);
         batchEvaluator_.keepPartitionKeys(true);
@@ -166,9 +160,41 @@ void EvolutionRun::createInitialPopulation() {
             plans.push_back(guided_->drawPlan(random_, i, structured));
         }
         guided_->reserveSlots(batchEvaluator_.threadCount());
-        batchEvaluator_.run(plans.size(), [&](int thread, std::size_t i) {
-            guided_->structuredGenes(plans[i], offspring_[i].mutableGenes(), thread);
-        });
+        // The sweep's and label propagation's members first; then the
+        // coarser partitions of the sweep's middle member, and label
+        // propagation for those that got none.
+        std::vector<std::size_t> built;
+        std::vector<std::vector<int>*> coarse;
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            if (plans[i].coarsen) {
+                coarse.push_back(&offspring_[i].mutableGenes());
+            } else {
+                built.push_back(i);
+            }
+        }
+        auto build = [&](const std::vector<std::size_t>& which) {
+            batchEvaluator_.run(which.size(), [&](int thread, std::size_t k) {
+                const std::size_t i = which[k];
+                PropagationPlan plan = plans[i];
+                plan.coarsen = false;
+                guided_->structuredGenes(plan, offspring_[i].mutableGenes(), thread);
+            });
+        };
+        build(built);
+        if (!coarse.empty()) {
+            const int sweep = guided_->sweepCount(structured);
+            const int made =
+                sweep > 0
+                    ? guided_->coarseGenes(offspring_[guided_->sweepMiddle(sweep)].genes(), coarse)
+                    : 0;
+            std::vector<std::size_t> rest;
+            for (std::size_t i = 0, k = 0; i < plans.size(); ++i) {
+                if (plans[i].coarsen && static_cast<int>(k++) >= made) {
+                    rest.push_back(i);
+                }
+            }
+            build(rest);
+        }
         guided_->releaseSlots();
     }
     if (!batched_) {

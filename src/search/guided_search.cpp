@@ -1,6 +1,9 @@
 #include "search/guided_search.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "search/coarsening.h"
 
 namespace commpare {
 
@@ -43,11 +46,23 @@ PropagationPlan GuidedSearch::drawPlan(RandomSource& random) const {
 }
 
 int GuidedSearch::sweepCount(int structuredCount) const {
-    return static_cast<int>(settings_.sweepShare * structuredCount + 0.5);
+    return std::min(settings_.sweepMax,
+                    static_cast<int>(settings_.sweepShare * structuredCount + 0.5));
+}
+
+int GuidedSearch::sweepMiddle(int count) const {
+    if (count <= 1) {
+        return 0;
+    }
+    const double low = std::log2(settings_.sweepLow);
+    const double high = std::log2(settings_.sweepHigh);
+    // The exponent low + (high - low) i / (count - 1) nearest 0.
+    const double at = -low * (count - 1) / (high - low);
+    return std::clamp(static_cast<int>(std::ceil(at - 0.5)), 0, count - 1);
 }
 
 double GuidedSearch::sweepResolution(int index, int count) const {
-    if (count <= 1) {
+    if (count <= 1 || index == sweepMiddle(count)) {
         return 1.0;
     }
     const double low = std::log2(settings_.sweepLow);
@@ -55,10 +70,28 @@ double GuidedSearch::sweepResolution(int index, int count) const {
     return std::exp2(low + (high - low) * index / (count - 1));
 }
 
+int GuidedSearch::coarseCount(int structuredCount) const {
+    return std::max(0,
+                    std::min(settings_.coarseSteps, structuredCount - sweepCount(structuredCount)));
+}
+
+int GuidedSearch::coarseGenes(const std::vector<int>& genes,
+                              std::span<std::vector<int>* const> out) {
+    decodeLabels(genes, workspace_.decoded.walkNodes, labels_);
+    std::vector<std::vector<int>> coarser;
+    coarsenPartition(links_, labels_, settings_.coarseRatio, static_cast<int>(out.size()), coarser);
+    for (std::size_t i = 0; i < coarser.size(); ++i) {
+        encodePartition(links_, coarser[i], *out[i], workspace_);
+    }
+    return static_cast<int>(coarser.size());
+}
+
 PropagationPlan GuidedSearch::drawPlan(RandomSource& random, int index, int structuredCount) const {
     const int sweep = sweepCount(structuredCount);
     if (index >= sweep) {
-        return drawPlan(random);
+        PropagationPlan plan = drawPlan(random);
+        plan.coarsen = index < sweep + coarseCount(structuredCount);
+        return plan;
     }
     PropagationPlan plan;
     plan.optimise = true;

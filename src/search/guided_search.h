@@ -8,6 +8,7 @@
 #include "model/network.h"
 #include "search/guided_operators.h"
 #include "search/label_propagation.h"
+#include "search/leiden.h"
 #include "search/random.h"
 #include "search/scale_operators.h"
 
@@ -31,19 +32,27 @@ struct GuidedSettings {
     // Positions tried per community move until one node moves.
     int moveAttempts = 4;
     // Of the structured members, the share built by the multi-resolution
-    // optimiser, at resolutions spaced evenly in log scale from sweepLow to
-    // sweepHigh (the first member at sweepLow, the last at sweepHigh; an odd
-    // count has 1 in the middle), each iterated sweepIterations times. They
-    // come first; label propagation builds the others.
+    // optimiser (at most sweepMax of them), at resolutions spaced evenly in
+    // log scale from sweepLow to sweepHigh, the one nearest 1 (the first of
+    // two) moved to 1 exactly: the sweep's middle member. Each is iterated
+    // sweepIterations times. They come first; label propagation builds the
+    // others.
     double sweepShare = 0.5;
+    int sweepMax = 17;
     double sweepLow = 1.0 / 64.0;
-    double sweepHigh = 64.0;
+    double sweepHigh = 1024.0;
     int sweepIterations = 2;
+    // The next structured members (at most coarseSteps, as many as remain)
+    // are coarser partitions of the sweep's middle member, merged down by a factor coarseRatio in
+    // community count from one to the next (coarsenPartition). When fewer come out, the rest are
+    // label propagation's, from the plans drawn for them.
+    int coarseSteps = 6;
+    double coarseRatio = 1.4142135623730951;
     // Shares of the mutations that merge a community into its most linked
     // neighbour, and that split one into its own best parts; the others move
     // nodes.
     double mergeRate = 0.15;
-    double splitRate = 0.1;
+    double splitRate = 0.04;
 };
 
 // What one label propagation run of the initial population starts from,
@@ -56,6 +65,9 @@ struct PropagationPlan {
     std::uint32_t seed = 1;
     // Built by the multi-resolution optimiser at `resolution` instead.
     bool optimise = false;
+    // A coarser partition of the sweep's middle member when there is one
+    // (GuidedSearch::coarseGenes), else this label propagation plan.
+    bool coarsen = false;
 };
 
 // The candidate makers of the guided search over one network: structured
@@ -79,6 +91,13 @@ class GuidedSearch {
     // a seed of two draws; the rest are drawn as above.
     PropagationPlan drawPlan(RandomSource& random, int index, int structuredCount) const;
     int sweepCount(int structuredCount) const;
+    // The index of the sweep member at resolution 1.
+    int sweepMiddle(int count) const;
+    int coarseCount(int structuredCount) const;
+    // Genes of the partitions that coarsenPartition makes of `genes` (the
+    // sweep's middle member), at most out.size() of them, written into
+    // out[0], out[1], ...; returns how many.
+    int coarseGenes(const std::vector<int>& genes, std::span<std::vector<int>* const> out);
     // Resolution of sweep member `index` of `count`.
     double sweepResolution(int index, int count) const;
     // Scratch memory for `count` structured members built at once; slot s

@@ -5,9 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "search/run_options.h"
-#include "search/run_parameters.h"
-
 namespace commpare {
 
 // One archive member at the end of a run.
@@ -55,8 +52,6 @@ struct Convergence {
 // Everything a finished run yields: what the results file, the JSON, the
 // console and the Python binding are written from.
 struct RunResult {
-    RunParameters parameters;
-    RunOptions options;
     std::uint32_t seed = 0;
     int threads = 1;
     int nodeCount = 0;

@@ -9,6 +9,9 @@ namespace commpare {
 
 namespace {
 
+// Passes of label propagation between the two sides of a split.
+constexpr int kSplitSweeps = 3;
+
 double linkWeight(const Network& network, int v, std::size_t j) {
     return network.weighted() ? network.weights(v)[j] : 1.0;
 }
@@ -135,38 +138,103 @@ bool splitCommunity(Individual& individual, std::span<const int> labels, const N
     }
     const int p = drawBelow(random, n);
     collectCommunity(network, labels, p, ws);
-    const int size = static_cast<int>(ws.members.size());
+    const auto size = static_cast<int>(ws.members.size());
     if (size < 2) {
         releaseCommunity(ws);
         return false;
     }
-    std::vector<int> offsets{0};
-    std::vector<int> entries;
-    std::vector<double> weights;
-    offsets.reserve(static_cast<std::size_t>(size) + 1);
-    for (const int u : ws.members) {
-        const std::span<const int> neighbours = network.neighbours(u);
+    // Sides grow breadth first from p and from the member reached last.
+    std::vector<int>& side = ws.localLabels;
+    side.assign(static_cast<std::size_t>(size), -1);
+    std::vector<int>& queue = ws.localGenes;
+    queue.assign({0, size - 1});
+    side[0] = 0;
+    side[size - 1] = 1;
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const int x = ws.members[queue[head]];
+        for (const int w : network.neighbours(x)) {
+            const int local = ws.localIndex[w];
+            if (local >= 0 && side[local] < 0) {
+                side[local] = side[queue[head]];
+                queue.push_back(local);
+            }
+        }
+    }
+    // Label propagation between the two sides, inside A taken as a network
+    // of its own: x goes where w(x, side) - d_x (D_side - [x there] d_x) / D
+    // is larger (d the weight of a node's links inside A, D their sum),
+    // staying on ties.
+    std::vector<double>& inside = ws.linkWeight;  // d_x by local index; reset below
+    double sideTotal[2] = {0.0, 0.0};
+    for (int i = 0; i < size; ++i) {
+        const int x = ws.members[i];
+        double d = 0.0;
+        const std::span<const int> neighbours = network.neighbours(x);
         for (std::size_t j = 0; j < neighbours.size(); ++j) {
-            const int local = ws.localIndex[neighbours[j]];
-            if (local >= 0) {
-                entries.push_back(local);
-                if (network.weighted()) {
-                    weights.push_back(network.weights(u)[j]);
+            if (ws.localIndex[neighbours[j]] >= 0) {
+                d += linkWeight(network, x, j);
+            }
+        }
+        inside[i] = d;
+        sideTotal[side[i]] += d;
+    }
+    const double total = sideTotal[0] + sideTotal[1];
+    for (int sweep = 0; sweep < kSplitSweeps && total > 0.0; ++sweep) {
+        for (int i = 0; i < size; ++i) {
+            const int x = ws.members[i];
+            double toSide[2] = {0.0, 0.0};
+            const std::span<const int> neighbours = network.neighbours(x);
+            for (std::size_t j = 0; j < neighbours.size(); ++j) {
+                const int local = ws.localIndex[neighbours[j]];
+                if (local >= 0 && local != i) {
+                    toSide[side[local]] += linkWeight(network, x, j);
+                }
+            }
+            const int own = side[i];
+            const int other = 1 - own;
+            const double stay = toSide[own] - inside[i] * (sideTotal[own] - inside[i]) / total;
+            const double move = toSide[other] - inside[i] * sideTotal[other] / total;
+            if (move > stay) {
+                side[i] = other;
+                sideTotal[own] -= inside[i];
+                sideTotal[other] += inside[i];
+            }
+        }
+    }
+    for (int i = 0; i < size; ++i) {
+        inside[i] = 0.0;
+    }
+    int onSecond = 0;
+    for (const int s : side) {
+        onSecond += s;
+    }
+    if (onSecond == 0 || onSecond == size) {
+        releaseCommunity(ws);
+        return false;
+    }
+    // Each side's connected parts get breadth-first trees; localIndex turns
+    // -1 as a node is linked, so that it ends cleared.
+    std::vector<int>& genes = individual.mutableGenes();
+    for (int i = 0; i < size; ++i) {
+        const int root = ws.members[i];
+        if (ws.localIndex[root] < 0) {
+            continue;
+        }
+        const int rootSide = side[i];
+        ws.localIndex[root] = -1;
+        genes[root] = root;
+        queue.assign(1, root);
+        for (std::size_t head = 0; head < queue.size(); ++head) {
+            const int u = queue[head];
+            for (const int w : network.neighbours(u)) {
+                const int local = ws.localIndex[w];
+                if (local >= 0 && side[local] == rootSide) {
+                    ws.localIndex[w] = -1;
+                    genes[w] = u;
+                    queue.push_back(w);
                 }
             }
         }
-        offsets.push_back(static_cast<int>(entries.size()));
-    }
-    releaseCommunity(ws);
-    const Network inside(std::move(offsets), std::move(entries), std::move(weights));
-    const int parts = resolutionPartition(inside, 1.0, 1, random, ws.localLabels, ws.leiden);
-    if (parts < 2) {
-        return false;
-    }
-    encodePartition(inside, ws.localLabels, ws.localGenes, ws.encoding);
-    std::vector<int>& genes = individual.mutableGenes();
-    for (int i = 0; i < size; ++i) {
-        genes[ws.members[i]] = ws.members[ws.localGenes[i]];
     }
     return true;
 }

@@ -5,8 +5,6 @@
 
 #include "model/individual.h"
 #include "model/network.h"
-#include "search/guided_operators.h"
-#include "search/leiden.h"
 #include "search/random.h"
 
 namespace commpare {
@@ -20,8 +18,6 @@ struct ScaleWorkspace {
     std::vector<int> neighbourLabels;
     std::vector<int> localLabels;
     std::vector<int> localGenes;
-    LeidenWorkspace leiden;
-    GuidedWorkspace encoding;
 };
 
 // The operators below take a network that lists every link both ways (as
@@ -38,10 +34,13 @@ struct ScaleWorkspace {
 bool mergeCommunity(Individual& individual, std::span<const int> labels, const Network& network,
                     RandomSource& random, ScaleWorkspace& workspace);
 
-// Split: A's induced subgraph, taken as a network of its own, is partitioned
-// at resolution 1 by the multi-resolution optimiser (one iteration, drawing
-// from `random`), and each part gets a breadth-first tree of its own. Nothing
-// changes when A stays whole. Returns whether it split.
+// Split: A is cut in two. Two sides grow breadth first inside A, one from p
+// and one from the member of A that a breadth-first walk from p reaches
+// last; then three passes of label propagation between the sides, in that
+// walk's order, move a member to the other side when that raises the
+// modularity of the cut within A taken as a network of its own. Each side's
+// connected parts get breadth-first trees of their own. Nothing changes when
+// a side ends empty. Returns whether it split.
 bool splitCommunity(Individual& individual, std::span<const int> labels, const Network& network,
                     RandomSource& random, ScaleWorkspace& workspace);
 

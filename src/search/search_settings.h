@@ -3,16 +3,30 @@
 #include <cstdint>
 #include <optional>
 
+#include "measures/nmi.h"
 #include "objectives/objective_id.h"
-#include "search/run_options.h"
-#include "search/run_parameters.h"
 
 namespace commpare {
 
+// How candidates are made: the published operators, or the opt-in guided ones.
+enum class SearchKind { Design, Guided };
+
+const char* searchName(SearchKind kind);
+
+// How the final solutions are picked from the rescaled archive.
+enum class SelectionType {
+    Archive = 0,        // nothing is selected; the results file lists the archive
+    MaxModularity = 1,  // the members of highest Q
+    MaxDistance = 2,    // the members farthest from the reference points; full report
+};
+
+// The named value of a selection type, or nothing for a value outside the
+// list (a selection type outside 0..2 selects nothing).
+std::optional<SelectionType> selectionTypeOf(int value);
+
 // Everything the search reads besides its data: sizes, rates, the two
 // objective ids, what to select and measure at the end, which operators,
-// threads and seed. The command line maps its arguments onto it; the Python
-// binding fills it directly.
+// threads and seed. The request layer resolves it from what was asked.
 struct SearchSettings {
     // Capacity of the archive; a negative size is no limit.
     int archiveSize = 0;

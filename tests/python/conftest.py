@@ -1,14 +1,17 @@
-"""Shared helpers for the tests of the scripts, the package and the workflow."""
+"""Shared helpers for the tests of the package, its tools, the benchmark scripts and the
+workflow."""
 
 import importlib.util
 import os
 import pathlib
 import signal
+import sys
 
 import pytest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-SCRIPTS = ROOT / "scripts"
+sys.path.insert(0, str(ROOT / "python"))
+BENCH = ROOT / "bench"
 WORKFLOW = ROOT / "workflow"
 
 # Python keeps SIGINT ignored when it starts with SIGINT ignored (under nohup,
@@ -35,7 +38,8 @@ def commpare_binary():
 
 
 def load_script(name):
-    spec = importlib.util.spec_from_file_location(name, SCRIPTS / f"{name}.py")
+    """A script of bench/ as a module."""
+    spec = importlib.util.spec_from_file_location(name, BENCH / f"{name}.py")
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
     return module

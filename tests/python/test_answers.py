@@ -20,7 +20,7 @@ except ImportError as error:  # the compiled module is not built
 
 nx = pytest.importorskip("networkx")
 
-from commpare.benchmark import GN_DEGREE, gn_graph  # noqa: E402
+from commpare.tools.benchmark import GN_DEGREE, gn_graph  # noqa: E402
 
 
 @pytest.mark.parametrize("seed", [1, 2, 3])

@@ -2,9 +2,9 @@
 
 import pytest
 
-from conftest import edge_set, load_script, read_two_columns, read_valid_network
+from conftest import edge_set, read_two_columns, read_valid_network
 
-benchmark = load_script("benchmark_graphs")
+from commpare.tools import benchmark  # noqa: E402
 
 # Parameters this networkx turns into a graph within a second (seed 10 works first time).
 LFR = ["lfr", "--n", 250, "--tau1", 3, "--tau2", 1.5, "--mu", 0.1, "--average-degree", 5,

@@ -332,8 +332,9 @@ def test_ctrl_c_raises_keyboard_interrupt_within_a_generation():
     start = time.monotonic()
     try:
         with pytest.raises(KeyboardInterrupt):
+            # converge=0: the run must not stop on its own before the signal comes.
             commpare.run(karate(), seed=1, archive_size=30, population=20, generations=10**7,
-                         selection="archive", progress=progress)
+                         selection="archive", progress=progress, converge=0)
     finally:
         timer.cancel()
     assert time.monotonic() - start < 30

@@ -2,9 +2,9 @@
 
 import pytest
 
-from conftest import edge_set, load_script, read_two_columns, read_valid_network
+from conftest import edge_set, read_two_columns, read_valid_network
 
-convert = load_script("convert_network")
+from commpare.tools import convert  # noqa: E402
 
 GML_CLUBS = """graph [
   node [ id 10 label "ann" club "red" ]

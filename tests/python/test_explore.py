@@ -20,7 +20,8 @@ import pytest
 from conftest import ROOT, commpare_binary
 
 sys.path.insert(0, str(ROOT / "python"))
-from commpare import explore  # noqa: E402
+from commpare import pages  # noqa: E402
+from commpare.tools import explore  # noqa: E402
 
 KARATE = ROOT / "examples" / "karate"
 DOCS = pathlib.Path(os.environ.get("COMMPARE_SCREENSHOTS")
@@ -78,9 +79,10 @@ def sweep_folder(tmp_path_factory):
     binary = commpare_binary()
     results = tmp_path_factory.mktemp("sweep") / "results"
     gn = results / "networks" / "gn-zout4"
-    subprocess.run([sys.executable, str(ROOT / "scripts" / "benchmark_graphs.py"), "gn",
+    subprocess.run([sys.executable, "-m", "commpare", "benchmark", "gn",
                     "--zout", "4", "--seed", "1", "--out", str(gn)], check=True,
-                   capture_output=True, timeout=300)
+                   capture_output=True, timeout=300,
+                   env=dict(os.environ, PYTHONPATH=str(ROOT / "python")))
     networks = {"karate": (KARATE / "karate.txt", KARATE / "community.txt", 0),
                 "gn-zout4": (gn / "network.txt", None, 4)}
     pairs = [(1, 8), (8, 9), (16, 17)]
@@ -184,14 +186,14 @@ def test_dominated_and_duplicate_members_from_raw_values(raws, memberships, domi
     archive = [{"raw": raw} for raw in raws]
     for entry, membership in zip(archive, memberships or []):
         entry["membership"] = membership
-    assert explore.dominance(archive) == (dominated, duplicate_of)
+    assert pages.dominance(archive) == (dominated, duplicate_of)
 
 
 def test_link_matrix_counts_each_link_once_between_the_largest_communities():
     membership = [0, 0, 0, 1, 1, 2]
     edges = [(0, 1), (1, 2), (2, 3), (3, 4), (4, 5), (0, 5)]
-    assert explore.link_matrix(membership, edges, top=2) == ([0, 1], [[2, 1], [1, 1]])
-    assert explore.link_matrix(membership, edges) == ([0, 1, 2], [[2, 1, 1], [1, 1, 1],
+    assert pages.link_matrix(membership, edges, top=2) == ([0, 1], [[2, 1], [1, 1]])
+    assert pages.link_matrix(membership, edges) == ([0, 1, 2], [[2, 1, 1], [1, 1, 1],
                                                                   [1, 1, 0]])
 
 

@@ -9,10 +9,7 @@ import sys
 
 import pytest
 
-from conftest import SCRIPTS
-
-ROOT = SCRIPTS.parent
-sys.path.insert(0, str(ROOT / "python"))
+from conftest import ROOT
 
 from commpare import atomic, binary  # noqa: E402
 
@@ -34,12 +31,15 @@ def test_help_lists_every_subcommand_and_unknown_ones_are_refused():
     assert "unknown subcommand 'frobnicate'" in wrong.stderr
 
 
-def test_subcommand_and_old_script_write_the_same_files(tmp_path):
+def test_subcommand_and_tool_function_write_the_same_files(tmp_path):
     source = tmp_path / "net.txt"
     source.write_text("# one-way edges, string ids\nb a\nc b\nd c\na c\n")
     package = package_command("convert", source, "--out", tmp_path / "package")
-    script = subprocess.run([str(SCRIPTS / "convert_network.py"), str(source), "--out",
-                             str(tmp_path / "script")], capture_output=True, text=True)
+    # What the commpare-convert entry point of an installed package calls.
+    script = subprocess.run([sys.executable, "-c", "import sys; from commpare.tools.convert "
+                             "import main; sys.exit(main())", str(source), "--out",
+                             str(tmp_path / "script")], capture_output=True, text=True,
+                            env=dict(os.environ, PYTHONPATH=str(ROOT / "python")))
     assert package.returncode == script.returncode == 0
     for name in ("net.txt", "nodes.tsv"):
         assert (tmp_path / "package" / name).read_bytes() == \

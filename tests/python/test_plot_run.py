@@ -4,9 +4,8 @@ import json
 
 import pytest
 
-from conftest import load_script
 
-plot = load_script("plot_run")
+from commpare.tools import plot  # noqa: E402
 
 #   1     4
 #   |\   /|      two triangles joined by the edge 3 - 6

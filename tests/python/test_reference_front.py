@@ -8,9 +8,9 @@ import re
 
 import pytest
 
-from conftest import edge_set, load_script, read_valid_network
+from conftest import edge_set, read_valid_network
 
-reference_front = load_script("reference_front")
+from commpare.tools import reference_front  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 KARATE = ROOT / "examples" / "karate" / "karate.txt"

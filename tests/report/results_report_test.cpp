@@ -41,7 +41,7 @@ class ResultsReport : public testing::Test {
                    testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder_);
         archive_ = {member({1, 0, 1, 2, 3, 4}, 0.0, 1.0), member({1, 0, 1, 4, 3, 4}, 0.5, 0.25)};
-        RunParameters& p = result_.parameters;
+        RunRequest& p = run_.request;
         p.exitType = 7;
         p.populationSize = 20;
         p.generationCount = 5;
@@ -58,8 +58,8 @@ class ResultsReport : public testing::Test {
     // The figures of the archive under the given selection and measure, with
     // no reference points: every member lies 10000 from them, so all tie.
     std::string write(int selectionType, int measureType, const Partition& truth = {}) {
-        result_.parameters.selectionType = selectionType;
-        result_.parameters.measureType = measureType;
+        run_.request.selectionType = selectionType;
+        run_.request.measureType = measureType;
         std::vector<std::pair<double, double>> raw;
         for (const Individual& x : archive_) {
             raw.emplace_back(x.firstObjectiveValue(), x.secondObjectiveValue());
@@ -72,7 +72,7 @@ class ResultsReport : public testing::Test {
         computeFinalFigures(result_, archive, raw, twoTriangles(), {}, truth, settings,
                             selectionMessages.file());
         const std::string name = (folder_ / "net.txt_16_17_result.txt").string();
-        EXPECT_TRUE(writeReport(name, result_, console_.file()));
+        EXPECT_TRUE(writeReport(name, run_, console_.file()));
         std::ifstream in(name);
         std::stringstream text;
         text << in.rdbuf();
@@ -81,7 +81,8 @@ class ResultsReport : public testing::Test {
 
     fs::path folder_;
     std::vector<Individual> archive_;
-    RunResult result_;
+    CompletedRun run_;
+    RunResult& result_ = run_.result;
     CapturedOutput console_;
 };
 
@@ -137,11 +138,11 @@ TEST_F(ResultsReport, ArchiveListingAndEmptyFileForOtherSelections) {
 }
 
 TEST_F(ResultsReport, UnwritableFileWritesNothingAndKeepsAnEarlierFile) {
-    EXPECT_FALSE(writeReport((folder_ / "missing" / "r.txt").string(), result_, console_.file()));
+    EXPECT_FALSE(writeReport((folder_ / "missing" / "r.txt").string(), run_, console_.file()));
     const fs::path earlier = folder_ / "kept.txt";
     std::ofstream(earlier) << "earlier results\n";
     fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec);
-    const bool written = writeReport(earlier.string(), result_, console_.file());
+    const bool written = writeReport(earlier.string(), run_, console_.file());
     fs::permissions(folder_, fs::perms::owner_all);
     if (::geteuid() != 0) {  // root writes anywhere
         EXPECT_FALSE(written);

@@ -319,7 +319,7 @@ struct RunRecord {
 
 RunRecord record(const RunCase& c, const Network& network, int threads,
                  EvaluationSchedule schedule) {
-    RunParameters parameters;
+    RunRequest parameters;
     parameters.exitType = 1;
     parameters.archiveSize = 12;
     parameters.populationSize = c.population;
@@ -343,8 +343,8 @@ RunRecord record(const RunCase& c, const Network& network, int threads,
     settings.mutationRate = parameters.mutationRate;
     settings.firstObjective = parameters.firstObjective;
     settings.secondObjective = parameters.secondObjective;
-    settings.selection = selectionType(parameters);
-    settings.measure = measureType(parameters);
+    settings.selection = selectionTypeOf(parameters.selectionType);
+    settings.measure = measureTypeOf(parameters.measureType);
     settings.threads = threads;
     settings.seed = 4242;
     settings.search = c.search;
@@ -356,9 +356,9 @@ RunRecord record(const RunCase& c, const Network& network, int threads,
     CapturedOutput console;
     EvolutionRun run(inputs, consoleObserver(console.file(), true), schedule);
     run.createInitialPopulation();
-    RunResult result = run.runGenerations();
-    result.parameters = parameters;
-    result.options.threads = threads;
+    parameters.threads = threads;
+    CompletedRun completed{parameters, run.runGenerations()};
+    RunResult& result = completed.result;
 
     RunRecord out;
     out.threads = result.threads;
@@ -367,9 +367,9 @@ RunRecord record(const RunCase& c, const Network& network, int threads,
         out.genes.push_back(member.genes);
     }
     result.threads = 0;
-    result.options.threads = 0;
+    completed.request.threads = 0;
     result.elapsedTicks = 0;
-    out.json = runJson(result);
+    out.json = runJson(completed);
     out.console = console.text();
     return out;
 }

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "model/decoded_partition.h"
+#include "search/guided_operators.h"
 #include "search/label_propagation.h"
+#include "search/leiden.h"
 
 namespace commpare {
 namespace {

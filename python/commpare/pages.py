@@ -1,0 +1,470 @@
+"""The explorer's pages: one self-contained HTML page to look at a run or a sweep (the
+tool `python3 -m commpare explore` and RunResult.explore write them).
+
+A run's page: its front (raw or rescaled values, reference points, the reported member),
+each member's partition drawn on the network (a layout computed here once, igraph's or
+networkx's force layout with a fixed seed) for networks of up to 3,000 nodes, else a
+community-size histogram and the links between the 20 largest communities; a second member
+compared with the first (NMI and community overlaps). A sweep's page: the mean-Pearson
+heatmap of its runs.csv and pairs.csv, the NMI of the reported members per objective pair
+and network, and each cell's runs, linked to their own pages.
+
+The page holds its data, its script and its style: it opens offline in any
+browser and requests nothing.
+"""
+
+import csv
+import html
+import json
+import math
+import os
+
+from ._loader import load_core
+from .atomic import write_text
+from .binary import find_binary, parse_objective_table
+from .binary import objective_table as binary_objective_table
+from .formats import (FormatError, choose_format, number_nodes, read_graph, read_network_file,
+                      read_reference_points)
+
+LAYOUT_SEED = 7
+DRAWN_NODES = 3000  # networks up to this many nodes are drawn; larger ones are summarised
+MATRIX_COMMUNITIES = 20
+ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "explorer")
+
+
+class ExploreError(FormatError):
+    """A fault in the inputs, reported as one line."""
+
+
+# ---------------------------------------------------------------------------------------------
+# Figures derived from a run document
+
+
+def _finite_pair(values):
+    if not values or len(values) != 2:
+        return None
+    if any(not isinstance(v, (int, float)) or not math.isfinite(v) for v in values):
+        return None
+    return values
+
+
+def _canonical(membership):
+    """A membership renumbered by first appearance: equal for equal partitions."""
+    numbers = {}
+    return [numbers.setdefault(c, len(numbers)) for c in membership]
+
+
+def dominance(archive):
+    """(dominated, duplicate_of) lists for the archive entries, from their raw values (both
+    objectives minimised). A member is dominated when another is no worse in both values and
+    better in one; it duplicates the first earlier member with the same two values and, where
+    both memberships are known, the same partition. Members without two finite values are
+    neither."""
+    values = [_finite_pair(entry.get("raw")) for entry in archive]
+    canonical = [_canonical(entry["membership"]) if entry.get("membership") else None
+                 for entry in archive]
+    dominated = []
+    duplicate_of = []
+    for i, mine in enumerate(values):
+        if mine is None:
+            dominated.append(False)
+            duplicate_of.append(None)
+            continue
+        dominated.append(any(other is not None and other[0] <= mine[0] and other[1] <= mine[1]
+                             and (other[0] < mine[0] or other[1] < mine[1])
+                             for other in values))
+        twin = None
+        for j in range(i):
+            if values[j] == mine and (canonical[i] is None or canonical[j] is None
+                                      or canonical[i] == canonical[j]):
+                twin = j
+                break
+        duplicate_of.append(twin)
+    return dominated, duplicate_of
+
+
+def community_sizes(membership, count=None):
+    sizes = [0] * (max(membership) + 1 if membership else 0)
+    for c in membership:
+        sizes[c] += 1
+    return sorted(sizes, reverse=True)
+
+
+def link_matrix(membership, edges, top=MATRIX_COMMUNITIES):
+    """The `top` largest communities (indexes, largest first; ties by index) and the number of
+    links between each two of them (an undirected link counted once; a link inside a
+    community on the diagonal)."""
+    import numpy as np
+
+    labels = np.asarray(membership, dtype=np.int64)
+    sizes = np.bincount(labels)
+    order = sorted(range(len(sizes)), key=lambda c: (-int(sizes[c]), c))[:top]
+    rank = np.full(len(sizes), -1, dtype=np.int64)
+    rank[order] = np.arange(len(order))
+    if len(edges) == 0:
+        return order, [[0] * len(order) for _ in order]
+    pairs = np.asarray(edges, dtype=np.int64).reshape(-1, 2)
+    a, b = rank[labels[pairs[:, 0]]], rank[labels[pairs[:, 1]]]
+    keep = (a >= 0) & (b >= 0)
+    low, high = np.minimum(a[keep], b[keep]), np.maximum(a[keep], b[keep])
+    counts = np.bincount(low * len(order) + high, minlength=len(order) ** 2)
+    matrix = counts.reshape(len(order), len(order))
+    matrix = matrix + matrix.T - np.diag(np.diag(matrix))
+    return order, matrix.tolist()
+
+
+def force_layout(node_count, edges):
+    """(xs, ys) of a force-directed layout from a fixed seed: igraph's Fruchterman-Reingold
+    (under a second for 3,000 nodes) when igraph is installed, else networkx's spring layout
+    (about forty times slower)."""
+    try:
+        import igraph
+    except ImportError:
+        igraph = None
+    if igraph is not None:
+        import random
+
+        graph = igraph.Graph(n=node_count, edges=list(edges))
+        igraph.set_random_number_generator(random.Random(LAYOUT_SEED))
+        try:
+            coordinates = graph.layout_fruchterman_reingold().coords
+        finally:
+            igraph.set_random_number_generator(random)
+        return [float(x) for x, _ in coordinates], [float(y) for _, y in coordinates]
+    import networkx as nx
+
+    graph = nx.Graph()
+    graph.add_nodes_from(range(node_count))
+    graph.add_edges_from(edges)
+    layout = nx.spring_layout(graph, seed=LAYOUT_SEED)
+    return ([float(layout[v][0]) for v in range(node_count)],
+            [float(layout[v][1]) for v in range(node_count)])
+
+
+_LAYOUTS = {}  # (node count, edges) -> positions: a sweep's runs share their networks' layouts
+
+
+def spring_layout(node_count, edges):
+    """Node positions in [0, 1000] x [0, 1000], one decimal, from a force-directed layout with
+    a fixed seed, so the same network always gets the same picture."""
+    key = (node_count, tuple(edges))
+    if key not in _LAYOUTS:
+        _LAYOUTS[key] = _scaled_layout(node_count, edges)
+    return _LAYOUTS[key]
+
+
+def _scaled_layout(node_count, edges):
+    xs, ys = force_layout(node_count, edges)
+    low_x, high_x, low_y, high_y = min(xs), max(xs), min(ys), max(ys)
+    span = max(high_x - low_x, high_y - low_y) or 1.0
+    # The longer side spans 20 .. 980; the shorter one is centred.
+    shift_x = 20 + 480 * (1 - (high_x - low_x) / span)
+    shift_y = 20 + 480 * (1 - (high_y - low_y) / span)
+    flat = []
+    for x, y in zip(xs, ys):
+        flat.append(round(shift_x + 960 * (x - low_x) / span, 1))
+        flat.append(round(shift_y + 960 * (high_y - y) / span, 1))
+    return flat
+
+
+# ---------------------------------------------------------------------------------------------
+# Inputs
+
+
+def load_json(path):
+    try:
+        with open(path, encoding="utf-8") as stream:
+            document = json.load(stream)
+    except OSError as error:
+        raise ExploreError(f"{path}: cannot read: {error.strerror or error}")
+    except ValueError as error:
+        raise ExploreError(f"{path}: not valid JSON: {error}")
+    if not isinstance(document, dict) or "archive" not in document or "objectives" not in document:
+        raise ExploreError(f"{path}: no 'archive' and 'objectives' entries; is this a commpare "
+                           "results file?")
+    return document
+
+
+def read_network(path):
+    """(edges as 0-based (u, v) pairs with u < v, node labels or None) of a network file: in
+    commpare's format, or of another format numbered as `python3 -m commpare run` numbers it."""
+    file_format = choose_format(path)
+    if file_format == "edgelist":
+        try:
+            pairs = [(u - 1, v - 1) for _, u, v in read_network_file(path)]
+            return sorted({(min(u, v), max(u, v)) for u, v in pairs if u != v}), None
+        except FormatError:
+            pass
+    source = read_graph(path, file_format)
+    numbered = number_nodes(source.labels, source.edges)
+    labels = sorted(numbered.numbers, key=numbered.numbers.get)
+    edges = sorted({(min(u, v) - 1, max(u, v) - 1) for u, neighbours in
+                    numbered.adjacency.items() for v in neighbours if u != v})
+    return edges, [str(label) for label in labels]
+
+
+def beside(json_path, given):
+    """A file the JSON names: as given when absolute, else beside the JSON (where commpare
+    writes its results), else relative to the JSON's folder; None when not found."""
+    if not given:
+        return None
+    if os.path.isabs(given):
+        return given if os.path.isfile(given) else None
+    folder = os.path.dirname(os.path.abspath(json_path))
+    for candidate in (os.path.join(folder, os.path.basename(given)), os.path.join(folder, given)):
+        if os.path.isfile(candidate):
+            return candidate
+    return None
+
+
+def json_labels(document, node_count):
+    """Node labels the JSON carries, when it carries a list of one per node."""
+    network = document.get("network") or {}
+    for value in (network.get("labels"), network.get("nodeLabels"), document.get("nodeLabels"),
+                  document.get("labels")):
+        if isinstance(value, list) and len(value) == node_count:
+            return [str(label) for label in value]
+    return None
+
+
+# ---------------------------------------------------------------------------------------------
+# Pages
+
+
+def _asset(name):
+    with open(os.path.join(ASSETS, name), encoding="utf-8") as stream:
+        return stream.read()
+
+
+def _script_json(value):
+    """JSON safe inside a <script> element."""
+    text = json.dumps(value, separators=(",", ":"), allow_nan=False)
+    return text.replace("<", "\\u003c").replace(">", "\\u003e").replace("&", "\\u0026")
+
+
+def page(kind, title, data):
+    """The whole HTML page: style, data and script inline."""
+    return (
+        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+        "script-src 'unsafe-inline'; style-src 'unsafe-inline'; img-src data:\">\n"
+        f"<title>{html.escape(title)}</title>\n<style>\n{_asset('explorer.css')}</style>\n"
+        f"</head>\n<body data-kind=\"{kind}\">\n<div id=\"app\"></div>\n"
+        f"<script type=\"application/json\" id=\"explorer-data\">{_script_json(data)}</script>\n"
+        f"<script>\n{_asset('explorer.js')}</script>\n</body>\n</html>\n")
+
+
+def _clean(value):
+    """NaN and infinities as null, as commpare writes them."""
+    if isinstance(value, float) and not math.isfinite(value):
+        return None
+    if isinstance(value, dict):
+        return {k: _clean(v) for k, v in value.items()}
+    if isinstance(value, list):
+        return [_clean(v) for v in value]
+    return value
+
+
+def front_data(document, edges=None, labels=None, reference=(), source="", network_file=None):
+    """The data of a front page: the run document itself, every member's derived figures, and
+    the network's layout (small networks) or link matrices (large ones)."""
+    document = _clean(document)
+    archive = document["archive"]
+    node_count = (document.get("network") or {}).get("nodeCount")
+    memberships = [entry.get("membership") for entry in archive]
+    if node_count is None:
+        node_count = next((len(m) for m in memberships if m), 0)
+    for entry in archive:
+        if entry.get("membership") is not None and len(entry["membership"]) != node_count:
+            raise ExploreError(f"member {entry.get('index')} has a membership of "
+                               f"{len(entry['membership'])} nodes; the network has {node_count}")
+    if edges is not None and any(v >= node_count for _, v in edges):
+        raise ExploreError(f"the network names node {max(v for _, v in edges) + 1} but the run's "
+                           f"network has {node_count} nodes")
+
+    given = all("dominated" in entry for entry in archive) and archive
+    if given:
+        dominated = [bool(entry["dominated"]) for entry in archive]
+        duplicate_of = [entry.get("duplicateOf") for entry in archive]
+        flags = "json"
+    else:
+        dominated, duplicate_of = dominance(archive)
+        flags = "computed"
+    derived = []
+    for i, entry in enumerate(archive):
+        membership = entry.get("membership")
+        derived.append({
+            "dominated": dominated[i],
+            "duplicateOf": duplicate_of[i],
+            "sizes": community_sizes(membership) if membership else None,
+        })
+    drawn = edges is not None and node_count <= DRAWN_NODES
+    network = {
+        "file": network_file,
+        "nodeCount": node_count,
+        "edgeCount": len(edges) if edges is not None else None,
+        "labels": labels or json_labels(document, node_count),
+        "drawn": drawn,
+        "layout": spring_layout(node_count, edges) if drawn else None,
+        "edges": [v for edge in edges for v in edge] if drawn else None,
+        "matrices": None,
+    }
+    if edges is not None and not drawn:
+        network["matrices"] = {
+            str(i): dict(zip(("communities", "links"), link_matrix(m, edges)))
+            for i, m in enumerate(memberships) if m}
+    return {
+        "kind": "front",
+        "source": source,
+        "document": document,
+        "derived": derived,
+        "flags": flags,
+        "network": network,
+        "reference": [list(p) for p in reference],
+        "drawnNodes": DRAWN_NODES,
+    }
+
+
+def front_page(document, edges=None, labels=None, reference=(), source="", network_file=None):
+    data = front_data(document, edges, labels, reference, source, network_file)
+    name = os.path.basename((document.get("arguments") or {}).get("networkFile") or source or "run")
+    objectives = document["objectives"]
+    title = (f"{name}: objectives {objectives['first']['id']} and {objectives['second']['id']} "
+             "- commpare explorer")
+    return page("front", title, data)
+
+
+def run_page(json_path, network=None, reference=None):
+    """The front page of a results file, with the network and reference points found beside it
+    unless given."""
+    document = load_json(json_path)
+    arguments = document.get("arguments") or {}
+    network = network or beside(json_path, arguments.get("networkFile"))
+    edges = labels = None
+    if network:
+        edges, labels = read_network(network)
+    reference = reference or beside(json_path, arguments.get("referenceFile"))
+    points = []
+    if reference:
+        try:
+            points = read_reference_points(reference)
+        except FormatError:
+            points = []
+    return front_page(document, edges, labels, points, source=os.path.abspath(json_path),
+                      network_file=os.path.abspath(network) if network else None)
+
+
+def result_page(result):
+    """The front page of a Python RunResult: every member's membership, node labels in the
+    caller's ids, the network the run searched."""
+    document = json.loads(result.to_json())
+    network = result._network
+    edges = network.edges()
+    reference = result._reference
+    if isinstance(reference, (str, os.PathLike)):
+        reference = read_reference_points(os.fspath(reference))
+    return front_page(document, edges, [str(node) for node in network.nodes], reference or (),
+                      source="Python session", network_file=network.name or None)
+
+
+# ---------------------------------------------------------------------------------------------
+# Sweep
+
+
+def _read_csv(path):
+    try:
+        with open(path, newline="", encoding="utf-8") as stream:
+            return list(csv.DictReader(stream))
+    except OSError as error:
+        raise ExploreError(f"{path}: cannot read: {error.strerror or error}")
+
+
+def _number(text):
+    if text in (None, ""):
+        return None
+    try:
+        value = float(text)
+    except ValueError:
+        return text
+    return value if math.isfinite(value) else None
+
+
+def _run_folder(results, row):
+    return os.path.join(results, "runs", row["network"], row["pair"], f"rep{row['repetition']}")
+
+
+def _run_json_path(results, row):
+    return os.path.join(_run_folder(results, row),
+                        f"network.txt_{row['first']}_{row['second']}_result.json")
+
+
+def objective_table(names_seen):
+    """The objective table: from the compiled module or the binary when either is there, else
+    the ids and names the sweep's own results files give."""
+    try:
+        rows = parse_objective_table(load_core().objective_table())
+        return [{"id": row.id, "name": row.name} for row in rows]
+    except ImportError:  # the compiled module is not built
+        pass
+    try:
+        return [{"id": row.id, "name": row.name} for row in binary_objective_table(find_binary())]
+    except OSError:
+        pass
+    return [{"id": i, "name": names_seen[i]} for i in sorted(names_seen)]
+
+
+def sweep_data(results, run_pages=False):
+    results = os.path.abspath(results)
+    runs_csv, pairs_csv = (os.path.join(results, name) for name in ("runs.csv", "pairs.csv"))
+    for path in (runs_csv, pairs_csv):
+        if not os.path.isfile(path):
+            raise ExploreError(f"{path}: not found; is {results} a sweep's results folder "
+                               "(runs.csv and pairs.csv)?")
+    runs = _read_csv(runs_csv)
+    pairs = _read_csv(pairs_csv)
+    for number, row in enumerate(runs, start=2):
+        for column in ("network", "pair", "first", "second", "repetition", "pearson", "nmi"):
+            if column not in row or row[column] is None:
+                raise ExploreError(f"{runs_csv}:{number}: no '{column}' column")
+    names = {}
+    example = None
+    for row in runs:
+        path = _run_json_path(results, row)
+        if not os.path.isfile(path):
+            continue
+        if run_pages:
+            write_text(path[:-len(".json")] + ".html", run_page(path))
+        if example is None or len(names) < 13:
+            document = load_json(path)
+            example = example or document
+            for which in ("first", "second"):
+                objective = document["objectives"][which]
+                names[objective["id"]] = objective["name"]
+    table = []
+    for row in runs:
+        entry = {key: _number(value) if key not in ("network", "pair") else value
+                 for key, value in row.items()}
+        page_path = _run_json_path(results, row)[:-len(".json")] + ".html"
+        entry["page"] = (os.path.relpath(page_path, results).replace(os.sep, "/")
+                         if os.path.isfile(page_path) else None)
+        table.append(entry)
+    summary = [{key: _number(value) if key not in ("network", "pair") else value
+                for key, value in row.items()} for row in pairs]
+    inputs = {"results": results}
+    if example:
+        inputs.update(version=example.get("version"), arguments=example.get("arguments"),
+                      options=example.get("options"))
+    return {
+        "kind": "sweep",
+        "inputs": inputs,
+        "objectives": objective_table(names),
+        "networks": list(dict.fromkeys(row["network"] for row in runs)),
+        "runs": table,
+        "pairs": summary,
+    }
+
+
+def sweep_page(results, run_pages=False):
+    data = sweep_data(results, run_pages)
+    return page("sweep", f"sweep {os.path.basename(data['inputs']['results'])} - commpare "
+                "explorer", data)

@@ -1,0 +1,238 @@
+"""Pictures of a commpare run from its JSON results file.
+
+Writes, by default beside the JSON file (<stem> is its name without .json):
+
+  <stem>_front.png    the archive in rescaled objective values, the reported
+                      solution (selection type 2) marked, other selected
+                      members ringed and, with --reference, the points of a
+                      reference file;
+  <stem>_network.png  the network, nodes coloured by the reported solution's
+                      communities (spring layout with a fixed seed); only
+                      when the JSON has a reported solution and the network
+                      has at most --max-nodes nodes.
+
+The network file is --network, or else the JSON's arguments.networkFile: as
+given when absolute, otherwise looked up beside the JSON (where commpare
+writes its results) and then relative to the JSON's folder.
+"""
+
+import argparse
+import json
+import os
+import sys
+
+from .cli import run_tool
+from ..formats import FormatError, choose_format, number_nodes, read_graph, read_network_file
+from ..formats import read_reference_points as read_reference
+
+LAYOUT_SEED = 7
+
+
+class PlotError(FormatError):
+    """A fault in the inputs, reported as one line."""
+
+
+def load_run(path):
+    try:
+        with open(path, encoding="utf-8") as stream:
+            run = json.load(stream)
+    except OSError as error:
+        raise PlotError(f"{path}: cannot read: {error.strerror or error}")
+    except ValueError as error:
+        raise PlotError(f"{path}: not valid JSON: {error}")
+    for key in ("archive", "objectives"):
+        if key not in run:
+            raise PlotError(f"{path}: no '{key}' entry; is this a commpare results file?")
+    return run
+
+
+def read_network(path):
+    """The adjacency entries of a network file as (node, neighbour) pairs, 1-based. A file
+    that is not in commpare's format (the input of `python3 -m commpare run`) is read as
+    that command reads it, its nodes numbered the same way."""
+    file_format = choose_format(path)
+    if file_format == "edgelist":
+        try:
+            return [(u, v) for _, u, v in read_network_file(path)]
+        except FormatError:
+            pass
+    source = read_graph(path, file_format)
+    numbered = number_nodes(source.labels, source.edges)
+    return [(u, v) for u, neighbours in numbered.adjacency.items() for v in neighbours]
+
+
+def shown(value):
+    """A figure for a title or legend; commpare writes null for a value that is not a number."""
+    return "n/a" if value is None else f"{value:.3f}"
+
+
+def objective_label(run, which):
+    objective = run["objectives"][which]
+    return f"objective {objective['id']} ({objective['name']}), rescaled"
+
+
+def front_figure(run, reference, title):
+    import matplotlib.pyplot as plt
+
+    archive = run["archive"]
+    points = {
+        entry["index"]: entry["rescaled"]
+        for entry in archive
+        if entry.get("rescaled") and None not in entry["rescaled"]
+    }
+    figure, axes = plt.subplots(figsize=(6, 5), dpi=110)
+    if reference:
+        axes.scatter([p[0] for p in reference], [p[1] for p in reference], marker="x",
+                     color="0.45", label=f"reference points ({len(reference)})", zorder=2)
+    axes.scatter([p[0] for p in points.values()], [p[1] for p in points.values()], s=22,
+                 color="tab:blue", label=f"archive ({len(archive)})", zorder=3)
+    reported = run.get("reported")
+    reported_index = reported["index"] if reported else None
+    selected = [i for i in (run.get("selection") or {}).get("indices", [])
+                if i in points and i != reported_index]
+    if selected:
+        axes.scatter([points[i][0] for i in selected], [points[i][1] for i in selected], s=90,
+                     facecolors="none", edgecolors="tab:orange", linewidths=1.5,
+                     label="selected", zorder=4)
+    if reported_index in points:
+        text = f"reported (index {reported_index}, Q {shown(reported['Q'])}"
+        if reported.get("NMI") is not None:
+            text += f", NMI {shown(reported['NMI'])}"
+        axes.scatter([points[reported_index][0]], [points[reported_index][1]], s=200,
+                     marker="*", color="tab:red", edgecolors="black", linewidths=0.6,
+                     label=text + ")", zorder=5)
+    axes.set_xlabel(objective_label(run, "first"))
+    axes.set_ylabel(objective_label(run, "second"))
+    axes.set_title(title)
+    axes.grid(True, color="0.9")
+    axes.legend(fontsize="small", loc="best")
+    figure.tight_layout()
+    return figure
+
+
+def network_figure(run, pairs, title):
+    import matplotlib.pyplot as plt
+    import networkx as nx
+
+    membership = run["reported"]["membership"]
+    graph = nx.Graph()
+    graph.add_nodes_from(range(1, len(membership) + 1))
+    outside = [(u, v) for u, v in pairs if not (1 <= u <= len(membership)
+                                                and 1 <= v <= len(membership))]
+    if outside:
+        raise PlotError(f"the network names node {max(max(outside))} but the reported "
+                        f"membership covers {len(membership)} nodes")
+    graph.add_edges_from((u, v) for u, v in pairs if u != v)
+    layout = nx.spring_layout(graph, seed=LAYOUT_SEED)
+    communities = sorted(set(membership))
+    palette = plt.get_cmap("tab20" if len(communities) > 10 else "tab10")
+    colour_of = {c: palette(i % palette.N) for i, c in enumerate(communities)}
+    small = graph.number_of_nodes() <= 60
+    figure, axes = plt.subplots(figsize=(6, 6), dpi=110)
+    nx.draw_networkx_edges(graph, layout, ax=axes, edge_color="0.7",
+                           width=0.8 if small else 0.4)
+    nx.draw_networkx_nodes(graph, layout, ax=axes, node_size=140 if small else 25,
+                           node_color=[colour_of[membership[v - 1]] for v in graph.nodes],
+                           edgecolors="black", linewidths=0.4)
+    if small:
+        nx.draw_networkx_labels(graph, layout, ax=axes, font_size=6)
+    axes.set_title(title)
+    axes.set_axis_off()
+    figure.tight_layout()
+    return figure
+
+
+def network_path(args, run):
+    if args.network:
+        return args.network
+    given = (run.get("arguments") or {}).get("networkFile")
+    if not given:
+        return None
+    if os.path.isabs(given):
+        return given
+    folder = os.path.dirname(os.path.abspath(args.json))
+    for candidate in (os.path.join(folder, os.path.basename(given)), os.path.join(folder, given)):
+        if os.path.isfile(candidate):
+            return candidate
+    return None
+
+
+def save(figure, path):
+    import matplotlib.pyplot as plt
+
+    try:
+        figure.savefig(path)
+    except OSError as error:
+        raise PlotError(f"{path}: cannot write: {error.strerror or error}")
+    finally:
+        plt.close(figure)
+    print(f"wrote {path}")
+
+
+def plot(args):
+    try:
+        draw(args)
+    except (KeyError, TypeError, IndexError) as error:
+        raise PlotError(f"{args.json}: unexpected content ({type(error).__name__}: {error})")
+
+
+def draw(args):
+    import matplotlib
+
+    matplotlib.use("Agg")
+    run = load_run(args.json)
+    reference = read_reference(args.reference) if args.reference else []
+    folder = args.out or os.path.dirname(os.path.abspath(args.json))
+    stem = os.path.basename(args.json)
+    stem = stem[:-5] if stem.endswith(".json") else stem
+    network_name = os.path.basename((run.get("arguments") or {}).get("networkFile") or stem)
+    os.makedirs(folder, exist_ok=True)
+
+    save(front_figure(run, reference, f"{network_name}: archive front"),
+         os.path.join(folder, f"{stem}_front.png"))
+
+    reported = run.get("reported")
+    if not reported or not reported.get("membership"):
+        print("no reported solution in the JSON (selection type 2 reports one); "
+              "network drawing skipped", file=sys.stderr)
+        return
+    node_count = len(reported["membership"])
+    if node_count > args.max_nodes:
+        print(f"{node_count} nodes, more than --max-nodes {args.max_nodes}; "
+              "network drawing skipped", file=sys.stderr)
+        return
+    path = network_path(args, run)
+    if path is None:
+        print("network file not found beside the JSON (give --network); "
+              "network drawing skipped", file=sys.stderr)
+        return
+    title = f"{network_name}: {reported['CommNum']} communities, Q {shown(reported['Q'])}"
+    if reported.get("NMI") is not None:
+        title += f", NMI {shown(reported['NMI'])}"
+    save(network_figure(run, read_network(path), title),
+         os.path.join(folder, f"{stem}_network.png"))
+
+
+def parse_arguments(argv, prog="plot_run.py"):
+    parser = argparse.ArgumentParser(
+        prog=prog,
+        description="Draw a commpare run from its JSON results file: the archive front "
+        "(<stem>_front.png) and, for networks up to --max-nodes nodes, the network coloured "
+        "by the reported communities (<stem>_network.png).",
+    )
+    parser.add_argument("json", help="the run's <network>_<first>_<second>_result.json")
+    parser.add_argument("--reference", metavar="FILE",
+                        help="reference file whose points are drawn with the front")
+    parser.add_argument("--network", metavar="FILE",
+                        help="network file (default: the JSON's networkFile, looked up "
+                        "beside the JSON)")
+    parser.add_argument("--out", metavar="DIR",
+                        help="directory for the PNG files (default: the JSON's folder)")
+    parser.add_argument("--max-nodes", type=int, default=500, metavar="N",
+                        help="largest network that is drawn (default: %(default)s)")
+    return parser.parse_args(argv)
+
+
+def main(argv=None, prog="plot_run.py"):
+    return run_tool(prog, plot, parse_arguments(argv, prog))
+

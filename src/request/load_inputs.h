@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "model/network.h"
+#include "model/reference_file.h"
+#include "request/diagnostics.h"
+#include "request/run_request.h"
+#include "search/evolution_run.h"
+
+namespace commpare {
+
+// Loads what a run from files starts from, with `settings` from resolve():
+// reads the network file, checks its weights against the objectives, hands
+// the network to `networkRead` (the command line lists it), reads the
+// reference file and for measure type 0 the ground-truth file. Adds the
+// readers' warnings and checkInputs' to `diagnostics`.
+// Throws InputError for a bad file, RunFailure when the reference file cannot
+// be opened for reading and update.
+RunInputs loadRunInputs(const RunRequest& request, const SearchSettings& settings,
+                        const std::function<void(const Network&)>& networkRead,
+                        Diagnostics& diagnostics);
+
+// The reference points of a request: the reference file's records when one
+// is named (opened for reading and update, as the tool always has: a file
+// that exists but cannot be written is refused like a missing one), then the
+// points given in memory. Throws RunFailure when the file cannot be opened.
+std::vector<ReferencePoint> readReferencePoints(const RunRequest& request);
+
+}  // namespace commpare

@@ -1,0 +1,36 @@
+#include "request/option_values.h"
+
+#include <string>
+
+#include "model/input_error.h"
+#include "model/text_fields.h"
+#include "search/thread_count.h"
+
+namespace commpare {
+
+int parseThreadCount(std::string_view text, std::string_view what) {
+    bool negative = false;
+    const std::size_t start = skipSpaceAndSign(text, negative);
+    const DigitRun digits = scanDigits(text.substr(start), 0xFFFFFFFFull);
+    const bool whole = digits.length > 0 && start + digits.length == text.size();
+    if (!whole || digits.saturated || digits.value < 1 ||
+        digits.value > static_cast<unsigned>(kMaxThreads) ||
+        text.find_first_of(" \t+-") != std::string_view::npos) {
+        throw InputError(std::string(what) + ": expected a whole number of threads from 1 to " +
+                         std::to_string(kMaxThreads) + ", got '" + excerpt(text) + "'");
+    }
+    return static_cast<int>(digits.value);
+}
+
+SearchKind parseSearchKind(std::string_view text, std::string_view what) {
+    if (text == "design") {
+        return SearchKind::Design;
+    }
+    if (text == "guided") {
+        return SearchKind::Guided;
+    }
+    throw InputError(std::string(what) + ": expected design or guided, got '" + excerpt(text) +
+                     "'");
+}
+
+}  // namespace commpare

@@ -1,0 +1,142 @@
+#include "search/coarsening.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <utility>
+
+namespace commpare {
+
+namespace {
+
+struct Pair {
+    int c;
+    int d;
+    double weight;  // of the entries between c and d, one way
+};
+
+// The links between distinct communities as pairs c < d, their weights
+// summed over the entries from c to d, sorted by (c, d).
+std::vector<Pair> communityPairs(const Network& network, std::span<const int> labels) {
+    std::vector<Pair> pairs;
+    for (int v = 0; v < network.nodeCount(); ++v) {
+        const std::span<const int> neighbours = network.neighbours(v);
+        for (std::size_t j = 0; j < neighbours.size(); ++j) {
+            const int c = labels[v];
+            const int d = labels[neighbours[j]];
+            if (c < d) {
+                pairs.push_back({c, d, network.weighted() ? network.weights(v)[j] : 1.0});
+            }
+        }
+    }
+    return pairs;
+}
+
+// Sorts by (c, d) and sums the weights of equal pairs.
+void combine(std::vector<Pair>& pairs) {
+    std::sort(pairs.begin(), pairs.end(),
+              [](const Pair& a, const Pair& b) { return a.c < b.c || (a.c == b.c && a.d < b.d); });
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        if (kept > 0 && pairs[kept - 1].c == pairs[i].c && pairs[kept - 1].d == pairs[i].d) {
+            pairs[kept - 1].weight += pairs[i].weight;
+        } else {
+            pairs[kept++] = pairs[i];
+        }
+    }
+    pairs.resize(kept);
+}
+
+}  // namespace
+
+void coarsenPartition(const Network& network, std::span<const int> labels, double ratio,
+                      int steps, std::vector<std::vector<int>>& coarser) {
+    const int n = network.nodeCount();
+    assert(static_cast<int>(labels.size()) == n && ratio > 1.0);
+    int count = 0;
+    for (const int label : labels) {
+        count = std::max(count, label + 1);
+    }
+    std::vector<double> strength(static_cast<std::size_t>(count), 0.0);
+    for (int v = 0; v < n; ++v) {
+        strength[labels[v]] += network.weighted() ? network.strength(v) : network.degree(v);
+    }
+    std::vector<Pair> pairs = communityPairs(network, labels);
+    combine(pairs);
+    // current[c0]: the community that original community c0 is part of now.
+    std::vector<int> current(static_cast<std::size_t>(count));
+    for (int c = 0; c < count; ++c) {
+        current[c] = c;
+    }
+    std::vector<int> partner;
+    std::vector<int> renumber;
+    std::vector<double> nextStrength;
+    std::vector<Pair> order;
+    int target = static_cast<int>(std::ceil(count / ratio));
+    while (steps > 0 && !pairs.empty()) {
+        order = pairs;
+        std::sort(order.begin(), order.end(), [&](const Pair& a, const Pair& b) {
+            const double x = a.weight / (strength[a.c] * strength[a.d]);
+            const double y = b.weight / (strength[b.c] * strength[b.d]);
+            return x > y || (x == y && (a.c < b.c || (a.c == b.c && a.d < b.d)));
+        });
+        // Each community joins at most one other this round: d into c.
+        partner.assign(static_cast<std::size_t>(count), -1);
+        int merges = 0;
+        for (const Pair& pair : order) {
+            if (count - merges <= target) {
+                break;
+            }
+            if (partner[pair.c] < 0 && partner[pair.d] < 0) {
+                partner[pair.c] = pair.c;
+                partner[pair.d] = pair.c;
+                ++merges;
+            }
+        }
+        // New ids in order of the old ones' first appearance.
+        renumber.assign(static_cast<std::size_t>(count), -1);
+        int next = 0;
+        for (int c = 0; c < count; ++c) {
+            const int into = partner[c] < 0 ? c : partner[c];
+            if (renumber[into] < 0) {
+                renumber[into] = next++;
+            }
+            renumber[c] = renumber[into];
+        }
+        nextStrength.assign(static_cast<std::size_t>(next), 0.0);
+        for (int c = 0; c < count; ++c) {
+            nextStrength[renumber[c]] += strength[c];
+        }
+        strength.swap(nextStrength);
+        std::size_t kept = 0;
+        for (const Pair& pair : pairs) {
+            const int c = renumber[pair.c];
+            const int d = renumber[pair.d];
+            if (c != d) {
+                pairs[kept++] = {std::min(c, d), std::max(c, d), pair.weight};
+            }
+        }
+        pairs.resize(kept);
+        combine(pairs);
+        for (int& c : current) {
+            c = renumber[c];
+        }
+        count = next;
+        if (count <= target) {
+            std::vector<int>& coarse = coarser.emplace_back(static_cast<std::size_t>(n));
+            std::vector<int> first(static_cast<std::size_t>(count), -1);
+            int numbered = 0;
+            for (int v = 0; v < n; ++v) {
+                int& label = first[current[labels[v]]];
+                if (label < 0) {
+                    label = numbered++;
+                }
+                coarse[v] = label;
+            }
+            --steps;
+            target = static_cast<int>(std::ceil(count / ratio));
+        }
+    }
+}
+
+}  // namespace commpare

@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/network_reader.h"
+#include "request/run_checks.h"
+
+namespace commpare {
+namespace {
+
+// A request that makes a valid search: Python's shape (no argument text).
+RunRequest validRequest() {
+    RunRequest r;
+    r.inMemory = true;
+    r.archiveSize = 10;
+    r.populationSize = 10;
+    r.generationCount = 2;
+    r.crossoverRate = 0.8;
+    r.mutationRate = 0.2;
+    r.firstObjective = 16;
+    r.secondObjective = 17;
+    r.seed = 5;
+    r.threads = 2;
+    return r;
+}
+
+struct ErrorCase {
+    const char* name;
+    void (*change)(RunRequest&);
+    const char* error;  // nullptr: none
+    bool usage;
+};
+
+TEST(Resolve, EachFaultOfTheRequestIsOneErrorWithItsMessage) {
+    const ErrorCase cases[] = {
+        {"valid", [](RunRequest&) {}, nullptr, false},
+        {"objective outside the table", [](RunRequest& r) { r.firstObjective = 12; },
+         "objective 12 names no objective; the ids are 1 to 11, 16 and 17 "
+         "(commpare.objectives())",
+         false},
+        {"equal objectives", [](RunRequest& r) { r.secondObjective = 16; },
+         "both objectives are 16: the two values of every candidate are equal", false},
+        {"no generations", [](RunRequest& r) { r.generationCount = 0; },
+         "generations 0 lies outside 1 to 2147483647", false},
+        {"no population", [](RunRequest& r) { r.populationSize = -3; },
+         "population -3 lies outside 1 to 2147483647", false},
+        {"crossover above 1", [](RunRequest& r) { r.crossoverRate = 1.8; },
+         "crossover 1.8 lies outside 0 to 1; a rate is a probability from 0 to 1", false},
+        {"mutation below 0", [](RunRequest& r) { r.mutationRate = -0.25; },
+         "mutation -0.25 lies outside 0 to 1", false},
+        {"search kind", [](RunRequest& r) { r.search = "fast"; },
+         "search: expected design or guided, got 'fast'", true},
+        {"archive that holds nothing", [](RunRequest& r) { r.archiveSize = 0; },
+         "archive size 0 keeps no candidate", false},
+        {"no threads", [](RunRequest& r) { r.threads = 0; },
+         "threads: expected a whole number of threads from 1 to 1024, got '0'", true},
+        {"threads from the environment",
+         [](RunRequest& r) {
+             r.threads.reset();
+             r.environment.threads = "2x";
+         },
+         "COMMPARE_THREADS: expected a whole number of threads from 1 to 1024, got '2x'", true},
+        {"negative seed", [](RunRequest& r) { r.seed = -1; },
+         "seed: expected a decimal number from 0 to 4294967295, got '-1'", false},
+        {"seed beyond 32 bits", [](RunRequest& r) { r.seed = 4294967296; },
+         "seed: expected a decimal number from 0 to 4294967295, got '4294967296'", false},
+        {"seed from the environment",
+         [](RunRequest& r) {
+             r.seed.reset();
+             r.environment.seed = "x";
+         },
+         "COMMPARE_SEED: expected a decimal number from 0 to 4294967295, got 'x'", false},
+    };
+    for (const ErrorCase& c : cases) {
+        RunRequest request = validRequest();
+        c.change(request);
+        const Resolution resolution = resolve(request);
+        const Diagnostic* error = firstError(resolution.diagnostics);
+        if (c.error == nullptr) {
+            EXPECT_EQ(error, nullptr) << c.name;
+            EXPECT_TRUE(resolution.diagnostics.empty()) << c.name;
+            continue;
+        }
+        ASSERT_NE(error, nullptr) << c.name;
+        EXPECT_TRUE(error->text.starts_with(c.error)) << c.name << ": " << error->text;
+        EXPECT_EQ(error->usage, c.usage) << c.name;
+    }
+}
+
+TEST(Resolve, TheRequestOutranksTheEnvironmentWhichIsRecordedOnlyWhenUsed) {
+    RunRequest request = validRequest();
+    request.environment.seed = "7";
+    request.environment.threads = "3";
+    Resolution resolution = resolve(request);
+    EXPECT_EQ(resolution.settings.seed, 5u);
+    EXPECT_EQ(resolution.settings.threads, 2);
+    EXPECT_TRUE(environmentUsed(request).empty());
+
+    request.seed.reset();
+    request.threads.reset();
+    request.search = "guided";
+    resolution = resolve(request);
+    EXPECT_EQ(resolution.settings.seed, 7u);
+    EXPECT_EQ(resolution.settings.threads, 3);
+    EXPECT_EQ(resolution.settings.search, SearchKind::Guided);
+    EXPECT_EQ(environmentUsed(request), (std::map<std::string, std::string>{
+                                            {"COMMPARE_SEED", "7"}, {"COMMPARE_THREADS", "3"}}));
+}
+
+TEST(Resolve, ArgumentWarningsComeBeforeTheErrorsAndOnlyForArgumentText) {
+    RunRequest request = validRequest();
+    request.inMemory = false;  // the command line's request: its checks read the text
+    request.populationSize = 0;
+    request.archiveSize = 0;
+    EXPECT_EQ(resolve(request).diagnostics.size(), 0u);  // a population of 0 cannot loop
+
+    const std::vector<std::string> text = {"commpare", "1",     "0", "0", "2", "0.8", "0.2",
+                                           "n.txt",    "r.txt", "1", "1", "1", "16",  "16"};
+    request.argumentText = text;
+    request.secondObjective = 16;
+    request.archiveSize = 10;
+    request.populationSize = 1;
+    request.crossoverRate = 1.0;
+    const Diagnostics diagnostics = resolve(request).diagnostics;
+    ASSERT_GE(diagnostics.size(), 2u);
+    EXPECT_EQ(diagnostics.front().severity, Severity::Warning);
+    EXPECT_TRUE(diagnostics.back().text.starts_with("a population of 1 cannot cross over"))
+        << diagnostics.back().text;
+    EXPECT_EQ(diagnostics.back().severity, Severity::Error);
+    for (std::size_t i = 0; i + 1 < diagnostics.size(); ++i) {
+        EXPECT_EQ(diagnostics[i].severity, Severity::Warning) << diagnostics[i].text;
+    }
+}
+
+TEST(WeightCheck, LocatesTheEntryInTheFileOrNamesItForTheCaller) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("commpare_weights_" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(file) << "1\t2\t1\n1\t3\t2.5\n2\t1\t1\n3\t1\t2.5\n";
+    const Network network = readNetwork(file.string(), WeightColumn::Read);
+    std::filesystem::remove(file);
+    RunRequest request = validRequest();
+    request.networkFile = file.string();
+    const ObjectiveId withNine[] = {16, 9};
+    const ObjectiveId withoutNine[] = {16, 17};
+
+    EXPECT_FALSE(weightCheck(withoutNine, network, request));
+    auto inMemory = weightCheck(withNine, network, request);
+    ASSERT_TRUE(inMemory);
+    EXPECT_EQ(inMemory->entry, 1);
+    EXPECT_TRUE(inMemory->text.starts_with("weight 2.5 is not a whole number")) << inMemory->text;
+
+    request.inMemory = false;
+    auto located = weightCheck(withNine, network, request);
+    ASSERT_TRUE(located);
+    EXPECT_EQ(located->text, file.string() + ":2: " + inMemory->text);
+}
+
+}  // namespace
+}  // namespace commpare
