@@ -132,8 +132,8 @@ struct PlainNetwork {
     bool accepted = false;
     std::size_t errorLine = 0;
     std::vector<std::vector<int>> rows;
-    std::vector<double> weights;  // read with weights: one per pair line
-    long double total = 0.0L;     // their sum
+    std::vector<double> weights;      // read with weights: one per pair line
+    long double total = 0.0L;         // their sum
     bool totalBeyondDoubles = false;  // refused: the total is no double (errorLine 0)
     bool nearLargestTotal = false;    // accepted or refused, by the rounding of the sum
 };

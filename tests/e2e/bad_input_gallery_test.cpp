@@ -259,7 +259,9 @@ std::vector<RefusedCase> refusedCases() {
         networkRefused("NetworkNeighbourBeyond64Bits", "1\t18446744073709551618\n2\t1\n",
                        ":1: neighbour 18446744073709551618 is outside the nodes 1 .. 2"),
         // A byte-order mark is skipped at the start of the file only.
-        networkRefused("NetworkByteOrderMarkOnSecondLine", "1\t2\n\xef\xbb\xbf" "2\t1\n",
+        networkRefused("NetworkByteOrderMarkOnSecondLine",
+                       "1\t2\n\xef\xbb\xbf"
+                       "2\t1\n",
                        ":2: the node field '\\xef\\xbb\\xbf2' holds no number"),
         {"NetworkIsADevice",
          {{"reference.txt", kHeaderOnly}},
