@@ -18,7 +18,7 @@ _core = load_core()
 
 # Generations in a row without a new point beyond the front after which a guided run
 # stops by default.
-DEFAULT_CONVERGE = 10
+DEFAULT_CONVERGE = 5
 
 
 def objectives():
@@ -203,7 +203,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     each generation. Ctrl-C raises KeyboardInterrupt within one generation.
     converge: stop once this many generations in a row have added no point beyond the
     front (README, "Stopping when the front stops moving"); `generations` stays the cap and
-    `result.stop` says why the run stopped. None (the default) is 10 for the guided search
+    `result.stop` says why the run stopped. None (the default) is 5 for the guided search
     and off for the design search, whose runs then match the binary's; 0 is off.
     weight: the edge attribute that holds the weights, following networkx ("weight" by
     default, 1 where an edge lacks it; see as_network for every input kind); every objective

@@ -49,8 +49,8 @@ void combine(std::vector<Pair>& pairs) {
 
 }  // namespace
 
-void coarsenPartition(const Network& network, std::span<const int> labels, double ratio,
-                      int steps, std::vector<std::vector<int>>& coarser) {
+void coarsenPartition(const Network& network, std::span<const int> labels, double ratio, int steps,
+                      std::vector<std::vector<int>>& coarser) {
     const int n = network.nodeCount();
     assert(static_cast<int>(labels.size()) == n && ratio > 1.0);
     int count = 0;
@@ -72,7 +72,11 @@ void coarsenPartition(const Network& network, std::span<const int> labels, doubl
     std::vector<int> renumber;
     std::vector<double> nextStrength;
     std::vector<Pair> order;
-    int target = static_cast<int>(std::ceil(count / ratio));
+    // Each target is below the count, so that every round joins something.
+    auto targetBelow = [ratio](int c) {
+        return std::min(c - 1, static_cast<int>(std::ceil(c / ratio)));
+    };
+    int target = targetBelow(count);
     while (steps > 0 && !pairs.empty()) {
         order = pairs;
         std::sort(order.begin(), order.end(), [&](const Pair& a, const Pair& b) {
@@ -134,7 +138,7 @@ void coarsenPartition(const Network& network, std::span<const int> labels, doubl
                 coarse[v] = label;
             }
             --steps;
-            target = static_cast<int>(std::ceil(count / ratio));
+            target = targetBelow(count);
         }
     }
 }

@@ -182,11 +182,7 @@ void EvolutionRun::createInitialPopulation() {
         };
         build(built);
         if (!coarse.empty()) {
-            const int sweep = guided_->sweepCount(structured);
-            const int made =
-                sweep > 0
-                    ? guided_->coarseGenes(offspring_[guided_->sweepMiddle(sweep)].genes(), coarse)
-                    : 0;
+            const int made = guided_->coarseGenes(offspring_[0].genes(), coarse);
             std::vector<std::size_t> rest;
             for (std::size_t i = 0, k = 0; i < plans.size(); ++i) {
                 if (plans[i].coarsen && static_cast<int>(k++) >= made) {

@@ -20,6 +20,13 @@ bool listedBothWays(const Network& network) {
     return network.symmetric();
 }
 
+// Two 15-bit draws joined into a generator's seed.
+std::uint32_t drawSeed(RandomSource& random) {
+    const auto high = static_cast<std::uint32_t>(random.rand());
+    const auto low = static_cast<std::uint32_t>(random.rand());
+    return (high << 15) | low;
+}
+
 }  // namespace
 
 GuidedSearch::GuidedSearch(const Network& network, int mutationCount, GuidedSettings settings)
@@ -39,40 +46,17 @@ PropagationPlan GuidedSearch::drawPlan(RandomSource& random) const {
         plan.resolution = settings_.minResolution +
                           random.randomUnit() * (settings_.maxResolution - settings_.minResolution);
     }
-    const auto high = static_cast<std::uint32_t>(random.rand());
-    const auto low = static_cast<std::uint32_t>(random.rand());
-    plan.seed = (high << 15) | low;
+    plan.seed = drawSeed(random);
     return plan;
 }
 
-int GuidedSearch::sweepCount(int structuredCount) const {
-    return std::min(settings_.sweepMax,
-                    static_cast<int>(settings_.sweepShare * structuredCount + 0.5));
-}
-
-int GuidedSearch::sweepMiddle(int count) const {
-    if (count <= 1) {
-        return 0;
-    }
-    const double low = std::log2(settings_.sweepLow);
-    const double high = std::log2(settings_.sweepHigh);
-    // The exponent low + (high - low) i / (count - 1) nearest 0.
-    const double at = -low * (count - 1) / (high - low);
-    return std::clamp(static_cast<int>(std::ceil(at - 0.5)), 0, count - 1);
-}
-
-double GuidedSearch::sweepResolution(int index, int count) const {
-    if (count <= 1 || index == sweepMiddle(count)) {
-        return 1.0;
-    }
-    const double low = std::log2(settings_.sweepLow);
-    const double high = std::log2(settings_.sweepHigh);
-    return std::exp2(low + (high - low) * index / (count - 1));
-}
-
 int GuidedSearch::coarseCount(int structuredCount) const {
-    return std::max(0,
-                    std::min(settings_.coarseSteps, structuredCount - sweepCount(structuredCount)));
+    return std::max(0, std::min(settings_.coarseSteps, (structuredCount - 1) / 2));
+}
+
+int GuidedSearch::fineCount(int structuredCount) const {
+    return std::clamp(structuredCount - 1 - coarseCount(structuredCount), 0,
+                      static_cast<int>(settings_.fineResolutions.size()));
 }
 
 int GuidedSearch::coarseGenes(const std::vector<int>& genes,
@@ -87,18 +71,23 @@ int GuidedSearch::coarseGenes(const std::vector<int>& genes,
 }
 
 PropagationPlan GuidedSearch::drawPlan(RandomSource& random, int index, int structuredCount) const {
-    const int sweep = sweepCount(structuredCount);
-    if (index >= sweep) {
-        PropagationPlan plan = drawPlan(random);
-        plan.coarsen = index < sweep + coarseCount(structuredCount);
-        return plan;
-    }
+    const int coarse = coarseCount(structuredCount);
+    const int fine = fineCount(structuredCount);
     PropagationPlan plan;
-    plan.optimise = true;
-    plan.resolution = sweepResolution(index, sweep);
-    const auto high = static_cast<std::uint32_t>(random.rand());
-    const auto low = static_cast<std::uint32_t>(random.rand());
-    plan.seed = (high << 15) | low;
+    if (index == 0) {
+        plan.optimise = true;
+        plan.resolution = 1.0;
+        plan.seed = drawSeed(random);
+    } else if (index <= coarse) {
+        plan = drawPlan(random);
+        plan.coarsen = true;
+    } else if (index <= coarse + fine) {
+        plan.optimise = true;
+        plan.resolution = settings_.fineResolutions[static_cast<std::size_t>(index - coarse - 1)];
+        plan.seed = drawSeed(random);
+    } else {
+        plan = drawPlan(random);
+    }
     return plan;
 }
 
@@ -116,7 +105,7 @@ void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>
     Slot& scratch = slots_[static_cast<std::size_t>(slot)];
     RandomSource random(plan.seed);
     if (plan.optimise) {
-        resolutionPartition(links_, plan.resolution, settings_.sweepIterations, random,
+        resolutionPartition(links_, plan.resolution, settings_.optimiseIterations, random,
                             scratch.labels, scratch.optimiser);
     } else {
         labelPropagation(links_, plan.resolution, settings_.maxSweeps, random, scratch.labels,

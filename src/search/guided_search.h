@@ -31,23 +31,19 @@ struct GuidedSettings {
     double randomLinkRate = 0.2;
     // Positions tried per community move until one node moves.
     int moveAttempts = 4;
-    // Of the structured members, the share built by the multi-resolution
-    // optimiser (at most sweepMax of them), at resolutions spaced evenly in
-    // log scale from sweepLow to sweepHigh, the one nearest 1 (the first of
-    // two) moved to 1 exactly: the sweep's middle member. Each is iterated
-    // sweepIterations times. They come first; label propagation builds the
-    // others.
-    double sweepShare = 0.5;
-    int sweepMax = 17;
-    double sweepLow = 1.0 / 64.0;
-    double sweepHigh = 1024.0;
-    int sweepIterations = 2;
-    // The next structured members (at most coarseSteps, as many as remain)
-    // are coarser partitions of the sweep's middle member, merged down by a factor coarseRatio in
-    // community count from one to the next (coarsenPartition). When fewer come out, the rest are
-    // label propagation's, from the plans drawn for them.
-    int coarseSteps = 6;
+    // The structured members span the scales. The first is the
+    // multi-resolution optimiser's partition at resolution 1. The next ones (coarseSteps at most,
+    // and at most half of those left) are coarser partitions of it, merged down by a factor
+    // coarseRatio in community count from one to the next (coarsenPartition); when fewer come out,
+    // the rest are label propagation's from the plans drawn for them. The next ones are the
+    // optimiser's at the resolutions of fineResolutions, as many as are left,
+    // in order. The optimiser runs optimiseIterations times each. Label propagation builds the
+    // others as described above.
+    int optimiseIterations = 2;
+    int coarseSteps = 10;
     double coarseRatio = 1.4142135623730951;
+    std::vector<double> fineResolutions{
+        1.4142135623730951, 2, 2.8284271247461903, 4, 5.656854249400924, 8, 16, 64, 1024};
     // Shares of the mutations that merge a community into its most linked
     // neighbour, and that split one into its own best parts; the others move
     // nodes.
@@ -65,7 +61,7 @@ struct PropagationPlan {
     std::uint32_t seed = 1;
     // Built by the multi-resolution optimiser at `resolution` instead.
     bool optimise = false;
-    // A coarser partition of the sweep's middle member when there is one
+    // A coarser partition of the optimiser's member when there is one
     // (GuidedSearch::coarseGenes), else this label propagation plan.
     bool coarsen = false;
 };
@@ -86,20 +82,18 @@ class GuidedSearch {
     // when it is not the plain one, then two 15-bit draws joined into the
     // seed.
     PropagationPlan drawPlan(RandomSource& random) const;
-    // The plan of structured member `index` of `structuredCount`: the first
-    // ones (sweepCount) are the optimiser's at their place in the sweep, with
-    // a seed of two draws; the rest are drawn as above.
+    // The plan of structured member `index` of `structuredCount`: the
+    // optimiser's first (a seed of two draws), then the coarser ones (drawn
+    // as label propagation's, their fallback), then the finer ones (a
+    // resolution fixed by the place, a seed of two draws), then the plans
+    // drawn as above.
     PropagationPlan drawPlan(RandomSource& random, int index, int structuredCount) const;
-    int sweepCount(int structuredCount) const;
-    // The index of the sweep member at resolution 1.
-    int sweepMiddle(int count) const;
     int coarseCount(int structuredCount) const;
+    int fineCount(int structuredCount) const;
     // Genes of the partitions that coarsenPartition makes of `genes` (the
-    // sweep's middle member), at most out.size() of them, written into
-    // out[0], out[1], ...; returns how many.
+    // optimiser's member), at most out.size() of them, written into out[0],
+    // out[1], ...; returns how many.
     int coarseGenes(const std::vector<int>& genes, std::span<std::vector<int>* const> out);
-    // Resolution of sweep member `index` of `count`.
-    double sweepResolution(int index, int count) const;
     // Scratch memory for `count` structured members built at once; slot s
     // serves one thread.
     void reserveSlots(int count);

@@ -214,3 +214,42 @@ INSTANTIATE_TEST_SUITE_P(FirstObjective, GuidedObjectivePairs, ::testing::Range(
 
 }  // namespace
 }  // namespace commpare::e2e
+
+namespace commpare::e2e {
+namespace {
+
+// --converge K stops once K generations in a row have added nothing beyond
+// the front, within the generation cap, and says so in the JSON; a run
+// without it runs every generation and its JSON has no stop section.
+TEST(Convergence, StopsEarlyAndSaysWhyOnlyWhenAsked) {
+    RunArguments arguments = longerKarate();
+    arguments.generationCount = "400";
+    const GuidedRun converging = runWith({"--search", "guided", "--converge", "3"}, arguments);
+    ASSERT_TRUE(converging.outcome.exitedWith(0)) << converging.outcome.describe();
+    const nlohmann::json& stop = converging.json["stop"];
+    EXPECT_EQ(stop["reason"], "converged");
+    EXPECT_EQ(stop["quietGenerations"], 3);
+    EXPECT_EQ(stop["generations"], converging.json["generationsRun"]);
+    EXPECT_LT(converging.json["generationsRun"].get<int>(), 400);
+    EXPECT_EQ(converging.json["options"]["converge"], 3);
+
+    arguments.generationCount = "2";
+    const GuidedRun capped = runWith({"--search", "guided", "--converge", "50"}, arguments);
+    EXPECT_EQ(capped.json["stop"]["reason"], "generation cap");
+    EXPECT_EQ(capped.json["generationsRun"], 2);
+
+    const GuidedRun plain = runWith({"--search", "guided"}, arguments);
+    EXPECT_FALSE(plain.json.contains("stop"));
+    EXPECT_FALSE(plain.json["options"].contains("converge"));
+}
+
+TEST(Convergence, RefusesACountThatIsNotAWholeNumberAboveZero) {
+    for (const char* value : {"0", "-1", "x", "2.5", ""}) {
+        const GuidedRun run = runWith({"--converge", value}, longerKarate());
+        EXPECT_FALSE(run.outcome.exitedWith(0)) << value;
+        EXPECT_NE(run.outcome.err.find("--converge"), std::string::npos) << value;
+    }
+}
+
+}  // namespace
+}  // namespace commpare::e2e

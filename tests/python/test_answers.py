@@ -267,3 +267,23 @@ def test_run_subcommand_reads_a_header_row_or_notes_the_first_line(tmp_path, fir
         assert f"note: {tmp_path / 'club.csv'}:1: {note}" in done.stderr
     else:
         assert "note:" not in done.stderr
+
+
+def test_default_guided_run_stops_once_its_front_stops_moving_and_says_why(tmp_path):
+    graph = nx.les_miserables_graph()
+    result = commpare.run(graph, seed=5, generations=400)
+    assert result.parameters["converge"] == 5
+    assert result.stop == {"reason": "converged", "generations": result.generations_run,
+                           "quiet_generations": 5}
+    assert result.generations_run < 400
+    path = tmp_path / "run.json"
+    path.write_text(result.to_json())
+    assert commpare.load(path).stop == result.stop
+    capped = commpare.run(graph, seed=5, generations=2, converge=50)
+    assert capped.stop["reason"] == "generation cap" and capped.generations_run == 2
+    for kwargs in ({"search": "design"}, {"converge": 0}):
+        every = commpare.run(graph, seed=5, generations=3, **kwargs)
+        assert every.stop is None and every.generations_run == 3
+        assert "stop" not in json.loads(every.to_json())
+    with pytest.raises(ValueError, match="converge"):
+        commpare.run(graph, converge=-1)

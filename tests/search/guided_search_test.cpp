@@ -128,3 +128,42 @@ TEST(GuidedSearch, SameGeneratorStateGivesTheSameCandidates) {
 
 }  // namespace
 }  // namespace commpare
+
+namespace commpare {
+namespace {
+
+// The structured members span the scales: the optimiser at resolution 1
+// first, then the coarser partitions, then the optimiser at finer
+// resolutions in order, then label propagation; small populations keep the
+// first ones.
+TEST(GuidedSearch, StructuredPlansGoFromResolutionOneToCoarseToFine) {
+    const Network network = ringOfCliques();
+    GuidedSearch search(network, 2);
+    const GuidedSettings& settings = search.settings();
+    struct Case {
+        int structured;
+        int coarse;
+        int fine;
+    };
+    for (const Case c : {Case{50, 10, 9}, Case{10, 4, 5}, Case{3, 1, 1}, Case{1, 0, 0}}) {
+        EXPECT_EQ(search.coarseCount(c.structured), c.coarse) << c.structured;
+        EXPECT_EQ(search.fineCount(c.structured), c.fine) << c.structured;
+        RandomSource random(4);
+        for (int i = 0; i < c.structured; ++i) {
+            const PropagationPlan plan = search.drawPlan(random, i, c.structured);
+            if (i == 0) {
+                EXPECT_TRUE(plan.optimise && plan.resolution == 1.0);
+            } else if (i <= c.coarse) {
+                EXPECT_TRUE(plan.coarsen && !plan.optimise) << i;
+            } else if (i <= c.coarse + c.fine) {
+                EXPECT_TRUE(plan.optimise) << i;
+                EXPECT_EQ(plan.resolution, settings.fineResolutions[i - c.coarse - 1]);
+            } else {
+                EXPECT_FALSE(plan.optimise || plan.coarsen) << i;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace commpare
