@@ -7,7 +7,7 @@ BUILD_PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev nlohmann-j
 	pybind11-dev python3-dev python3-numpy
 TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib python3-igraph python3-yaml snakemake \
 	python3-pip python3-setuptools python3-wheel python3-venv chromium chromium-driver python3-selenium \
-	python3-pandas python3-tqdm
+	python3-pandas python3-tqdm python3-leidenalg python3-hypothesis
 # A single-node Slurm that tests/python/test_slurm.py starts for itself. It
 # needs root, so these are installed only when the set-up runs as root (as in
 # CI); elsewhere that test skips itself.
@@ -54,7 +54,7 @@ bench: build
 	@cmake --build $(BUILD_DIR) --target benchmarks
 	@bench/run_benchmarks.sh $(BUILD_DIR)
 
-# Runs every fuzz target for FUZZ_SECONDS each (clang and libFuzzer).
+# Runs every fuzz target on every core, FUZZ_SECONDS in all (clang and libFuzzer).
 FUZZ_SECONDS ?= 60
 fuzz:
 	@fuzz/fuzz.sh $(FUZZ_SECONDS)

@@ -73,6 +73,14 @@ GRAPHS.update({
     "weighted500": (["weighted", "--groups", "10", "--size", "50", "--density", "0.2",
                      "--inside", "6", "--between", "1", "--noise", "0.5"], "weighted", None),
 })
+# Sparse graphs with heavy-tailed degrees, as real networks are (run with --graphs; the full
+# preset leaves them out, bench/sparse_front.py measures the default run on larger ones).
+SPARSE_COMMON = ["--n", "5000", "--tau1", "2.2", "--tau2", "1.3", "--mu", "0.3"]
+GRAPHS.update({
+    "lfr-cm5k-mu0.3": (["lfr-cm", *SPARSE_COMMON, "--average-degree", "6"], "lfr-cm", None),
+    "dcsbm5k-mu0.3": (["dcsbm", *SPARSE_COMMON, "--average-degree", "7"], "dcsbm", None),
+})
+SPARSE_KINDS = {"lfr-cm": "sparse LFR-like", "dcsbm": "degree-corrected block model"}
 PAIRS = [(16, 17), (8, 1), (8, 11), (1, 2), (4, 9)]
 SEARCHES = ["design", "guided"]
 GENERIC_REFERENCE = (
@@ -87,7 +95,8 @@ PRESETS = {
              "population": 12, "generations": 4, "archive": 20, "peer_seeds": 2},
     # LFR 10,000 takes about a minute a run: only the two pairs its target
     # names, over two seeds.
-    "full": {"graphs": list(GRAPHS), "pairs": PAIRS, "seeds": 3,
+    "full": {"graphs": [name for name, graph in GRAPHS.items() if graph[1] not in SPARSE_KINDS],
+             "pairs": PAIRS, "seeds": 3,
              "population": 100, "generations": 100, "archive": 100, "peer_seeds": 20,
              "limits": {"lfr10k-mu0.3": {"pairs": [(16, 17), (8, 1)], "seeds": 2}}},
 }
@@ -316,6 +325,8 @@ def graph_label(figures):
         return "karate club"
     if figures["kind"] == "weighted":
         return f"weighted {figures['nodes']:,}, weight μ {figures['weight_mixing']:.2f}"
+    if figures["kind"] in SPARSE_KINDS:
+        return f"{SPARSE_KINDS[figures['kind']]} {figures['nodes']:,}, μ {figures['mixing']:.2f}"
     return f"LFR {figures['nodes']:,}, μ {figures['mixing']:.2f}"
 
 

@@ -5,13 +5,15 @@
 # graph (wall time, peak memory, cost per candidate against igraph), a
 # 1,000,000-node run, one label propagation run beside igraph's
 # (bench/bench_label_propagation.py), the scale table (bench/bench_scale.py), the cost of
-# weights (bench/bench_weights.py), and the Python
+# weights (bench/bench_weights.py), the Python
 # door against the command line (bench/bench_python.py: networkx at 100,000
-# nodes; networkx, igraph and a numpy array at 1,000,000).
+# nodes; networkx, igraph and a numpy array at 1,000,000), and the default Python run's
+# front beside igraph's Leiden on sparse graphs (bench/sparse_front.py).
 # Usage: bench/run_benchmarks.sh [build-dir]
 # COMMPARE_BENCH_GENERATIONS scales the 100,000-node run down (default 100);
 # COMMPARE_BENCH_LARGE=0 leaves the 1,000,000-node graph out (the reading is
-# then timed on the 100,000-node one). The graphs are
+# then timed on the 100,000-node one); COMMPARE_BENCH_SPARSE=quick runs the
+# sparse fronts on two small graphs and one seed instead of the full set. The graphs are
 # generated once into <build-dir>/bench-graphs (under a minute for the LFR
 # graph, several minutes for the 1,000,000-node planted one).
 set -euo pipefail
@@ -72,3 +74,10 @@ if [ "${COMMPARE_BENCH_LARGE:-1}" != 0 ]; then
     "$root/bench/bench_python.py" --nodes 1000000 --population 10 --generations 2 \
     --paths numpy,igraph,networkx --binary "$build/src/commpare"
 fi
+echo "== sparse fronts: the default Python run beside Leiden (targets: Q >= Leiden - 0.005, gaps <= 2, time <= 2 x ten Leiden runs at 20,000 nodes) =="
+quick=()
+if [ "${COMMPARE_BENCH_SPARSE:-full}" = quick ]; then
+  quick=(--quick)
+fi
+COMMPARE_BUILD_DIR="$build" /usr/bin/python3 "$root/bench/sparse_front.py" "${quick[@]}" \
+  --work "$build/bench-graphs/sparse" --out "$build/bench-sparse"

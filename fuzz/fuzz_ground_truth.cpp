@@ -23,6 +23,9 @@ struct PlainGroundTruth {
 };
 
 PlainGroundTruth plainReadGroundTruth(std::string_view text) {
+    if (text.substr(0, 3) == "\xef\xbb\xbf") {
+        text.remove_prefix(3);  // a byte-order mark before the first line
+    }
     PlainGroundTruth result;
     const std::vector<std::string> lines = fuzz::plainLines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {

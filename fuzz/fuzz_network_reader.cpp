@@ -6,6 +6,7 @@
 // in small pieces reads the same as the whole. The same text is read a second
 // time with its weight column, against the plain reading of that column.
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -87,23 +88,22 @@ void checkWeightedReading(std::string_view text, std::size_t step) {
     const fuzz::PlainNetwork expected = fuzz::plainReadNetwork(text, true);
     try {
         const commpare::Network network = commpare::parseNetwork(text, kFileName, read);
-        FUZZ_CHECK(expected.accepted);
+        FUZZ_CHECK(expected.accepted || expected.nearLargestTotal);
+        if (!expected.accepted) {
+            return;
+        }
         fuzz::checkNetworkShape(network);
         FUZZ_CHECK(fuzz::rowsOf(network) == expected.rows);
         FUZZ_CHECK(network.weightList() == expected.weights);
-        double total = 0.0;
-        for (int v = 0; v < network.nodeCount(); ++v) {
-            double strength = 0.0;
-            for (const double w : network.weights(v)) {
-                strength += w;
-            }
-            FUZZ_CHECK(network.strength(v) == strength);
-            total += strength;
-        }
-        FUZZ_CHECK(network.totalWeight() == total);
+        // The total against the plain reading's long double sum: finite, and
+        // within the rounding of one double addition per weight.
+        const long double total = network.totalWeight();
+        FUZZ_CHECK(std::isfinite(network.totalWeight()));
+        FUZZ_CHECK(std::fabs(total - expected.total) <=
+                   expected.total * 1e-15L * static_cast<long double>(expected.weights.size()));
     } catch (const commpare::InputError& error) {
         const std::string_view message = error.what();
-        FUZZ_CHECK(!expected.accepted);
+        FUZZ_CHECK(!expected.accepted || expected.nearLargestTotal);
         FUZZ_CHECK(fuzz::isOneLine(message));
         FUZZ_CHECK(fuzz::lineNamedIn(message, kFileName) == expected.errorLine);
     }

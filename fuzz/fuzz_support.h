@@ -132,7 +132,10 @@ struct PlainNetwork {
     bool accepted = false;
     std::size_t errorLine = 0;
     std::vector<std::vector<int>> rows;
-    std::vector<double> weights;  // read with weights: one per pair line
+    std::vector<double> weights;      // read with weights: one per pair line
+    long double total = 0.0L;         // their sum
+    bool totalBeyondDoubles = false;  // refused: the total is no double (errorLine 0)
+    bool nearLargestTotal = false;    // accepted or refused, by the rounding of the sum
 };
 
 // A weight column as strtod reads it: the text after the second tab, white
@@ -160,8 +163,23 @@ inline std::optional<double> plainWeight(const std::string& line, std::size_t ta
     return value;
 }
 
+// Whether a field holds nothing after its number but white space: what the
+// reader asks of the node field, and of the neighbour field (up to the second
+// tab) when it reads weights.
+inline bool plainWholeNumber(const std::string& field) {
+    char* end = nullptr;
+    std::strtoll(field.c_str(), &end, 10);
+    const std::size_t rest = static_cast<std::size_t>(end - field.c_str());
+    return field.find_first_not_of(" \t\r\v\f", rest) == std::string::npos &&
+           field.find('\0') == std::string::npos;
+}
+
 inline PlainNetwork plainReadNetwork(std::string_view text, bool weights = false) {
     PlainNetwork result;
+    // A byte-order mark before the first line is no part of it.
+    if (text.substr(0, 3) == "\xef\xbb\xbf") {
+        text.remove_prefix(3);
+    }
     std::vector<std::string> lines = plainLines(text);
     while (!lines.empty() && plainBlank(lines.back())) {
         lines.pop_back();
@@ -182,6 +200,14 @@ inline PlainNetwork plainReadNetwork(std::string_view text, bool weights = false
         if (!node || !neighbour || *node < 1 || (*node != current && *node != current + 1)) {
             result.errorLine = i + 1;
             return result;
+        }
+        if (weights) {
+            const std::string neighbourField =
+                lines[i].substr(tab + 1, lines[i].find('\t', tab + 1) - tab - 1);
+            if (!plainWholeNumber(lines[i].substr(0, tab)) || !plainWholeNumber(neighbourField)) {
+                result.errorLine = i + 1;
+                return result;
+            }
         }
         if (weights) {
             const auto weight = plainWeight(lines[i], tab);
@@ -212,6 +238,21 @@ inline PlainNetwork plainReadNetwork(std::string_view text, bool weights = false
         }
         result.rows.push_back(std::move(row));
     }
+    // The weights must have a finite total: summed here in long double, file
+    // order, not as the reader sums them (per node, in double). A total within
+    // a rounding of the largest double may go either way.
+    long double total = 0.0L;
+    for (const double w : result.weights) {
+        total += w;
+    }
+    if (total > static_cast<long double>(DBL_MAX) * (1.0L + 1e-12L)) {
+        result.rows.clear();
+        result.weights.clear();
+        result.totalBeyondDoubles = true;
+        return result;
+    }
+    result.nearLargestTotal = total > static_cast<long double>(DBL_MAX) * (1.0L - 1e-12L);
+    result.total = total;
     result.accepted = true;
     return result;
 }

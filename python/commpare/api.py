@@ -30,6 +30,9 @@ def objectives():
 def _objective_ids(ids):
     if isinstance(ids, int):
         ids = [ids]
+    if isinstance(ids, (str, bytes)) or not isinstance(ids, collections.abc.Iterable):
+        raise TypeError("ids must be an objective id or a list of them (see "
+                        f"commpare.objectives()), not {type(ids).__name__}")
     checked = []
     for value in ids:
         if isinstance(value, bool) or not isinstance(value, int):
@@ -123,6 +126,9 @@ def _reference(reference):
         return [], None
     if isinstance(reference, (str, os.PathLike)):
         return [], os.fspath(reference)
+    if not isinstance(reference, collections.abc.Iterable):
+        raise TypeError("reference must be a list of (first, second) points or the path of a "
+                        f"reference file, not {type(reference).__name__}")
     points = []
     for point in reference:
         try:

@@ -10,6 +10,7 @@ format. Also read here: commpare's own network files, reference files and
 "label community" files.
 """
 
+import math
 import os
 import re
 
@@ -61,7 +62,7 @@ def is_integer(text):
 def _text_lines(path):
     """The lines of a UTF-8 text file, each with its number; comments and blank lines left out."""
     try:
-        with open(path, encoding="utf-8") as stream:
+        with open(path, encoding="utf-8-sig") as stream:
             lines = list(stream)
     except UnicodeDecodeError as error:
         raise FormatError(f"{path}: not UTF-8 text ({error.reason} at byte {error.start})")
@@ -101,7 +102,7 @@ def doubtful_note(path, number, text):
 def first_line_note(path, header=None):
     """The note read_edge_list would give for its first line, reading that line alone."""
     try:
-        with open(path, encoding="utf-8") as stream:
+        with open(path, encoding="utf-8-sig") as stream:
             for number, line in enumerate(stream, start=1):
                 text = line.strip()
                 if text and text[0] not in "#%":
@@ -116,8 +117,8 @@ def first_line_note(path, header=None):
 
 def read_edge_list(path, header=None, weight=None):
     """An edge list; its first line is read as `first_line_reading` says, and a doubtful
-    edge gets a note. With `weight`, the third column of each line is its weight (1 where a
-    line has none), when some line has one."""
+    edge gets a note. With `weight`, the third column of each line is its weight when the
+    first edge has one; then every line must have one (and none when the first has none)."""
     labels = {}
     edges = []
     weights = []
@@ -142,28 +143,45 @@ def read_edge_list(path, header=None, weight=None):
         if weight is not None:
             if len(fields) > 2:
                 try:
-                    weights.append(float(fields[2]))
+                    value = float(fields[2])
                 except ValueError:
                     raise FormatError(f"{path}:{number}: the weight '{fields[2][:40]}' is not a "
                                       "number") from None
+                if math.isinf(value) and "inf" not in fields[2].lower():
+                    raise FormatError(f"{path}:{number}: the weight '{fields[2][:40]}' is too "
+                                      "large for a double; weights must be finite numbers above 0")
+                weights.append(value)
             else:
                 weights.append(None)
+            # Every line has its weight, or none has: a missing column is no weight of 1.
+            if (weights[-1] is None) != (weights[0] is None):
+                raise FormatError(f"{path}:{number}: "
+                                  f"{'no weight' if weights[-1] is None else 'a weight'} where "
+                                  f"the first edge has {'one' if weights[-1] is None else 'none'}; "
+                                  "give every edge its weight, or read without weights")
     if weight is None or all(w is None for w in weights):
         return Graph(list(labels), edges, note=note)
-    return Graph(list(labels), edges, note=note,
-                 weights=[1.0 if w is None else w for w in weights])
+    return Graph(list(labels), edges, note=note, weights=weights)
 
 
-def graph_from_networkx(graph, names, weight=None):
+def has_parallel_edges(graph):
+    """Whether a networkx multigraph joins two distinct nodes by more than one edge."""
+    return graph.is_multigraph() and any(
+        len(edges) > 1 and u != v for u, keyed in graph.adj.items() for v, edges in keyed.items())
+
+
+def graph_from_networkx(graph, names, weight=None, parallel_edges_add=True):
     """The nodes and edges of a networkx graph, nodes renamed by `names`; with `weight`, the
-    edges' attribute of that name (1 where absent) when some edge has it, parallel edges of
-    a multigraph then joined into one with their weights added."""
+    edges' attribute of that name (1 where absent) when some edge has it or, where
+    `parallel_edges_add`, when a multigraph has parallel edges: parallel edges are then
+    joined into one with their weights added, as networkx counts them."""
     if graph.is_multigraph():
         triples = [(u, v, data) for u, v, _, data in graph.edges(keys=True, data=True)]
     else:
         triples = list(graph.edges(data=True))
+    parallel = parallel_edges_add and has_parallel_edges(graph)
     weights = None
-    if weight is not None and any(weight in data for _, _, data in triples):
+    if weight is not None and (parallel or any(weight in data for _, _, data in triples)):
         joined = {}
         for u, v, data in triples:
             key = (u, v) if (v, u) not in joined else (v, u)
@@ -181,10 +199,12 @@ def graph_from_networkx(graph, names, weight=None):
 def read_gml(path, weight=None):
     import networkx as nx
 
-    with open(path, encoding="utf-8") as stream:
+    with open(path, encoding="utf-8-sig") as stream:
         text = stream.read()
     # networkx refuses repeated edges in a simple GML graph; read every GML
-    # file as a multigraph so that repeats are counted and dropped instead.
+    # file as a multigraph so that repeats are counted and dropped instead. A
+    # file that says it is a multigraph has parallel edges that add up.
+    declared = re.search(r"\bmultigraph\s+1\b", text) is not None
     if not re.search(r"\bmultigraph\b", text):
         text = re.sub(r"\bgraph\s*\[", "graph [ multigraph 1", text, count=1)
     graph = nx.parse_gml(text, label=None)
@@ -195,7 +215,7 @@ def read_gml(path, weight=None):
         names = {node: str(data["label"]) for node, data in graph.nodes(data=True)}
     else:
         names = {node: str(node) for node in graph.nodes}
-    return graph_from_networkx(graph, names, weight)
+    return graph_from_networkx(graph, names, weight, parallel_edges_add=declared)
 
 
 def read_graphml(path, weight=None):
@@ -208,7 +228,14 @@ def read_graphml(path, weight=None):
 def read_pajek(path, weight=None):
     import networkx as nx
 
-    graph = nx.read_pajek(path)
+    # Read as text here: a byte-order mark before the first line is not part of it.
+    try:
+        with open(path, encoding="utf-8-sig") as stream:
+            graph = nx.parse_pajek(stream.read())
+    except UnicodeDecodeError as error:
+        raise FormatError(f"{path}: not UTF-8 text ({error.reason} at byte {error.start})")
+    except OSError as error:
+        raise FormatError(f"{path}: cannot read: {error.strerror or error}")
     return graph_from_networkx(graph, {node: str(node) for node in graph.nodes}, weight)
 
 
@@ -387,7 +414,7 @@ def read_network_file(path):
     neighbour) triples; what follows the neighbour (a weight) is ignored."""
     entries = []
     try:
-        stream = open(path, encoding="utf-8", errors="replace")
+        stream = open(path, encoding="utf-8-sig", errors="replace")
     except OSError as error:
         raise FormatError(f"{path}: cannot read: {error.strerror or error}")
     with stream:
@@ -410,7 +437,7 @@ def read_reference_points(path):
     """The (first, second) values of a reference file: a header line, then records
     'int int real real int'. Lines that hold no record are skipped, as commpare does."""
     try:
-        with open(path, encoding="utf-8", errors="replace") as stream:
+        with open(path, encoding="utf-8-sig", errors="replace") as stream:
             lines = stream.read().splitlines()[1:]
     except OSError as error:
         raise FormatError(f"{path}: cannot read: {error.strerror or error}")

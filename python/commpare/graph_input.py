@@ -10,6 +10,7 @@ as before.
 
 import collections.abc
 import itertools
+import numbers
 import os
 import warnings
 
@@ -122,7 +123,13 @@ def _int32(values):
 
 def _checked_weights(values, name_edge):
     """The weights as float64, or ValueError naming the first edge whose weight is not a
-    finite number above 0; name_edge(i) gives edge i as the caller names it."""
+    finite number above 0 (a text such as "3" is no number); name_edge(i) gives edge i as
+    the caller names it."""
+    if not isinstance(values, np.ndarray):
+        for i, value in enumerate(values):
+            if isinstance(value, (str, bytes)):
+                raise ValueError(f"edge {name_edge(i)} has weight {value!r}, which is text, not "
+                                 "a number")
     try:
         weights = np.asarray(values, dtype=np.float64)
     except (TypeError, ValueError):
@@ -147,8 +154,9 @@ def _networkx_weights(graph, adjacency, weight, once):
     `once` is; None when no edge carries the attribute."""
     rows = itertools.chain.from_iterable(row.values() for row in adjacency.values())
     if graph.is_multigraph():
+        # Parallel edges weigh 1 each where they lack the attribute, as networkx counts them.
         if not any(weight in data for keyed in graph._adj.values() for edges in keyed.values()
-                   for data in edges.values()):
+                   for data in edges.values()) and not formats.has_parallel_edges(graph):
             return None
         values = [sum(data.get(weight, 1) for data in edges.values()) for edges in rows]
     else:
@@ -196,13 +204,27 @@ def _networkx_arrays(graph, weight="weight"):
                       self_loops=self_loops, repeats=repeats)
 
 
+def igraph_vertex_names(graph):
+    """The node each vertex of an igraph graph stands for: its "name" when the names are
+    unique, else the networkx node it came from (the "_nx_name" that
+    igraph.Graph.from_networkx sets) when those are unique, else its index."""
+    attributes = graph.vs.attributes()
+    for attribute in ("name", "_nx_name"):
+        if attribute in attributes:
+            names = graph.vs[attribute]
+            try:
+                if len(set(names)) == len(names):
+                    return names
+            except TypeError:  # names that cannot be hashed name no node
+                pass
+    return list(range(graph.vcount()))
+
+
 def _igraph_arrays(graph, weight="weight"):
     if graph.is_directed():
         raise ValueError("the graph is directed; commpare finds communities of undirected "
                          "graphs: pass graph.as_undirected() if that is what you mean")
-    names = graph.vs["name"] if "name" in graph.vs.attributes() else None
-    if names is None or len(set(names)) != len(names):
-        names = list(range(graph.vcount()))
+    names = igraph_vertex_names(graph)
     pairs = _core().pair_list_indexes(graph.get_edgelist(), graph.vcount())
     attributes = {}
     if graph.vs.attributes():
@@ -215,8 +237,16 @@ def _igraph_arrays(graph, weight="weight"):
     return EdgeArrays(names, pairs[:, 0], pairs[:, 1], weights, attributes=attributes)
 
 
-def _array_arrays(array, weight="weight"):
-    """An m x 2 array of node indexes, or m x 3 with a weight per edge: nodes 0 .. largest."""
+# An edge array whose largest index is this many times the nodes it names is refused
+# unless its node count is given: it would make mostly nodes without links (and could
+# ask for gigabytes).
+SPARSE_INDEX_FACTOR = 100
+SPARSE_INDEX_FLOOR = 1 << 16
+
+
+def _array_arrays(array, weight="weight", nodes=None):
+    """An m x 2 array of node indexes, or m x 3 with a weight per edge: nodes 0 .. largest,
+    or 0 .. nodes - 1 when `nodes` is given."""
     if array.ndim != 2 or array.shape[1] not in (2, 3):
         raise ValueError(f"an edge array must be m x 2 (node indexes) or m x 3 (with a weight), "
                          f"not of shape {array.shape}")
@@ -231,6 +261,19 @@ def _array_arrays(array, weight="weight"):
         raise ValueError(f"the edge array names node {bad}; node indexes run from 0 to "
                          f"{INDEX_LIMIT - 1}")
     count = int(ends.max()) + 1 if len(ends) else 0
+    if nodes is not None:
+        if isinstance(nodes, bool) or not isinstance(nodes, numbers.Integral) or \
+                not count <= nodes < INDEX_LIMIT:
+            raise ValueError(f"nodes must be a whole number from {count} (the largest index "
+                             f"named, plus one) to {INDEX_LIMIT - 1}, not {nodes!r}")
+        count = int(nodes)
+    elif count > SPARSE_INDEX_FLOOR:
+        named = len(np.unique(ends))
+        if count > SPARSE_INDEX_FACTOR * named:
+            raise ValueError(f"the edge array names node {count - 1} but only {named} distinct "
+                             f"nodes: the network would have {count} nodes, nearly all without "
+                             f"links; pass commpare.as_network(array, nodes={count}) if that "
+                             "range is meant, or number the nodes 0 .. n-1")
     weights = None
     if array.shape[1] == 3 and weight is not None:
         weights = _checked_weights(np.ascontiguousarray(array[:, 2], dtype=np.float64),
@@ -244,12 +287,16 @@ def _edge_pairs(graph, weight="weight"):
     edges = []
     values = []
     weighted = False
+    lengths = set()  # of the edges whose third item is a number, or that have none
     for position, edge in enumerate(graph):
         try:
             u, v = edge[0], edge[1]
             hash(u), hash(v)
         except (TypeError, IndexError, KeyError):
             raise TypeError(f"edge {position} ({edge!r}) is not a pair of hashable node ids")
+        if len(edge) > 3:
+            raise ValueError(f"edge {position} ({edge!r}) has {len(edge)} items; an edge is "
+                             "(u, v), (u, v, weight) or (u, v, attributes)")
         edges.append((u, v))
         if weight is not None:
             third = edge[2] if len(edge) > 2 else 1
@@ -258,6 +305,13 @@ def _edge_pairs(graph, weight="weight"):
                 third = third.get(weight, 1)
             else:
                 weighted = weighted or len(edge) > 2
+                lengths.add(len(edge))
+                if len(lengths) > 1:
+                    raise ValueError(f"edge {position} ({edge!r}) has "
+                                     f"{'no weight' if len(edge) == 2 else 'a weight'}, where "
+                                     "an earlier edge has "
+                                     f"{'one' if len(edge) == 2 else 'none'}; give every edge "
+                                     "its weight, or weight=None to ignore them")
             values.append(third)
     if not weighted:
         return edges, None
@@ -300,15 +354,17 @@ def _file_arrays(path, file_format, header=None, weight="weight"):
     return _labelled_arrays(order, edges, attributes, weights)
 
 
-def edge_arrays(graph, file_format=None, header=None, weight="weight"):
+def edge_arrays(graph, file_format=None, header=None, weight="weight", nodes=None):
     """The EdgeArrays of a graph input (see `as_network`)."""
     kind = _kind(graph)
+    if nodes is not None and kind != "array":
+        raise TypeError("nodes is given for an edge array alone, whose nodes are indexes")
     if kind == "networkx":
         return _networkx_arrays(graph, weight)
     if kind == "igraph":
         return _igraph_arrays(graph, weight)
     if kind == "array":
-        return _array_arrays(graph, weight)
+        return _array_arrays(graph, weight, nodes)
     if kind == "file":
         try:
             return _file_arrays(os.fspath(graph), file_format, header, weight)
@@ -319,7 +375,7 @@ def edge_arrays(graph, file_format=None, header=None, weight="weight"):
                             weights=weights)
 
 
-def as_network(graph, file_format=None, header=None, weight="weight"):
+def as_network(graph, file_format=None, header=None, weight="weight", nodes=None):
     """The commpare network of a graph input (see `run`): a networkx or igraph graph
     (undirected), a numpy array of edges (m x 2 node indexes 0 .. n-1, or m x 3 with a weight
     per edge), an iterable of edge pairs, or a network file. Self-loops and repeated edges are
@@ -334,10 +390,25 @@ def as_network(graph, file_format=None, header=None, weight="weight"):
     third item of an edge pair (a number, or a dict holding the attribute), the third column
     of an m x 3 array or of an edge-list file, the edge attribute of a GML or GraphML file.
     An input where no edge carries a weight is unweighted; weight=None ignores weights.
-    Every weight must be a finite number above 0 (ValueError names the edge)."""
-    arrays = edge_arrays(graph, file_format, header, weight)
-    compiled = _core().network_from_edges(len(arrays.nodes), arrays.sources, arrays.targets,
-                                          arrays.weights)
+    Every weight must be a finite number above 0 (ValueError names the edge).
+
+    nodes: for a numpy edge array, its node count (nodes 0 .. nodes - 1); needed when the
+    largest index is more than 100 times the number of nodes the edges name (and above
+    65536), which is refused otherwise."""
+    arrays = None
+    try:
+        arrays = edge_arrays(graph, file_format, header, weight, nodes)
+        compiled = _core().network_from_edges(len(arrays.nodes), arrays.sources, arrays.targets,
+                                              arrays.weights)
+    except MemoryError as error:
+        size = "" if arrays is None else \
+            f" of {len(arrays.nodes)} nodes and {len(arrays.sources)} edges"
+        raise MemoryError(f"not enough memory for the network{size} "
+                          f"({str(error) or 'the allocation failed'})") from None
+    except ValueError as error:
+        if _kind(graph) == "file":  # such as weights whose total is not finite
+            raise ValueError(f"{os.fspath(graph)}: {error}") from None
+        raise
     if compiled.entry_count == 0:
         raise ValueError("the network has no edge between two distinct nodes")
     self_loops = compiled.self_loops if arrays.self_loops is None else arrays.self_loops

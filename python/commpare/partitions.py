@@ -6,16 +6,21 @@ A partition is
   - the name of a node attribute of the graph;
   - a file of "node label" lines;
   - a list of communities, each a set or list of nodes (as networkx returns them);
-  - an igraph VertexClustering, or a membership list: one label per node, in the order of
-    the graph's nodes (networkx's `list(G)`, igraph's vertex indexes);
+  - an igraph VertexClustering (leidenalg's partitions too), its vertices standing for the
+    nodes its own graph names: by a unique "name", else by the networkx node of a graph made
+    by igraph.Graph.from_networkx ("_nx_name"), else by index;
+  - a membership list: one label per node, in the order of the graph's nodes (networkx's
+    `list(G)`, igraph's vertex indexes);
   - any object with a `communities` attribute holding such a list (cdlib's NodeClustering).
 A community need not be connected in the graph.
 """
 
 import collections.abc
 import os
+import sys
 
 from . import formats
+from .graph_input import igraph_vertex_names
 
 SHAPES = ("a mapping node -> label, a node attribute name, a file, a list of communities (sets "
           "or lists of nodes), an igraph VertexClustering or membership list, or an object with "
@@ -27,11 +32,10 @@ def _is_label(value):
     return isinstance(value, (str, bytes)) or not isinstance(value, collections.abc.Iterable)
 
 
-def _igraph_names(graph):
-    names = graph.vs["name"] if "name" in graph.vs.attributes() else None
-    if names is None or len(set(names)) != len(names):
-        names = list(range(graph.vcount()))
-    return names
+def _is_vertex_clustering(partition):
+    """An igraph VertexClustering, or a subclass of it (leidenalg's partitions)."""
+    igraph = sys.modules.get("igraph")  # without igraph loaded there is no clustering
+    return igraph is not None and isinstance(partition, igraph.VertexClustering)
 
 
 def _file_rows(network, path):
@@ -59,8 +63,9 @@ def partition_rows(network, partition, name):
         if not os.path.isfile(text):
             raise ValueError(f"{name} '{text}' is neither a node attribute nor a file")
         return _file_rows(network, text)
-    if type(partition).__module__.split(".")[0] == "igraph" and hasattr(partition, "membership"):
-        names = _igraph_names(partition.graph)
+    if _is_vertex_clustering(partition):
+        # Its vertices stand for the nodes its own graph names.
+        names = igraph_vertex_names(partition.graph)
         return [(network.index.get(node), node, label)
                 for node, label in zip(names, partition.membership)]
     if hasattr(partition, "communities"):

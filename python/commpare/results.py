@@ -8,6 +8,7 @@ from the document.
 
 import json
 import math
+import numbers
 import os
 
 
@@ -59,12 +60,13 @@ class Member:
 
     def to_igraph(self, graph):
         """An igraph VertexClustering of `graph` (the igraph graph the run searched, or one
-        with the same nodes: by "name" when its names are unique, else by index)."""
+        with the same nodes: by "name" when its names are unique, else by the networkx node
+        of igraph.Graph.from_networkx ("_nx_name"), else by index)."""
         import igraph
 
-        names = graph.vs["name"] if "name" in graph.vs.attributes() else None
-        if names is None or len(set(names)) != len(names):
-            names = list(range(graph.vcount()))
+        from .graph_input import igraph_vertex_names
+
+        names = igraph_vertex_names(graph)
         membership = self.membership
         missing = [name for name in names if name not in membership]
         if missing or len(names) != len(membership):
@@ -209,25 +211,62 @@ class RunResult:
 # Node labels in JSON
 
 
-def label_text(nodes):
-    """The node ids as a JSON array: numbers and texts as they are, tuples as arrays, any
-    other id as its text."""
-    def plain(node):
-        if node is None or isinstance(node, (bool, int, str)):
-            return node
-        if isinstance(node, float):
-            return node if math.isfinite(node) else str(node)
-        if isinstance(node, tuple):
-            return [plain(part) for part in node]
-        return str(node)
+# What JSON holds exactly: its texts, whole numbers of 64 bits (the compiled module keeps
+# them as such), finite floats (written to read back to the same bits), and arrays for
+# tuples. Any other id is an object naming its type: {"int": digits} beyond 64 bits,
+# {"float": "nan" | "inf" | "-inf"}, {"frozenset": [items]}.
+_INT_RANGE = range(-2**63, 2**64)
 
-    return json.dumps([plain(node) for node in nodes], ensure_ascii=False)
+
+def _plain(node):
+    if isinstance(node, str) or node is None or isinstance(node, bool):
+        return node
+    if isinstance(node, numbers.Integral):
+        value = int(node)
+        return value if value in _INT_RANGE else {"int": str(value)}
+    if isinstance(node, numbers.Real):
+        value = float(node)
+        return value if math.isfinite(value) else {"float": repr(value)}
+    if isinstance(node, tuple):
+        return [_plain(part) for part in node]
+    if isinstance(node, frozenset):
+        return {"frozenset": sorted((_plain(item) for item in node),
+                                    key=lambda item: json.dumps(item, sort_keys=True))}
+    raise ValueError(f"node {node!r} of type {type(node).__name__} cannot be written to JSON "
+                     "and read back; give the graph ids that are texts, numbers, tuples or "
+                     "frozensets of these")
+
+
+def _same_id(original, restored):
+    if isinstance(original, float) and math.isnan(original):
+        return isinstance(restored, float) and math.isnan(restored)
+    return original == restored and hash(original) == hash(restored)
+
+
+def label_text(nodes):
+    """The node ids as a JSON array that load() reads back to the same ids (see _plain).
+    Raises ValueError naming the first id that would not come back as itself."""
+    plain = [_plain(node) for node in nodes]
+    for node, value in zip(nodes, plain):
+        restored = _node_of(json.loads(json.dumps(value)))
+        if not _same_id(node, restored):
+            raise ValueError(f"node {node!r} of type {type(node).__name__} would be read back "
+                             f"from JSON as {restored!r}")
+    return json.dumps(plain, ensure_ascii=False)
 
 
 def _node_of(value):
-    """A node id read back from the JSON: arrays become tuples, as they were written."""
+    """A node id read back from the JSON: arrays become tuples, and the objects of _plain
+    the ids they name."""
     if isinstance(value, list):
         return tuple(_node_of(part) for part in value)
+    if isinstance(value, dict):
+        if "int" in value:
+            return int(value["int"])
+        if "float" in value:
+            return float(value["float"])
+        if "frozenset" in value:
+            return frozenset(_node_of(item) for item in value["frozenset"])
     return value
 
 

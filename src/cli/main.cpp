@@ -1,6 +1,7 @@
 // commpare: two-objective evolutionary community detection for comparing
 // community-quality functions. Thirteen positional arguments; see
 // `commpare --help`.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -11,12 +12,12 @@
 #include "cli/command_line.h"
 #include "cli/network_listing.h"
 #include "cli/progress.h"
+#include "cli/results_failure.h"
 #include "model/input_error.h"
 #include "model/text_fields.h"
 #include "objectives/objective_table.h"
 #include "report/console_lines.h"
-#include "report/results_report.h"
-#include "report/run_json.h"
+#include "report/result_files.h"
 #include "request/arguments.h"
 #include "request/load_inputs.h"
 #include "request/run_checks.h"
@@ -79,6 +80,9 @@ int tell(const commpare::Diagnostics& diagnostics, bool strict) {
 int main(int argc, char** argv) {
     using namespace commpare;
     std::setvbuf(stdout, consoleBuffer, _IOFBF, sizeof consoleBuffer);
+    // A file size limit then fails the write with its cause, instead of
+    // killing the process between the results files.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     CommandLine commandLine;
     try {
@@ -129,6 +133,11 @@ int main(int argc, char** argv) {
             },
             inputNotes);
         std::fflush(stdout);
+        const std::string resultFile =
+            resultFileName(request.networkFile, request.firstObjective, request.secondObjective);
+        if (auto failure = resultFilesProblem(resultFile)) {
+            throw resultsNotWritten(*failure, resultFile);
+        }
         if (const int status = tell(inputNotes, request.strict)) {
             return status;
         }
@@ -142,15 +151,8 @@ int main(int argc, char** argv) {
         };
         observer.onGenerationsFinished = [&progress] { progress.finish(); };
         const CompletedRun run{request, runEvolution(inputs, observer)};
-        const std::string resultFile =
-            resultFileName(request.networkFile, request.firstObjective, request.secondObjective);
-        if (!writeReport(resultFile, run, stdout)) {
-            throw RunFailure("Warning: Can not open the file!\n",
-                             printableName(resultFile) + ": cannot write the results file");
-        }
-        const std::string summary = jsonFileName(resultFile);
-        if (!writeRunJson(summary, run)) {
-            return fail(printableName(summary) + ": cannot write the JSON results");
+        if (auto failure = writeResultFiles(resultFile, run, stdout)) {
+            throw resultsNotWritten(*failure, resultFile);
         }
         std::fflush(stdout);
         if (!run.result.selectionNote.empty()) {

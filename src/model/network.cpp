@@ -176,4 +176,12 @@ void Network::findHalves() {
     }
 }
 
+std::optional<std::string> totalWeightFault(const Network& network) {
+    if (std::isfinite(network.totalWeight())) {
+        return std::nullopt;
+    }
+    return "the weights total more than the largest number a double holds (about 1.8e308); "
+           "every objective sums weights, so their total must be finite";
+}
+
 }  // namespace commpare

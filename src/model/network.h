@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace commpare {
@@ -111,5 +113,10 @@ class Network {
     std::vector<int> laterWeights_;
     std::vector<std::int64_t> strengthCounts_;
 };
+
+// Why a weighted network cannot be scored: its weights total more than the
+// largest double, so every sum over them is infinite or not a number. Nothing
+// when the total is finite (an unweighted network's always is).
+std::optional<std::string> totalWeightFault(const Network& network);
 
 }  // namespace commpare

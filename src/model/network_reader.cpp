@@ -153,10 +153,30 @@ void NetworkTextReader::fail(const std::string& what) const {
 }
 
 void NetworkTextReader::feed(std::string_view bytes) {
+    // A byte-order mark before the first line is skipped, however the
+    // pieces cut it; bytes that only began like one are text.
+    static constexpr std::string_view kMark = "\xef\xbb\xbf";
+    while (markBytesSeen_ < kMark.size() && !bytes.empty()) {
+        if (bytes.front() != kMark[markBytesSeen_]) {
+            const std::size_t seen = std::exchange(markBytesSeen_, kMark.size());
+            feedText(kMark.substr(0, seen));
+            break;
+        }
+        ++markBytesSeen_;
+        bytes.remove_prefix(1);
+    }
+    feedText(bytes);
+}
+
+void NetworkTextReader::feedText(std::string_view bytes) {
+    if (bytes.empty()) {
+        return;
+    }
     if (!unfinishedLine_.empty()) {
         const std::size_t end = bytes.find('\n');
         if (end == std::string_view::npos) {
             unfinishedLine_.append(bytes);
+            checkLineLength();
             return;
         }
         unfinishedLine_.append(bytes.substr(0, end));
@@ -169,6 +189,15 @@ void NetworkTextReader::feed(std::string_view bytes) {
         bytes.remove_prefix(end + 1);
     }
     unfinishedLine_.assign(bytes.substr(readLines(bytes)));
+    checkLineLength();
+}
+
+void NetworkTextReader::checkLineLength() {
+    if (unfinishedLine_.size() > kMaxLineLength) {
+        lineNumber_ += 1;
+        fail("the line is longer than " + std::to_string(kMaxLineLength) +
+             " bytes without a line end; a line is 'node<TAB>neighbour'");
+    }
 }
 
 std::size_t NetworkTextReader::readLines(std::string_view bytes) {
@@ -268,10 +297,73 @@ void NetworkTextReader::readLine(std::string_view line) {
     if (!neighbour) {
         fail("the neighbour field '" + excerpt(line.substr(tab + 1)) + "' holds no number");
     }
+    checkAfterNumbers(line, tab);
     addPair(line, tab, *node, *neighbour);
     if (readWeights_) {
         addWeight(line, tab);
     }
+}
+
+namespace {
+
+// Where the text after a field's number begins: past white space, a sign and
+// the digits.
+std::size_t afterNumber(std::string_view field) {
+    bool negative;
+    std::size_t i = skipSpaceAndSign(field, negative);
+    while (i < field.size() && isDigit(field[i])) {
+        ++i;
+    }
+    return i;
+}
+
+}  // namespace
+
+void NetworkTextReader::checkAfterNumbers(std::string_view line, std::size_t tab) {
+    // The node field ends at the tab; the neighbour field, without weights,
+    // runs to the line end, and what follows its number after white space is
+    // a further column. With weights it ends at the second tab.
+    const std::string_view nodeField = line.substr(0, tab);
+    std::string_view neighbourField = line.substr(tab + 1);
+    if (readWeights_) {
+        neighbourField = neighbourField.substr(0, neighbourField.find('\t'));
+    }
+    const std::size_t nodeEnd = afterNumber(nodeField);
+    const std::size_t neighbourEnd = afterNumber(neighbourField);
+    const char* field = nullptr;
+    std::string_view text;
+    if (!isBlank(nodeField.substr(nodeEnd))) {
+        field = "node";
+        text = nodeField;
+    } else if (readWeights_ ? !isBlank(neighbourField.substr(neighbourEnd))
+                            : neighbourEnd < neighbourField.size() &&
+                                  !isSpace(neighbourField[neighbourEnd])) {
+        field = "neighbour";
+        text = neighbourField;
+    }
+    if (field == nullptr) {
+        return;
+    }
+    const std::string what = std::string("the ") + field + " field '" + excerpt(text) +
+                             "' holds more than a whole number";
+    if (readWeights_) {
+        fail(what + "; expected 'node<TAB>neighbour<TAB>weight'");
+    }
+    if (trailingTextLines_++ == 0) {
+        trailingTextLine_ = lineNumber_;
+        trailingText_ = what;
+    }
+}
+
+std::optional<std::string> NetworkTextReader::trailingTextWarning() const {
+    if (trailingTextLines_ == 0) {
+        return std::nullopt;
+    }
+    return printableName(fileName_) + ":" + std::to_string(trailingTextLine_) + ": " +
+           trailingText_ + "; the text after the number is ignored" +
+           (trailingTextLines_ > 1 ? " (" + std::to_string(trailingTextLines_) + " lines like this)"
+                                   : std::string()) +
+           "; a line is 'node<TAB>neighbour'";
 }
 
 namespace {
@@ -334,6 +426,11 @@ void NetworkTextReader::addPair(std::string_view line, std::size_t tab, std::int
 }
 
 Network NetworkTextReader::finish() {
+    if (markBytesSeen_ < 3) {
+        // The whole text is a start of a byte-order mark: it is text.
+        const std::size_t seen = std::exchange(markBytesSeen_, 3);
+        feedText(std::string_view("\xef\xbb\xbf").substr(0, seen));
+    }
     if (!unfinishedLine_.empty()) {
         const std::string last = std::move(unfinishedLine_);
         unfinishedLine_.clear();
@@ -357,7 +454,11 @@ Network NetworkTextReader::finish() {
                  " is outside the nodes 1 .. " + std::to_string(nodeCount));
         }
     }
-    return Network(std::move(offsets_), std::move(neighbours_), std::move(weights_));
+    Network network(std::move(offsets_), std::move(neighbours_), std::move(weights_));
+    if (auto fault = totalWeightFault(network)) {
+        throw InputError(printableName(fileName_) + ": " + *fault);
+    }
+    return network;
 }
 
 Network parseNetwork(std::string_view text, const std::string& fileName, WeightColumn weights) {
@@ -367,12 +468,14 @@ Network parseNetwork(std::string_view text, const std::string& fileName, WeightC
     return reader.finish();
 }
 
-Network readNetwork(const std::string& fileName, WeightColumn weights) {
+Network readNetwork(const std::string& fileName, WeightColumn weights,
+                    std::vector<std::string>* warnings) {
     const std::string shownName = printableName(fileName);
     std::error_code ec;
     if (std::filesystem::is_directory(fileName, ec)) {
         throw InputError(shownName + ": cannot read the network file: it is a directory");
     }
+    checkReadableKind(fileName, "network file");
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
                                                          &std::fclose);
     if (!file) {
@@ -408,7 +511,11 @@ Network readNetwork(const std::string& fileName, WeightColumn weights) {
     if (std::ferror(file.get())) {
         throw readFailure();
     }
-    return reader.finish();
+    Network network = reader.finish();
+    if (auto warning = reader.trailingTextWarning(); warning && warnings != nullptr) {
+        warnings->push_back(std::move(*warning));
+    }
+    return network;
 }
 
 }  // namespace commpare

@@ -38,8 +38,11 @@ Network parseNetwork(std::string_view text, const std::string& fileName,
 // Reads the file and parses it as above, streaming it through a
 // NetworkTextReader in blocks: the file is never held whole, and a regular
 // file is counted first so that the adjacency is allocated once at its final
-// size. An unreadable file throws InputError.
-Network readNetwork(const std::string& fileName, WeightColumn weights = WeightColumn::Ignored);
+// size. An unreadable file, or one that is neither a regular file nor a pipe,
+// throws InputError. The reader's warning (trailingTextWarning) is added to
+// `warnings` when given.
+Network readNetwork(const std::string& fileName, WeightColumn weights = WeightColumn::Ignored,
+                    std::vector<std::string>* warnings = nullptr);
 
 // The parser behind parseNetwork and readNetwork, fed the text in pieces cut
 // anywhere (inside a line, between a carriage return and its line feed): the
@@ -61,27 +64,43 @@ class NetworkTextReader {
     // returns the Network. Call once, after the last feed.
     Network finish();
 
+    // A line's fields hold text right after their numbers ('2abc', a NUL
+    // byte), which atoi reading ignores: the warning naming the first such
+    // line and the count, or nothing. With weights such a line is refused.
+    std::optional<std::string> trailingTextWarning() const;
+
+    // No line may be longer (a file without line ends, such as /dev/zero
+    // through a pipe, would otherwise fill the memory).
+    static constexpr std::size_t kMaxLineLength = std::size_t{1} << 26;
+
   private:
     // The complete lines at the start of bytes; returns where the unfinished
     // last line begins.
     std::size_t readLines(std::string_view bytes);
+    void feedText(std::string_view bytes);
+    void checkLineLength();
     void readLine(std::string_view line);
+    void checkAfterNumbers(std::string_view line, std::size_t tab);
     void addPair(std::string_view line, std::size_t tab, std::int64_t node, std::int64_t neighbour);
     void addWeight(std::string_view line, std::size_t tab);
     [[noreturn]] void fail(const std::string& what) const;
 
     std::string fileName_;
     bool readWeights_ = false;
-    std::vector<double> weights_;      // one per entry when weights are read
-    std::size_t lineNumber_ = 0;       // lines read so far
-    std::int64_t currentNode_ = 0;     // 1-based; 0 before the first pair
-    std::vector<int> offsets_{0};      // finished nodes
-    std::vector<int> neighbours_;      // 0-based, or -1 for a number beyond int
-    std::string unfinishedLine_;       // a line cut by the end of a piece
-    std::string blankLineFault_;       // the first blank line's fault, if any yet
-    std::size_t blankLineNumber_ = 0;  // ... and its line (0: none pending)
-    std::size_t firstFarLine_ = 0;     // first neighbour below 1 or beyond int
-    std::string firstFarNumber_;       // ... as its message writes it
+    std::vector<double> weights_;        // one per entry when weights are read
+    std::size_t lineNumber_ = 0;         // lines read so far
+    std::int64_t currentNode_ = 0;       // 1-based; 0 before the first pair
+    std::vector<int> offsets_{0};        // finished nodes
+    std::vector<int> neighbours_;        // 0-based, or -1 for a number beyond int
+    std::string unfinishedLine_;         // a line cut by the end of a piece
+    std::string blankLineFault_;         // the first blank line's fault, if any yet
+    std::size_t blankLineNumber_ = 0;    // ... and its line (0: none pending)
+    std::size_t firstFarLine_ = 0;       // first neighbour below 1 or beyond int
+    std::string firstFarNumber_;         // ... as its message writes it
+    std::size_t markBytesSeen_ = 0;      // of a byte-order mark at the start; 3: decided
+    std::size_t trailingTextLines_ = 0;  // lines with text after a field's number
+    std::size_t trailingTextLine_ = 0;   // ... the first of them
+    std::string trailingText_;           // ... and what is wrong with it
 };
 
 }  // namespace commpare

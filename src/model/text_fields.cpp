@@ -1,5 +1,7 @@
 #include "model/text_fields.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -24,10 +26,13 @@ DigitRun scanDigits(std::string_view text, std::uint64_t limit) {
     DigitRun run;
     for (; run.length < text.size() && text[run.length] >= '0' && text[run.length] <= '9';
          ++run.length) {
-        run.value = run.value * 10 + static_cast<std::uint64_t>(text[run.length] - '0');
-        if (run.value > limit) {
+        const auto digit = static_cast<std::uint64_t>(text[run.length] - '0');
+        // Checked before the step, which could otherwise wrap modulo 2^64.
+        if (run.saturated || digit > limit || run.value > (limit - digit) / 10) {
             run.value = limit;  // saturated; keep consuming digits
             run.saturated = true;
+        } else {
+            run.value = run.value * 10 + digit;
         }
     }
     return run;
@@ -99,12 +104,28 @@ bool isBlank(std::string_view line) {
     return true;
 }
 
+namespace {
+
+// Appends c, or \xNN for a byte that a terminal would not show as itself.
+void appendShown(std::string& out, char c, bool keepHighBytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 0x20 && u < 0x7f) || (keepHighBytes && u >= 0x80)) {
+        out += c;
+        return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\\x";
+    out += kHex[u >> 4];
+    out += kHex[u & 0xf];
+}
+
+}  // namespace
+
 std::string excerpt(std::string_view text) {
     constexpr std::size_t kMax = 40;
     std::string out;
     for (char c : text.substr(0, kMax)) {
-        const auto u = static_cast<unsigned char>(c);
-        out += (u >= 0x20 && u < 0x7f) ? c : '?';
+        appendShown(out, c, false);
     }
     if (text.size() > kMax) {
         out += "...";
@@ -113,14 +134,27 @@ std::string excerpt(std::string_view text) {
 }
 
 std::string printableName(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            c = '?';
-        }
+    std::string out;
+    out.reserve(name.size());
+    for (char c : name) {
+        appendShown(out, c, true);
     }
     return out;
+}
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    constexpr std::string_view kMark = "\xef\xbb\xbf";
+    return text.starts_with(kMark) ? text.substr(kMark.size()) : text;
+}
+
+void checkReadableKind(const std::string& fileName, std::string_view what) {
+    struct stat status {};
+    if (::stat(fileName.c_str(), &status) != 0 || S_ISREG(status.st_mode) ||
+        S_ISFIFO(status.st_mode) || S_ISDIR(status.st_mode)) {
+        return;  // opening it says what is wrong, if anything
+    }
+    throw InputError(printableName(fileName) + ": cannot read the " + std::string(what) +
+                     ": it is not a regular file or a pipe");
 }
 
 std::string readWholeFile(const std::string& fileName, std::string_view what) {
@@ -130,6 +164,7 @@ std::string readWholeFile(const std::string& fileName, std::string_view what) {
         throw InputError(shownName + ": cannot read the " + std::string(what) +
                          ": it is a directory");
     }
+    checkReadableKind(fileName, what);
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
                                                          &std::fclose);
     if (!file) {
@@ -145,6 +180,9 @@ std::string readWholeFile(const std::string& fileName, std::string_view what) {
     if (std::ferror(file.get())) {
         throw InputError(shownName + ": cannot read the " + std::string(what) + ": " +
                          std::strerror(errno));
+    }
+    if (withoutByteOrderMark(content).size() != content.size()) {
+        content.erase(0, 3);
     }
     return content;
 }

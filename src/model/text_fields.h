@@ -39,15 +39,25 @@ std::vector<std::string_view> splitLines(std::string_view text);
 // True when the line holds nothing but spaces, tabs and carriage returns.
 bool isBlank(std::string_view line);
 
-// The start of a text as a message may quote it: printable ASCII only, other
-// bytes as '?', at most 40 characters and "..." when cut.
+// The start of a text as a message may quote it: printable ASCII as itself,
+// every other byte as \xNN, at most 40 bytes of it and "..." when cut.
 std::string excerpt(std::string_view text);
 
-// A file name as a one-line message may show it: control characters as '?'.
+// A file name as a one-line message may show it: control characters as \xNN.
 std::string printableName(std::string_view name);
 
-// Reads a whole file into memory. Throws InputError naming the file when it
-// cannot be opened or read (a directory included).
+// The text without a UTF-8 byte-order mark at its start, which editors on
+// some systems put before the first line.
+std::string_view withoutByteOrderMark(std::string_view text);
+
+// Throws InputError naming the file as `what` when it is a device or a
+// socket (such as /dev/zero), whose reading would not end or would not mean
+// a file's text. A missing file or a directory is left to the opening.
+void checkReadableKind(const std::string& fileName, std::string_view what);
+
+// Reads a whole file into memory, without a leading byte-order mark. Throws
+// InputError naming the file when it cannot be opened or read, or is not a
+// regular file or a pipe (checkReadableKind).
 std::string readWholeFile(const std::string& fileName, std::string_view what);
 
 }  // namespace commpare

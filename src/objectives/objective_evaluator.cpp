@@ -143,7 +143,7 @@ std::optional<WeightRefusal> weightRefusal(ObjectiveId id, const Network& networ
                     "and reads a weight w as w parallel links, so it needs whole-number weights"};
         }
     }
-    if (network.totalWeight() > 2147483647.0) {
+    if (!(network.totalWeight() <= 2147483647.0)) {  // a total that is not a number too
         return WeightRefusal{-1,
                              "the weights total more than 2147483647 links; the description "
                              "length (objective 9) reads a weight w as w parallel links and "

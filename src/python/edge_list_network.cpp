@@ -161,6 +161,9 @@ EdgeListNetwork networkFromEdges(int nodeCount, std::span<const std::int32_t> so
         neighbours = buildRows(sources, targets, counts, offsets, kept, built.repeats);
     }
     built.network = Network(std::move(offsets), std::move(neighbours), std::move(entryWeights));
+    if (auto fault = totalWeightFault(built.network)) {
+        throw std::invalid_argument(*fault);
+    }
     return built;
 }
 

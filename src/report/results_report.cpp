@@ -1,9 +1,10 @@
 #include "report/results_report.h"
 
 #include <cstdlib>
-#include <memory>
+#include <new>
 
 #include "report/cluster_listing.h"
+#include "report/file_replacement.h"
 
 namespace commpare {
 
@@ -67,30 +68,12 @@ void writeReportText(std::FILE* out, const CompletedRun& run, std::FILE* console
 
 }  // namespace
 
-bool replaceFile(const std::string& fileName, const std::string& text) {
-    const std::string temporary = fileName + ".partial";
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(temporary.c_str(), "wb"),
-                                                         &std::fclose);
-    if (!file) {
-        return false;
-    }
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
-    if (std::fclose(file.release()) != 0 || !written ||
-        std::rename(temporary.c_str(), fileName.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
-bool writeReport(const std::string& resultFileName, const CompletedRun& run, std::FILE* console) {
-    // The text is composed in memory first: the console line must not appear
-    // for a file that is then refused.
+ReportText composeReport(const CompletedRun& run) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* text = open_memstream(&buffer, &size);
     if (text == nullptr) {
-        return false;
+        throw std::bad_alloc();
     }
     char* consoleBuffer = nullptr;
     std::size_t consoleSize = 0;
@@ -98,19 +81,25 @@ bool writeReport(const std::string& resultFileName, const CompletedRun& run, std
     if (consoleText == nullptr) {
         std::fclose(text);
         std::free(buffer);
-        return false;
+        throw std::bad_alloc();
     }
     writeReportText(text, run, consoleText);
     std::fclose(text);
     std::fclose(consoleText);
-    const std::string contents(buffer, size);
-    const std::string consoleLines(consoleBuffer, consoleSize);
+    ReportText report{std::string(buffer, size), std::string(consoleBuffer, consoleSize)};
     std::free(buffer);
     std::free(consoleBuffer);
-    if (!replaceFile(resultFileName, contents)) {
+    return report;
+}
+
+bool writeReport(const std::string& resultFileName, const CompletedRun& run, std::FILE* console) {
+    // The text is composed in memory first: the console line must not appear
+    // for a file that is then refused.
+    const ReportText report = composeReport(run);
+    if (replaceFile({resultFileName, report.file})) {
         return false;
     }
-    std::fputs(consoleLines.c_str(), console);
+    std::fputs(report.console.c_str(), console);
     return true;
 }
 

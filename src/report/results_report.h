@@ -16,8 +16,12 @@ namespace commpare {
 bool writeReport(const std::string& resultFileName, const CompletedRun& run,
                  std::FILE* console = stdout);
 
-// Writes `text` to `fileName` through a temporary file beside it, so that the
-// file appears whole or not at all. Returns false when it cannot.
-bool replaceFile(const std::string& fileName, const std::string& text);
+// The results text of a finished run and the console lines that go with it
+// (the reported solution's line), composed in memory.
+struct ReportText {
+    std::string file;
+    std::string console;
+};
+ReportText composeReport(const CompletedRun& run);
 
 }  // namespace commpare

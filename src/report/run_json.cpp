@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "objectives/objectives.h"
-#include "report/results_report.h"
+#include "report/file_replacement.h"
 #include "search/answer_rules.h"
 #include "search/resolution_profile.h"
 
@@ -189,11 +189,16 @@ std::string runJson(const CompletedRun& run, const RunJsonExtras& extras) {
             {"generations", result.generationsRun},
             {"quietGenerations", result.convergence->quietGenerations}};
     }
+    if (extras.resultsText) {
+        document["resultsText"] = {{"file", extras.resultsText->file},
+                                   {"bytes", extras.resultsText->bytes},
+                                   {"sha256", extras.resultsText->sha256}};
+    }
     return document.dump(2) + '\n';
 }
 
 bool writeRunJson(const std::string& fileName, const CompletedRun& run) {
-    return replaceFile(fileName, runJson(run));
+    return !replaceFile({fileName, runJson(run)});
 }
 
 }  // namespace commpare

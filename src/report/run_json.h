@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "request/run_request.h"
@@ -31,9 +33,19 @@ std::string jsonFileName(const std::string& resultFileName);
 // `extras` adds what a caller with its own node names wants kept: every
 // member's membership, and the node labels (a JSON array, one per node) as
 // network.labels.
+//
+// `resultsText` records the results text written beside the JSON (its file
+// name without the folder, its size and SHA-256) as resultsText, so that a
+// reader can tell that the two files come from one run.
+struct ResultsTextDigest {
+    std::string file;
+    std::size_t bytes = 0;
+    std::string sha256;
+};
 struct RunJsonExtras {
     bool everyMembership = false;
     std::string nodeLabels;  // JSON array text; empty: none
+    std::optional<ResultsTextDigest> resultsText;
 };
 std::string runJson(const CompletedRun& run, const RunJsonExtras& extras = {});
 

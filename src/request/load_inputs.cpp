@@ -18,6 +18,7 @@ std::vector<ReferencePoint> readReferencePoints(const RunRequest& request) {
     std::vector<ReferencePoint> points;
     const std::string& name = request.referenceFile;
     if (!request.inMemory || !name.empty()) {
+        checkReadableKind(name, "reference file");  // a device such as /dev/zero never ends
         std::unique_ptr<std::FILE, int (*)(std::FILE*)> reference(std::fopen(name.c_str(), "r+"),
                                                                   &std::fclose);
         if (!reference) {
@@ -47,8 +48,13 @@ RunInputs loadRunInputs(const RunRequest& request, const SearchSettings& setting
                         Diagnostics& diagnostics) {
     RunInputs inputs;
     inputs.settings = settings;
-    inputs.network = readNetwork(request.networkFile,
-                                 request.weights ? WeightColumn::Read : WeightColumn::Ignored);
+    std::vector<std::string> readerWarnings;
+    inputs.network =
+        readNetwork(request.networkFile,
+                    request.weights ? WeightColumn::Read : WeightColumn::Ignored, &readerWarnings);
+    for (std::string& warning : readerWarnings) {
+        diagnostics.push_back(Diagnostic{Severity::Warning, std::move(warning), false, -1});
+    }
     const ObjectiveId ids[] = {settings.firstObjective, settings.secondObjective};
     if (auto refusal = weightCheck(ids, inputs.network, request)) {
         throw InputError(refusal->text);

@@ -16,18 +16,45 @@ struct Pair {
 };
 
 // The links between distinct communities as pairs c < d, their weights
-// summed over the entries from c to d, sorted by (c, d).
-std::vector<Pair> communityPairs(const Network& network, std::span<const int> labels) {
+// summed over the entries from c to d, in order of c, then of first link:
+// members are grouped by community and each community's links tallied, so
+// that only distinct pairs are held.
+std::vector<Pair> communityPairs(const Network& network, std::span<const int> labels, int count) {
+    const int n = network.nodeCount();
+    std::vector<int> start(static_cast<std::size_t>(count) + 1, 0);
+    for (const int label : labels) {
+        ++start[label + 1];
+    }
+    for (int c = 0; c < count; ++c) {
+        start[c + 1] += start[c];
+    }
+    std::vector<int> members(static_cast<std::size_t>(n));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int v = 0; v < n; ++v) {
+        members[fill[labels[v]]++] = v;
+    }
+    std::vector<double> tally(static_cast<std::size_t>(count), 0.0);
+    std::vector<int> touched;
     std::vector<Pair> pairs;
-    for (int v = 0; v < network.nodeCount(); ++v) {
-        const std::span<const int> neighbours = network.neighbours(v);
-        for (std::size_t j = 0; j < neighbours.size(); ++j) {
-            const int c = labels[v];
-            const int d = labels[neighbours[j]];
-            if (c < d) {
-                pairs.push_back({c, d, network.weighted() ? network.weights(v)[j] : 1.0});
+    for (int c = 0; c < count; ++c) {
+        for (int m = start[c]; m < start[c + 1]; ++m) {
+            const int v = members[m];
+            const std::span<const int> neighbours = network.neighbours(v);
+            for (std::size_t j = 0; j < neighbours.size(); ++j) {
+                const int d = labels[neighbours[j]];
+                if (d > c) {
+                    if (tally[d] == 0.0) {
+                        touched.push_back(d);
+                    }
+                    tally[d] += network.weighted() ? network.weights(v)[j] : 1.0;
+                }
             }
         }
+        for (const int d : touched) {
+            pairs.push_back({c, d, tally[d]});
+            tally[d] = 0.0;
+        }
+        touched.clear();
     }
     return pairs;
 }
@@ -61,7 +88,7 @@ void coarsenPartition(const Network& network, std::span<const int> labels, doubl
     for (int v = 0; v < n; ++v) {
         strength[labels[v]] += network.weighted() ? network.strength(v) : network.degree(v);
     }
-    std::vector<Pair> pairs = communityPairs(network, labels);
+    std::vector<Pair> pairs = communityPairs(network, labels, count);
     combine(pairs);
     // current[c0]: the community that original community c0 is part of now.
     std::vector<int> current(static_cast<std::size_t>(count));

@@ -51,11 +51,11 @@ PropagationPlan GuidedSearch::drawPlan(RandomSource& random) const {
 }
 
 int GuidedSearch::coarseCount(int structuredCount) const {
-    return std::max(0, std::min(settings_.coarseSteps, (structuredCount - 1) / 2));
+    return std::max(0, std::min(settings_.coarseSteps, (structuredCount - 1) / 3));
 }
 
 int GuidedSearch::fineCount(int structuredCount) const {
-    return std::clamp(structuredCount - 1 - coarseCount(structuredCount), 0,
+    return std::clamp((structuredCount - 1) / 3, 0,
                       static_cast<int>(settings_.fineResolutions.size()));
 }
 

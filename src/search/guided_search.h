@@ -32,13 +32,14 @@ struct GuidedSettings {
     // Positions tried per community move until one node moves.
     int moveAttempts = 4;
     // The structured members span the scales. The first is the
-    // multi-resolution optimiser's partition at resolution 1. The next ones (coarseSteps at most,
-    // and at most half of those left) are coarser partitions of it, merged down by a factor
-    // coarseRatio in community count from one to the next (coarsenPartition); when fewer come out,
-    // the rest are label propagation's from the plans drawn for them. The next ones are the
-    // optimiser's at the resolutions of fineResolutions, as many as are left,
-    // in order. The optimiser runs optimiseIterations times each. Label propagation builds the
-    // others as described above.
+    // multi-resolution optimiser's partition at resolution 1. Of the others,
+    // a third (rounded down) at most are coarser partitions of it, merged
+    // down by a factor coarseRatio in community count from one to the next
+    // (coarsenPartition; coarseSteps at most; when fewer come out, the rest
+    // are label propagation's from the plans drawn for them); the next third
+    // at most are the optimiser's at the first resolutions of
+    // fineResolutions, in order. The optimiser runs optimiseIterations times
+    // each. Label propagation builds the others as described above.
     int optimiseIterations = 2;
     int coarseSteps = 10;
     double coarseRatio = 1.4142135623730951;

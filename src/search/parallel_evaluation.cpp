@@ -1,6 +1,7 @@
 #include "search/parallel_evaluation.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace commpare {
@@ -16,11 +17,26 @@ ParallelEvaluator::ParallelEvaluator(int threadCount, ObjectiveId first, Objecti
     decodings_.resize(static_cast<std::size_t>(count));
     workers_.reserve(static_cast<std::size_t>(count - 1));
     for (int t = 1; t < count; ++t) {
-        workers_.emplace_back([this, t] { waitForBatches(t); });
+        try {
+            workers_.emplace_back([this, t] { waitForBatches(t); });
+        } catch (const std::system_error& error) {
+            // The threads already started must end before the members go.
+            stopWorkers();
+            throw ThreadStartFailure("could not start thread " + std::to_string(t + 1) +
+                                     " of the " + std::to_string(count) + " asked for (" +
+                                     error.code().message() + "); ask for fewer threads");
+        } catch (...) {
+            stopWorkers();
+            throw;
+        }
     }
 }
 
 ParallelEvaluator::~ParallelEvaluator() {
+    stopWorkers();
+}
+
+void ParallelEvaluator::stopWorkers() noexcept {
     {
         const std::lock_guard<std::mutex> lock(mutex_);
         stopping_ = true;
@@ -29,6 +45,7 @@ ParallelEvaluator::~ParallelEvaluator() {
     for (std::thread& worker : workers_) {
         worker.join();
     }
+    workers_.clear();
 }
 
 void ParallelEvaluator::releaseScratch() {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,12 @@
 #include "search/thread_count.h"
 
 namespace commpare {
+
+// A worker thread that the system would not start (a thread or memory
+// limit): the run stops cleanly with this, naming how many were asked for.
+struct ThreadStartFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
 
 // Scores batches of candidates on the run's two objectives with a fixed set of
 // threads: the calling thread and threadCount - 1 workers that wait between
@@ -79,6 +86,8 @@ class ParallelEvaluator {
     void work(int thread) noexcept;
     void runBatch(int thread);
     void waitForBatches(int thread);
+    // Ends the workers and waits for them.
+    void stopWorkers() noexcept;
     void score(int thread, std::size_t i);
     std::uint64_t keyOf(int thread, const Individual& candidate);
 

@@ -84,6 +84,18 @@ std::string allBytes(bool ascending) {
     return bytes;
 }
 
+// How messages show `count` bytes from `first` on, in the given direction:
+// \xNN each (none of them printable).
+std::string shownBytes(int first, int count, bool ascending) {
+    std::string shown;
+    for (int i = 0; i < count; ++i) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", ascending ? first + i : first - i);
+        shown += hex;
+    }
+    return shown;
+}
+
 // ---------------------------------------------------------------------------
 // Refused runs: exit status 1, the exact text on both streams, no new file.
 
@@ -236,10 +248,32 @@ std::vector<RefusedCase> refusedCases() {
                        ":7: no tab in '" + std::string(40, 'z') + "..." + kNoTab),
         // NUL bytes and control characters in the first field; a tab ends it.
         networkRefused("NetworkBinaryAscending", allBytes(true),
-                       ":1: the node field '" + std::string(9, '?') + "' holds no number"),
-        // No tab before the first line feed; only '?' stands for those bytes.
+                       ":1: the node field '" + shownBytes(0, 9, true) + "' holds no number"),
+        // No tab before the first line feed; each byte shows as \xNN.
         networkRefused("NetworkBinaryDescending", allBytes(false),
-                       ":1: no tab in '" + std::string(40, '?') + "..." + kNoTab),
+                       ":1: no tab in '" + shownBytes(255, 40, false) + "..." + kNoTab),
+        // Numbers beyond 64 bits do not wrap around to small ones.
+        networkRefused(
+            "NetworkFirstNodeBeyond64Bits", "18446744073709551617\t2\n2\t1\n",
+            ":1: the first node is 18446744073709551617" + std::string(kGrouping) + kOtherLayouts),
+        networkRefused("NetworkNeighbourBeyond64Bits", "1\t18446744073709551618\n2\t1\n",
+                       ":1: neighbour 18446744073709551618 is outside the nodes 1 .. 2"),
+        // A byte-order mark is skipped at the start of the file only.
+        networkRefused("NetworkByteOrderMarkOnSecondLine",
+                       "1\t2\n\xef\xbb\xbf"
+                       "2\t1\n",
+                       ":2: the node field '\\xef\\xbb\\xbf2' holds no number"),
+        {"NetworkIsADevice",
+         {{"reference.txt", kHeaderOnly}},
+         [] {
+             RunArguments args = tinyRun();
+             args.networkFile = "/dev/zero";
+             return args.list();
+         }(),
+         "1",
+         "",
+         kSeedLine + "commpare: /dev/zero: cannot read the network file: it is not a regular "
+                     "file or a pipe\n"},
         {"NetworkIsAFolder",
          {{"net.txt", "", true}, {"reference.txt", kHeaderOnly}},
          tinyRun().list(),
@@ -274,6 +308,24 @@ std::vector<RefusedCase> refusedCases() {
                           std::string(kWeightsAbove0)),
         weightRefused("WeightText", "2\t1\tstrong\n", "the weight field 'strong' is not a number"),
         weightRefused("WeightWithUnit", "2\t1\t2kg\r\n", "the weight field '2kg' is not a number"),
+        weightRefused("NeighbourNotWholeUnderWeights", "2\t1.5\t1\n",
+                      "the neighbour field '1.5' holds more than a whole number; expected "
+                      "'node<TAB>neighbour<TAB>weight'"),
+        weightRefused("NeighbourWithTextUnderWeights", "2\t1abc\t1\n",
+                      "the neighbour field '1abc' holds more than a whole number; expected "
+                      "'node<TAB>neighbour<TAB>weight'"),
+        {"WeightsTotalBeyondDoubles",
+         {{"net.txt", "1\t2\t1e308\n2\t1\t1e308\n"}, {"reference.txt", kOneRecord}},
+         [] {
+             std::vector<std::string> arguments = tinyRun().list();
+             arguments.insert(arguments.begin(), "--weights");
+             return arguments;
+         }(),
+         "1",
+         "",
+         kSeedLine + "commpare: net.txt: the weights total more than the largest number a "
+                     "double holds (about 1.8e308); every objective sums weights, so their "
+                     "total must be finite\n"},
         weightRefused("WeightNotWholeForDescriptionLength", "2\t1\t2.5\n",
                       "weight 2.5 is not a whole number; the description length (objective 9) "
                       "counts links and reads a weight w as w parallel links, so it needs "
@@ -290,8 +342,8 @@ std::vector<RefusedCase> refusedCases() {
         pathRun(
             "NetworkNameWithLineEndShownOnOneLine",
             [](RunArguments& a) { a.networkFile = "net\n.txt"; }, "",
-            kSeedLine +
-                "commpare: net?.txt: cannot open the network file: No such file or directory\n"),
+            kSeedLine + "commpare: net\\x0a.txt: cannot open the network file: No such file or "
+                        "directory\n"),
         pathRun(
             "NetworkNameWithPercentSigns", [](RunArguments& a) { a.networkFile = "%s%n%x.txt"; },
             "",
@@ -325,6 +377,11 @@ std::vector<RefusedCase> refusedCases() {
             "ReferenceNameNonAsciiMissing", [](RunArguments& a) { a.referenceFile = "参考.txt"; },
             kPathListing + "Warning: Can not open file1!\n",
             referenceRefused("参考.txt", "No such file or directory")),
+        pathRun(
+            "ReferenceIsADevice", [](RunArguments& a) { a.referenceFile = "/dev/zero"; },
+            kPathListing,
+            kSeedLine + "commpare: /dev/zero: cannot read the reference file: it is not a regular "
+                        "file or a pipe\n"),
 
         // COMMPARE_SEED: decimal 0 .. 4294967295 and nothing else.
         seedRefused("SeedBeyond32Bits", "4294967296", "4294967296"),
@@ -333,8 +390,8 @@ std::vector<RefusedCase> refusedCases() {
         seedRefused("SeedEmpty", "", ""),
         seedRefused("SeedLeadingSpace", " 7", " 7"),
         seedRefused("SeedTrailingText", "7x", "7x"),
-        seedRefused("SeedNonAscii", "７", std::string(3, '?')),
-        seedRefused("SeedWithLineEndShownOnOneLine", "1\n2", "1?2"),
+        seedRefused("SeedNonAscii", "７", "\\xef\\xbc\\x97"),
+        seedRefused("SeedWithLineEndShownOnOneLine", "1\n2", "1\\x0a2"),
         seedRefused("SeedHuge", std::string(100000, '9'), std::string(40, '9') + "..."),
 
         // Parameters under which the search would never end.
@@ -422,41 +479,29 @@ TEST(RefusedInput, ReadOnlyReferenceFileCannotBeOpenedForUpdate) {
     EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"net.txt", "reference.txt"}));
 }
 
-// A folder where the results file should go: the whole run is printed, then
-// the report's one line; nothing is written.
-TEST(RefusedInput, ResultsFileNameTakenByAFolder) {
-    Sandbox box;
+// A folder where either results file should go is found before the search:
+// the network listing, then the report's one line, the file and the cause on
+// standard error; nothing is written and the folder stays as it was.
+TEST(RefusedInput, ResultsFileNamesTakenByAFolder) {
     const RunArguments args = tinyRun();
-    box.write("net.txt", kPath);
-    box.write("reference.txt", kOneRecord);
-    std::filesystem::create_directory(box.file(args.resultFileName()));
-    const RunOutcome outcome = box.run(args.list(), seeded("1"));
-    EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
-    const ConsoleText console = readConsole(outcome.out);
-    EXPECT_EQ(console.generationLines, 2);
-    EXPECT_FALSE(console.normalized.empty());
-    EXPECT_EQ(console.rest, "Warning: Can not open the file!\n");
-    EXPECT_EQ(outcome.err, kSeedLine + "commpare: " + args.resultFileName() +
-                               ": cannot write the results file\n");
-    EXPECT_EQ(box.fileNames(),
-              (std::vector<std::string>{"net.txt", args.resultFileName(), "reference.txt"}));
-    EXPECT_TRUE(std::filesystem::is_empty(box.file(args.resultFileName())));
-}
-
-// A folder where the JSON results should go: the text results are complete
-// and stay, the JSON is refused in one line, and no partial file is left.
-TEST(RefusedInput, JsonFileNameTakenByAFolder) {
-    Sandbox box;
-    const RunArguments args = tinyRun();
-    box.write("net.txt", kPath);
-    box.write("reference.txt", kOneRecord);
-    std::filesystem::create_directory(box.file(args.jsonFileName()));
-    const RunOutcome outcome = box.run(args.list(), seeded("1"));
-    EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
-    EXPECT_EQ(outcome.err,
-              kSeedLine + "commpare: " + args.jsonFileName() + ": cannot write the JSON results\n");
-    EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"net.txt", args.jsonFileName(),
-                                                         args.resultFileName(), "reference.txt"}));
+    const struct {
+        std::string name;
+        const char* what;
+    } cases[] = {{args.resultFileName(), "cannot write the results file"},
+                 {args.jsonFileName(), "cannot write the JSON results"}};
+    for (const auto& c : cases) {
+        Sandbox box;
+        box.write("net.txt", kPath);
+        box.write("reference.txt", kOneRecord);
+        std::filesystem::create_directory(box.file(c.name));
+        const RunOutcome outcome = box.run(args.list(), seeded("1"));
+        EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
+        EXPECT_EQ(outcome.out, kPathListing + "Warning: Can not open the file!\n") << c.name;
+        EXPECT_EQ(outcome.err,
+                  kSeedLine + "commpare: " + c.name + ": " + c.what + ": Is a directory\n");
+        EXPECT_EQ(box.fileNames(), (std::vector<std::string>{"net.txt", c.name, "reference.txt"}));
+        EXPECT_TRUE(std::filesystem::is_empty(box.file(c.name)));
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -503,6 +548,7 @@ CompletedRun runToCompletion(const RunSetup& setup) {
         run.summary = json::parse(box.read(setup.arguments.jsonFileName()), nullptr, false);
         if (run.summary.is_object()) {
             run.summary.erase("elapsedMs");
+            run.summary.erase("resultsText");  // the digest of a text holding the clock
             run.summary.erase("arguments");
         }
     }
@@ -596,6 +642,22 @@ std::vector<EquivalentCase> equivalentCases() {
         {"NetworkMillionCharacterWeight",
          pathSetup(replaceFirst(kPath, "1\t2\n", "1\t2\t" + std::string(1000000, '7') + "\n")),
          pathSetup(kPath)},
+        {"NetworkByteOrderMark", pathSetup("\xef\xbb\xbf" + kPath), pathSetup(kPath)},
+        // Text right after a number, which atoi reading ignores: the run is the
+        // plain file's, with one warning naming the first such line.
+        {"NetworkTextAfterNeighbour",
+         pathSetup(replaceFirst(replaceFirst(kPath, "1\t2\n", "1\t2abc\n"), "3\t4\n", "3\t4x\n")),
+         pathSetup(kPath),
+         {"net.txt:1: the neighbour field '2abc' holds more than a whole number; the text after "
+          "the number is ignored (2 lines like this); a line is 'node<TAB>neighbour'"}},
+        {"NetworkNulAfterNeighbour",
+         pathSetup(replaceFirst(kPath, "2\t1\n", std::string("2\t1\0\n", 5))),
+         pathSetup(kPath),
+         {"net.txt:2: the neighbour field '1\\x00' holds more than a whole number"}},
+        {"NetworkTextAfterNode",
+         pathSetup(replaceFirst(kPath, "2\t3\n", "2 x\t3\n")),
+         pathSetup(kPath),
+         {"net.txt:3: the node field '2 x' holds more than a whole number"}},
         {"NetworkMillionCharacterNumber",
          pathSetup(replaceFirst(kPath, "2\t1\n", "2\t" + std::string(999999, '0') + "1\n")),
          pathSetup(kPath)},
@@ -622,6 +684,8 @@ std::vector<EquivalentCase> equivalentCases() {
          karateSetup(kHeaderOnly, karateGroundTruthRelabelled([](const std::string& label, int) {
                          return label == "1" ? std::to_string(INT_MIN) : std::to_string(INT_MAX);
                      }))},
+        {"GroundTruthByteOrderMark", karateSetup(kHeaderOnly, "\xef\xbb\xbf" + karateGroundTruth()),
+         karateSetup(kHeaderOnly, karateGroundTruth())},
         {"GroundTruthBlankLines", karateSetup(kHeaderOnly, "\n\n" + karateGroundTruth() + "\n \n"),
          karateSetup(kHeaderOnly, karateGroundTruth())},
 
@@ -634,8 +698,7 @@ std::vector<EquivalentCase> equivalentCases() {
         {"ExitTypeNonAscii",
          pathSetupWith([](RunArguments& a) { a.exitType = "七"; }),
          pathSetupWith([](RunArguments& a) { a.exitType = "0"; }),
-         {"argument 1 (exitType) '??"
-          "?' is not a whole number; the run uses 0"}},
+         {"argument 1 (exitType) '\\xe4\\xb8\\x83' is not a whole number; the run uses 0"}},
         {"ExitTypeHuge",
          pathSetupWith([&](RunArguments& a) { a.exitType = huge; }),
          pathSetupWith([](RunArguments& a) { a.exitType = "-1"; }),
@@ -647,8 +710,8 @@ std::vector<EquivalentCase> equivalentCases() {
         {"GenerationCountNonAscii",
          pathSetupWith([](RunArguments& a) { a.generationCount = "２"; }),
          pathSetupWith([](RunArguments& a) { a.generationCount = "0"; }),
-         {"argument 4 (generationCount) '??"
-          "?' is not a whole number; the run uses 0"}},
+         {"argument 4 (generationCount) '\\xef\\xbc\\x92' is not a whole number; the run uses "
+          "0"}},
         {"CrossoverRateEmpty",
          pathSetupWith([](RunArguments& a) { a.crossoverRate = ""; }),
          pathSetupWith([](RunArguments& a) { a.crossoverRate = "0"; }),
@@ -656,8 +719,7 @@ std::vector<EquivalentCase> equivalentCases() {
         {"MutationRateNonAscii",
          pathSetupWith([](RunArguments& a) { a.mutationRate = "½"; }),
          pathSetupWith([](RunArguments& a) { a.mutationRate = "0"; }),
-         {"argument 6 (mutationRate) '?"
-          "?' is not a number; the run uses 0"}},
+         {"argument 6 (mutationRate) '\\xc2\\xbd' is not a number; the run uses 0"}},
         {"SelectionTypeHuge",
          pathSetupWith([&](RunArguments& a) { a.selectionType = huge; }),
          pathSetupWith([](RunArguments& a) { a.selectionType = "-1"; }),
@@ -914,6 +976,11 @@ std::vector<StrictCase> strictCases() {
          pathSetupWith([](RunArguments& a) { a.measureType = "0"; }),
          {"--truth", "absent.txt"},
          "absent.txt"},
+        {"TextAfterANumber",
+         pathSetup(replaceFirst(kPath, "1\t2\n", "1\t2abc\n")),
+         {},
+         "net.txt:1: the neighbour field '2abc' holds more than a whole number; the text after "
+         "the number is ignored; a line is 'node<TAB>neighbour'"},
         {"EdgeListedOneWay",
          pathSetup("1\t2\n2\t1\n2\t3\n3\t2\n3\t4\n4\t3\n4\t1\n"),
          {},

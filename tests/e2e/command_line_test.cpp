@@ -19,7 +19,6 @@ namespace {
 
 using nlohmann::json;
 
-
 RunOutcome runWith(const std::vector<std::string>& arguments, RunOptions options = seeded("1")) {
     Sandbox box;
     return box.run(arguments, options);
@@ -153,6 +152,7 @@ TwoRuns withAndWithout(const std::vector<std::string>& changedArguments,
             nullptr, false);
         if (document.is_object()) {
             document.erase("elapsedMs");
+            document.erase("resultsText");  // the digest of a text holding the clock
             document.erase("options");
         }
         (changed ? runs.changed : runs.plain) = outcome;

@@ -57,9 +57,11 @@ std::string withoutClock(const std::string& results) {
     return kept;
 }
 
-// The JSON without what the clock and the thread count decide.
+// The JSON without what the clock and the thread count decide (the results
+// text's digest covers its clock line).
 nlohmann::json withoutClockAndThreads(nlohmann::json document) {
     document.erase("elapsedMs");
+    document.erase("resultsText");
     if (document.contains("options")) {
         document["options"].erase("threads");
     }

@@ -14,6 +14,7 @@
 
 #include "karate_runs.h"
 #include "plain_reference.h"
+#include "report/sha256.h"
 #include "report_text.h"
 #include "run_helpers.h"
 
@@ -211,6 +212,9 @@ TEST_P(JsonReportedTest, ReportedSolutionAgreesWithTheResultsFile) {
     EXPECT_EQ(document["network"]["edgeCount"].get<int>(), report.edgeCount);
     EXPECT_EQ(document["generationsRun"].get<int>(), report.generationsRun);
     EXPECT_EQ(document["elapsedMs"].get<int>(), report.usedTime);
+    EXPECT_EQ(document["resultsText"], json({{"file", run().arguments.resultFileName()},
+                                             {"bytes", run().results.size()},
+                                             {"sha256", sha256Hex(run().results)}}));
     EXPECT_EQ(printed("%f", document["pearsonAverage"].get<double>()), report.pearson);
 
     const json& reported = document["reported"];

@@ -229,8 +229,11 @@ TEST(KarateSeeding, SameSeedRepeatsEveryOutputButTheClock) {
     nlohmann::json b = parsedJson(*second);
     ASSERT_TRUE(a.contains("elapsedMs"));
     ASSERT_TRUE(b.contains("elapsedMs"));
-    a.erase("elapsedMs");
-    b.erase("elapsedMs");
+    // The clock, and the digest of the text file that holds it.
+    for (nlohmann::json* document : {&a, &b}) {
+        document->erase("elapsedMs");
+        document->erase("resultsText");
+    }
     EXPECT_EQ(a, b);
 }
 

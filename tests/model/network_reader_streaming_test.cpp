@@ -50,7 +50,7 @@ Network plainParseNetwork(std::string_view text, const std::string& fileName) {
         }
         return excerpt(field.substr(start, end - start));
     };
-    const std::vector<std::string_view> lines = splitLines(text);
+    const std::vector<std::string_view> lines = splitLines(withoutByteOrderMark(text));
     std::size_t used = lines.size();
     while (used > 0 && isBlank(lines[used - 1])) {
         --used;
@@ -162,7 +162,10 @@ class TextGenerator {
     explicit TextGenerator(std::uint32_t seed) : random_(seed) {}
 
     std::string file() {
-        std::string text;
+        // Now and then a byte-order mark before the first line, or the
+        // start of one (which is text, and refused).
+        static const char* const starts[] = {"\xef\xbb\xbf", "\xef\xbb", "\xef"};
+        std::string text = chance(8) ? from(starts) : "";
         const int lines = pick(0, 14);
         int node = 1;
         const int nodes = pick(1, 6);
@@ -323,6 +326,26 @@ TEST(StreamingNetworkReader, MatchesThePlainReaderOnGeneratedFilesCutAnywhere) {
     // Both kinds are well represented.
     EXPECT_GT(accepted, 1000);
     EXPECT_GT(rejected, 1000);
+}
+
+// A line without an end is refused once it is longer than the limit, however
+// the pieces come: a pipe from /dev/zero must not fill the memory.
+TEST(StreamingNetworkReader, RefusesALineLongerThanTheLimit) {
+    const std::string piece(std::size_t{1} << 20, '7');
+    NetworkTextReader reader("net.txt");
+    reader.feed("1\t2\n2\t");
+    std::string message;
+    try {
+        for (std::size_t fed = 0; fed <= NetworkTextReader::kMaxLineLength; fed += piece.size()) {
+            reader.feed(piece);
+        }
+        ADD_FAILURE() << "the long line was taken";
+    } catch (const InputError& error) {
+        message = error.what();
+    }
+    EXPECT_EQ(message,
+              "net.txt:2: the line is longer than 67108864 bytes without a line end; a "
+              "line is 'node<TAB>neighbour'");
 }
 
 class TemporaryFile {

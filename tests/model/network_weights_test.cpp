@@ -79,7 +79,7 @@ TEST(WeightColumn, EveryBadWeightNamesFileLineAndFault) {
          "finite numbers above 0"},
         {"text", "2\t1\theavy", "w.txt:2: the weight field 'heavy' is not a number"},
         {"text after the number", "2\t1\t2kg", "w.txt:2: the weight field '2kg' is not a number"},
-        {"a fourth column", "2\t1\t2\t3", "w.txt:2: the weight field '2?3' is not a number"},
+        {"a fourth column", "2\t1\t2\t3", "w.txt:2: the weight field '2\\x093' is not a number"},
         {"two signs", "2\t1\t+-2", "w.txt:2: the weight field '+-2' is not a number"},
     };
     for (const auto& c : cases) {

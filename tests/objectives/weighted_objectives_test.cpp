@@ -4,6 +4,9 @@
 // entry listed w times; weights of 1 score exactly as no weights.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
@@ -187,6 +190,11 @@ TEST(WeightRefusal, OnlyTheDescriptionLengthNeedsWholeWeights) {
     const Network half(plain.offsets(), plain.neighbourList(), {2.0, 0.5});
     const Network whole(plain.offsets(), plain.neighbourList(), {2.0, 3.0});
     const Network huge(plain.offsets(), plain.neighbourList(), {2147483647.0, 1.0});
+    // A total that is not a number fails every comparison: it is refused too.
+    const double infinity = std::numeric_limits<double>::infinity();
+    const Network notANumber(plain.offsets(), plain.neighbourList(), {infinity, -infinity});
+    ASSERT_TRUE(std::isnan(notANumber.totalWeight()));
+    EXPECT_EQ(weightRefusal(9, notANumber)->entry, -1);
     for (const ObjectiveId id : kObjectiveIds) {
         EXPECT_FALSE(weightRefusal(id, plain)) << id;
         EXPECT_FALSE(weightRefusal(id, whole)) << id;

@@ -114,6 +114,41 @@ def test_json_saved_from_python_loads_back_with_every_membership(karate_run, tmp
     assert loaded.seed == result.seed and loaded.pearson == result.pearson
 
 
+def test_node_ids_come_back_from_json_as_they_went_in(tmp_path):
+    """Every id JSON can hold comes back equal and of its kind: whole numbers past 2^53 and
+    past 64 bits, numpy numbers, floats that are not finite, tuples, and a frozenset beside
+    the text that prints like it. An id that cannot come back is refused by to_json."""
+    np = pytest.importorskip("numpy")
+    ids = [2**53 + 1, 2**64 - 1, -2**63, 2**70, -2**70, np.int64(7), np.float64(0.1), 2.5,
+           float("inf"), "x", ("tuple", 1), frozenset(), "frozenset()", frozenset({1, "a"}),
+           (frozenset({3}), 2**80)]
+    graph = nx.cycle_graph(len(ids))
+    graph = nx.relabel_nodes(graph, dict(enumerate(ids)))
+    result = commpare.run(graph, seed=1, population=6, generations=1)
+    loaded = commpare.load(_written(tmp_path, result.to_json()))
+    assert loaded.nodes == result.nodes
+    assert [type(node) for node in loaded.nodes] == [
+        int, int, int, int, int, int, float, float, float, str, tuple, frozenset, str,
+        frozenset, tuple]
+    assert loaded.selected[0].membership == result.selected[0].membership
+
+    class Opaque:
+        def __repr__(self):
+            return "Opaque()"
+
+    odd = nx.relabel_nodes(nx.cycle_graph(4), {0: Opaque()})
+    result = commpare.run(odd, seed=1, population=6, generations=1)
+    with pytest.raises(ValueError, match=r"node Opaque\(\) of type Opaque cannot be written to "
+                                         r"JSON and read back"):
+        result.to_json()
+
+
+def _written(folder, text):
+    path = folder / "run.json"
+    path.write_text(text)
+    return path
+
+
 def test_command_line_json_loads_with_nodes_one_to_n(tmp_path):
     import os
     import shutil

@@ -214,6 +214,8 @@ def test_run_matches_the_command_line_bit_for_bit(tmp_path, monkeypatch):
     # The command line records the COMMPARE_SEED it read; here the seed came as an argument.
     assert command_line.pop("environment") == {"COMMPARE_SEED": "7"}
     del python["elapsedMs"], command_line["elapsedMs"], python["environment"]
+    # The command line's JSON also records the results text written beside it.
+    assert set(command_line.pop("resultsText")) == {"file", "bytes", "sha256"}
     assert python == command_line
 
 
@@ -281,12 +283,14 @@ def test_evaluate_refuses_what_it_cannot_score(graph, partition, kind, message):
 
 
 def test_self_loops_and_repeats_are_dropped_with_a_warning():
+    # Without weights (weight=None) a repeated edge is one link; with them parallel edges
+    # add up (test_weights.py).
     graph = nx.MultiGraph(karate())
     graph.add_edges_from([(0, 1), (0, 1), (5, 5)])
     with pytest.warns(UserWarning) as said:
-        result = commpare.run(graph, seed=2, selection="archive", **SMALL)
+        result = commpare.run(graph, seed=2, selection="archive", weight=None, **SMALL)
     assert [str(w.message) for w in said] == ["1 self-loops dropped", "2 repeated edges dropped"]
-    plain = commpare.run(karate(), seed=2, selection="archive", **SMALL)
+    plain = commpare.run(karate(), seed=2, selection="archive", weight=None, **SMALL)
     assert [m.raw for m in result.front] == [m.raw for m in plain.front]
 
 

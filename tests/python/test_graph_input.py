@@ -241,3 +241,109 @@ def test_a_network_is_reused_after_a_run_and_its_arrays_stay_valid():
                                                                   3, 5, 3, 4]
     assert commpare.evaluate(network, first.archive[0].membership, [8])[8] == \
         1.0 - first.archive[0].Q
+
+
+def test_a_byte_order_mark_before_the_first_line_is_no_part_of_it(tmp_path):
+    """Every text format and the label files read the same with and without a leading
+    UTF-8 byte-order mark (it used to become part of the first node's id: 5 nodes, not 4)."""
+    cycle = nx.cycle_graph([1, 2, 3, 4])
+    texts = {"edges.txt": "1 2\n2 3\n3 4\n4 1\n"}
+    for name, write in (("cycle.gml", nx.write_gml), ("cycle.net", nx.write_pajek),
+                        ("cycle.graphml", nx.write_graphml)):
+        write(nx.relabel_nodes(cycle, str), tmp_path / name)
+        texts[name] = (tmp_path / name).read_text(encoding="utf-8")
+    labels = "1 a\n2 a\n3 b\n4 b\n"
+    values = {}
+    for name, text in texts.items():
+        for mark in ("", "\ufeff"):
+            path = tmp_path / f"{len(mark)}{name}"
+            path.write_text(mark + text, encoding="utf-8")
+            truth = tmp_path / f"{len(mark)}{name}.labels"
+            truth.write_text(mark + labels, encoding="utf-8")
+            network = commpare.as_network(str(path))
+            assert len(network.nodes) == 4, (name, mark)
+            values[name, mark] = commpare.evaluate(network, str(truth), [8, 16])
+        assert values[name, "\ufeff"] == values[name, ""], name
+
+
+# (case, call, exception, message): malformed edges and arguments named in words.
+def _edge_list(tmp_path, text):
+    path = tmp_path / "edges.txt"
+    path.write_text(text)
+    return str(path)
+
+
+MALFORMED = [
+    ("edge-list line without the weight column the first line has",
+     lambda tmp: commpare.as_network(_edge_list(tmp, "a b 2\nb c\nc a 1\n")), ValueError,
+     "edges.txt:2: no weight where the first edge has one; give every edge its weight, or "
+     "read without weights"),
+    ("edge-list weight beyond the doubles",
+     lambda tmp: commpare.as_network(_edge_list(tmp, "a b 2\nb c 1e400\n")), ValueError,
+     "edges.txt:2: the weight '1e400' is too large for a double; weights must be finite "
+     "numbers above 0"),
+    ("a 4-tuple", lambda tmp: commpare.as_network([("a", "b", 1.0, "x"), ("b", "c", 1.0)]),
+     ValueError, "edge 0 (('a', 'b', 1.0, 'x')) has 4 items; an edge is (u, v), "
+     "(u, v, weight) or (u, v, attributes)"),
+    ("a pair among weighted edges",
+     lambda tmp: commpare.as_network([("a", "b", 2.0), ("b", "c"), ("c", "a", 1.0)]),
+     ValueError, "edge 1 (('b', 'c')) has no weight, where an earlier edge has one; give every "
+     "edge its weight, or weight=None to ignore them"),
+    ("a text weight", lambda tmp: commpare.as_network([("a", "b", "3"), ("b", "c", 1.0)]),
+     ValueError, "edge ('a', 'b') has weight '3', which is text, not a number"),
+    ("a text weight attribute",
+     lambda tmp: commpare.as_network(nx.Graph([("a", "b", {"weight": "3"}), ("b", "c")])),
+     ValueError, "edge ('a', 'b') has weight '3', which is text, not a number"),
+    ("one far index in an edge array",
+     lambda tmp: commpare.as_network(np.array([[0, 1], [1, 2**24]])), ValueError,
+     "the edge array names node 16777216 but only 3 distinct nodes: the network would have "
+     "16777217 nodes, nearly all without links; pass commpare.as_network(array, "
+     "nodes=16777217) if that range is meant, or number the nodes 0 .. n-1"),
+    ("nodes below the indexes named",
+     lambda tmp: commpare.as_network(np.array([[0, 1], [1, 5]]), nodes=3), ValueError,
+     "nodes must be a whole number from 6 (the largest index named, plus one) to 2147483646, "
+     "not 3"),
+    ("nodes for a graph that is no array",
+     lambda tmp: commpare.as_network([(0, 1)], nodes=3), TypeError,
+     "nodes is given for an edge array alone, whose nodes are indexes"),
+    ("ids=None", lambda tmp: commpare.evaluate([(0, 1), (1, 2)], [{0, 1, 2}], ids=None),
+     TypeError, "ids must be an objective id or a list of them (see commpare.objectives()), "
+     "not NoneType"),
+    ("reference=5",
+     lambda tmp: commpare.run([(0, 1), (1, 2), (2, 0)], reference=5, selection="max-distance"),
+     TypeError, "reference must be a list of (first, second) points or the path of a "
+     "reference file, not int"),
+]
+
+
+@pytest.mark.parametrize("case, call, error, message", MALFORMED, ids=[m[0] for m in MALFORMED])
+def test_malformed_edges_and_arguments_are_refused_in_words(tmp_path, case, call, error,
+                                                             message):
+    with pytest.raises(error) as raised:
+        call(tmp_path)
+    assert str(raised.value).endswith(message)
+
+
+def test_a_far_index_is_taken_when_the_node_count_says_it_is_meant():
+    network = commpare.as_network(np.array([[0, 1], [1, 70000]]), nodes=70002)
+    assert len(network.nodes) == 70002
+    assert commpare.as_network(np.array([[0, 1], [1, 60000]])).nodes[-1] == 60000
+
+
+def test_a_network_too_large_for_the_memory_says_so():
+    """A MemoryError carries a message (Python's own has none)."""
+    import resource
+    import subprocess
+
+    script = ("import commpare, numpy as np\n"
+              "try:\n"
+              "    commpare.as_network(np.array([[0, 1], [1, 2**30]]), nodes=2**30 + 1)\n"
+              "except MemoryError as error:\n"
+              "    print(error)\n")
+    limit = 1500 << 20
+    done = subprocess.run(
+        [sys.executable, "-c", script], capture_output=True, text=True, timeout=120,
+        env={"PYTHONPATH": str(ROOT / "python"), "PATH": "/usr/bin:/bin"},
+        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.startswith("not enough memory for the network"), done.stdout

@@ -99,3 +99,69 @@ def test_partition_that_does_not_fit_is_refused_naming_the_callers_node(partitio
     with pytest.raises(kind) as error:
         commpare.evaluate(club(), partition, [8])
     assert message in str(error.value)
+
+
+def shuffled_graph():
+    """A graph whose networkx node order is not 0 .. n-1 (as nx.read_edgelist gives): an
+    igraph graph made from it numbers its vertices in that order, not by the node ids."""
+    graph = nx.Graph()
+    graph.add_edges_from(sorted(nx.karate_club_graph().edges(), key=lambda e: (e[1] * 7) % 34))
+    assert list(graph) != sorted(graph)
+    return graph
+
+
+def igraph_cases():
+    """(case, graph the partition is for, clustering, node -> label it means)."""
+    igraph = pytest.importorskip("igraph")
+    graph = shuffled_graph()
+    cases = []
+    from_networkx = igraph.Graph.from_networkx(graph)
+    leiden = from_networkx.community_leiden(objective_function="modularity")
+    cases.append(("from_networkx (_nx_name)", graph, leiden,
+                  dict(zip(from_networkx.vs["_nx_name"], leiden.membership))))
+    named = igraph.Graph.from_networkx(graph, vertex_attr_hashable="name")
+    clustering = named.community_multilevel()
+    cases.append(("named vertices", graph, clustering,
+                  dict(zip(named.vs["name"], clustering.membership))))
+    # An unnamed graph keeps mapping by vertex index.
+    plain = nx.Graph(nx.karate_club_graph().edges())  # without its weights
+    unnamed = igraph.Graph(n=34, edges=list(plain.edges()))
+    clustering = unnamed.community_multilevel()
+    cases.append(("unnamed vertices", plain, clustering, dict(enumerate(clustering.membership))))
+
+    class Subclass(igraph.VertexClustering):
+        """What leidenalg's partitions are: a subclass from another module."""
+
+    cases.append(("VertexClustering subclass", graph,
+                  Subclass(from_networkx, leiden.membership),
+                  dict(zip(from_networkx.vs["_nx_name"], leiden.membership))))
+    try:
+        import leidenalg
+    except ImportError:
+        pass
+    else:
+        partition = leidenalg.find_partition(from_networkx, leidenalg.ModularityVertexPartition,
+                                             seed=3)
+        cases.append(("leidenalg partition", graph, partition,
+                      dict(zip(from_networkx.vs["_nx_name"], partition.membership))))
+    return cases
+
+
+def test_an_igraph_clustering_means_the_nodes_its_own_graph_names():
+    for case, graph, clustering, meant in igraph_cases():
+        values = commpare.evaluate(graph, clustering, [8, 16, 17])
+        assert values == commpare.evaluate(graph, meant, [8, 16, 17]), case
+        assert 1 - values[8] == pytest.approx(clustering.modularity, abs=1e-12), case
+        # As a ground truth it is the same labelling.
+        run = commpare.run(graph, ground_truth=clustering, seed=2, population=10, generations=2)
+        again = commpare.run(graph, ground_truth=meant, seed=2, population=10, generations=2)
+        assert [m.NMI for m in run.archive] == [m.NMI for m in again.archive], case
+
+
+def test_a_member_drawn_on_an_igraph_graph_made_from_networkx_keeps_its_modularity():
+    igraph = pytest.importorskip("igraph")
+    graph = shuffled_graph()
+    result = commpare.run(graph, seed=5, population=20, generations=5)
+    best = result.selected[0]
+    clustering = best.to_igraph(igraph.Graph.from_networkx(graph))
+    assert clustering.modularity == pytest.approx(best.Q, abs=1e-12)

@@ -179,3 +179,52 @@ def test_convert_writes_weights_that_the_binary_and_run_read(tmp_path, lesmis):
     assert done.returncode == 0, done.stderr
     document = json.loads((tmp_path / "run" / "lesmis.gml_16_17_result.json").read_text())
     assert document["network"]["totalWeight"] == total
+
+
+def test_weights_whose_total_is_not_finite_are_refused(tmp_path):
+    """Two weights of 1e308 each are finite, their sum is not: every objective would be NaN."""
+    message = ("the weights total more than the largest number a double holds (about 1.8e308); "
+               "every objective sums weights, so their total must be finite")
+    edges = tmp_path / "huge.txt"
+    edges.write_text("a b 1e308\nb c 1e308\nc a 1\n")
+    inputs = [
+        (nx.Graph([("a", "b", {"weight": 1e308}), ("b", "c", {"weight": 1e308}), ("c", "a")]),
+         message),
+        (np.array([[0, 1, 1e308], [1, 2, 1e308], [2, 0, 1.0]]), message),
+        (edges, f"{edges}: {message}"),
+    ]
+    for graph, expected in inputs:
+        for objectives in ([8], [9]):
+            with pytest.raises(ValueError) as error:
+                commpare.evaluate(graph, {0: 0, 1: 0, 2: 1, "a": 0, "b": 0, "c": 1}, objectives)
+            assert str(error.value) == expected
+    with pytest.raises(ValueError, match="the weights total more than"):
+        commpare.run(inputs[0][0], generations=1, population=4, archive_size=4, seed=1)
+
+
+def test_parallel_edges_count_as_weights_when_weights_are_read(tmp_path):
+    """A multigraph's parallel edges add their weights, 1 where the attribute is absent, as
+    networkx's modularity counts them: every objective sees the edge listed w times as a
+    weight w. With weight=None repeated edges are one link."""
+    ids = [row.id for row in commpare.objectives()]
+    multi = nx.MultiGraph()
+    multi.add_edges_from([(0, 1), (0, 1), (0, 1), (1, 2), (2, 0), (2, 3), (2, 3), (3, 4),
+                          (4, 5), (5, 3), (3, 5)])
+    counted = nx.Graph()
+    for u, v in multi.edges():
+        counted.add_edge(u, v, weight=counted.get_edge_data(u, v, {"weight": 0})["weight"] + 1)
+    simple = nx.Graph(multi)
+    communities = [{0, 1, 2}, {3, 4, 5}]
+    assert commpare.evaluate(multi, communities, ids) == commpare.evaluate(counted, communities,
+                                                                           ids)
+    assert q_of(multi, communities) == pytest.approx(
+        nx.community.modularity(multi, communities), abs=1e-12)
+    with pytest.warns(UserWarning, match="repeated edges dropped"):
+        unweighted = commpare.evaluate(multi, communities, ids, weight=None)
+    assert unweighted == commpare.evaluate(simple, communities, ids, weight=None)
+    assert unweighted != commpare.evaluate(multi, communities, ids)
+    # A GML file that says it is a multigraph reads the same way.
+    gml = tmp_path / "multi.gml"
+    nx.write_gml(multi, gml)
+    assert commpare.evaluate(str(gml), communities, ids) == commpare.evaluate(counted,
+                                                                              communities, ids)

@@ -1,6 +1,7 @@
 """The Snakemake sweep on its tiny configuration: every run, the tables, the figures, no reruns."""
 
 import csv
+import hashlib
 import json
 import math
 import os
@@ -224,6 +225,26 @@ def test_second_invocation_runs_nothing(tiny):
         assert path.stat().st_mtime_ns == stamp, path
 
 
+def test_aggregation_refuses_a_pair_whose_text_the_json_does_not_record(tiny, tmp_path):
+    results = tmp_path / "results"
+    shutil.copytree(tiny.results / "runs", results / "runs", symlinks=True)
+    net, first, second, rep = tiny.plan.runs()[-1]
+    folder = results / "runs" / net / f"{first}_{second}" / f"rep{rep}"
+    with open(folder / f"network.txt_{first}_{second}_result.txt", "a") as text:
+        text.write("a line from another run\n")
+    done = subprocess.run(
+        ["/usr/bin/python3", str(WORKFLOW / "scripts" / "aggregate.py"), "--results", str(results),
+         "--networks", *tiny.plan.networks, "--pairs",
+         *(sweep.pair_name(a, b) for a, b in tiny.plan.pairs),
+         "--repetitions", str(tiny.plan.repetitions), "--runs-csv", str(tmp_path / "runs.csv"),
+         "--pairs-csv", str(tmp_path / "pairs.csv")], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 1
+    assert "the two files are not from one run" in done.stderr
+    assert done.stderr.rstrip().endswith(
+        f"remove {folder} and run the workflow again to redo the run")
+    assert not (tmp_path / "runs.csv").exists()
+
+
 def test_a_run_that_only_warns_fails_the_sweep_named(tmp_path):
     """Every sweep run is --strict: a ground truth numbered from 0 (so node 34 has no label)
     makes a run that would warn and write junk fail, and the sweep names it."""
@@ -306,18 +327,23 @@ def test_commpare_is_the_configured_one_then_COMMPARE_then_PATH_then_the_build_t
 
 # scripts/run_in_folder.sh with a stand-in commpare that writes its results
 # files (the JSON cut short unless the run succeeds), then ends as told.
+# A whole JSON records the text's size and SHA-256, as commpare's does.
+TEXT_SHA256 = hashlib.sha256(b"text").hexdigest()
 FAKE_COMMPARE = """#!/bin/sh
 echo "seed: $COMMPARE_SEED threads: $COMMPARE_THREADS" >&2
 test -e network.txt && test -e reference.txt || { echo "inputs missing" >&2; exit 3; }
 printf 'text' > network.txt_8_9_result.txt
 printf '{"seed": ' > network.txt_8_9_result.json
+whole='1, "resultsText": {"file": "network.txt_8_9_result.txt", "bytes": 4, "sha256": "%s"}}'
 case "$1" in
-  ok) printf '1}' >> network.txt_8_9_result.json ;;
+  ok) printf "$whole" >> network.txt_8_9_result.json ;;
   fail) echo "commpare: network.txt:3: bad line" >&2; exit 1 ;;
   killed) kill -9 $$ ;;
   no-json) rm network.txt_8_9_result.json ;;
+  cut-short) ;;
+  other-text) printf "$whole" >> network.txt_8_9_result.json; printf 'text2' > network.txt_8_9_result.txt ;;
 esac
-"""
+""" % TEXT_SHA256
 
 
 @pytest.mark.parametrize("how, message", [
@@ -325,6 +351,13 @@ esac
     ("fail", "commpare exited with status 1: commpare: network.txt:3: bad line"),
     ("killed", "commpare was ended by signal 9: seed: 5 threads: 1"),
     ("no-json", "commpare wrote no results file: seed: 5 threads: 1"),
+    # Exit status 0, but the pair is not whole.
+    ("cut-short", "commpare's results files are not one whole pair (network.txt_8_9_result.json: "
+                  "Expecting value: line 1 column 10 (char 9)): seed: 5 threads: 1"),
+    ("other-text", "commpare's results files are not one whole pair (network.txt_8_9_result.txt: "
+                   "5 bytes that do not match the 4 bytes and SHA-256 that "
+                   "network.txt_8_9_result.json records: the two files are not from one run): "
+                   "seed: 5 threads: 1"),
 ])
 def test_a_run_moves_its_results_into_its_folder_only_when_it_succeeded(tmp_path, how, message):
     fake = tmp_path / "commpare"
@@ -348,7 +381,7 @@ def test_a_run_moves_its_results_into_its_folder_only_when_it_succeeded(tmp_path
     if message is None:
         assert (result.returncode, result.stderr) == (0, "")
         assert results == ["network.txt_8_9_result.json", "network.txt_8_9_result.txt"]
-        assert (folder / "network.txt_8_9_result.json").read_text() == '{"seed": 1}'
+        assert json.loads((folder / "network.txt_8_9_result.json").read_text())["seed"] == 1
         assert (folder / "reference.txt").read_text() == reference.read_text()
         assert os.readlink(folder / "network.txt") == str(ROOT / "examples/karate/karate.txt")
     else:

@@ -150,7 +150,8 @@ TEST_F(ResultsReport, UnwritableFileWritesNothingAndKeepsAnEarlierFile) {
         std::stringstream text;
         text << in.rdbuf();
         EXPECT_EQ(text.str(), "earlier results\n");
-        EXPECT_FALSE(fs::exists(folder_ / "kept.txt.partial"));
+        // No temporary is left beside it.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
     }
     EXPECT_EQ(console_.text(), "");
 }

@@ -133,8 +133,9 @@ TEST(Seed, RefusalStaysOnOneLine) {
         chooseSeed("1\n2\x01");
         FAIL();
     } catch (const InputError& error) {
-        EXPECT_STREQ(error.what(),
-                     "COMMPARE_SEED: expected a decimal number from 0 to 4294967295, got '1?2?'");
+        EXPECT_STREQ(
+            error.what(),
+            "COMMPARE_SEED: expected a decimal number from 0 to 4294967295, got '1\\x0a2\\x01'");
     }
 }
 

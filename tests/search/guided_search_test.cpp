@@ -145,7 +145,7 @@ TEST(GuidedSearch, StructuredPlansGoFromResolutionOneToCoarseToFine) {
         int coarse;
         int fine;
     };
-    for (const Case c : {Case{50, 10, 9}, Case{10, 4, 5}, Case{3, 1, 1}, Case{1, 0, 0}}) {
+    for (const Case c : {Case{50, 10, 9}, Case{10, 3, 3}, Case{4, 1, 1}, Case{3, 0, 0}}) {
         EXPECT_EQ(search.coarseCount(c.structured), c.coarse) << c.structured;
         EXPECT_EQ(search.fineCount(c.structured), c.fine) << c.structured;
         RandomSource random(4);

@@ -6,8 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <random>
@@ -217,6 +222,50 @@ TEST(ParallelEvaluator, ACallersFailureWaitsForTheWorkersBeforeItIsSeen) {
         }
         candidates.reset();
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define COMMPARE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define COMMPARE_SANITIZED 1
+#endif
+#endif
+
+// In a child process: leaves room for a few thread stacks only, asks for 64
+// threads, and exits 0 printing the error when the pool refuses cleanly.
+[[noreturn]] void startThreadsWithLittleRoom(const Network& network) {
+    long pages = 0;
+    std::FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr || std::fscanf(statm, "%ld", &pages) != 1) {
+        std::_Exit(3);
+    }
+    std::fclose(statm);
+    const rlim_t room =
+        static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (40u << 20);
+    const rlimit limit{room, room};
+    ::setrlimit(RLIMIT_AS, &limit);
+    try {
+        ParallelEvaluator evaluator(64, 9, 5, network);
+    } catch (const ThreadStartFailure& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        std::_Exit(0);
+    }
+    std::_Exit(2);
+}
+
+// The pool cannot start 64 threads: the constructor ends the ones it started
+// and throws, instead of leaving joinable threads behind (which ends the
+// process by std::terminate).
+TEST(ParallelEvaluator, AThreadThatCannotStartIsAnErrorNotAnAbort) {
+#ifdef COMMPARE_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit leaves";
+#else
+    const Network network = randomNetwork(50, Shape::simple, 3);
+    EXPECT_EXIT(startThreadsWithLittleRoom(network), testing::ExitedWithCode(0),
+                "^could not start thread [0-9]+ of the 64 asked for \\(Resource temporarily "
+                "unavailable\\); ask for fewer threads\n$");
+#endif
 }
 
 // A run whose scoring fails on a worker ends with that error, from the

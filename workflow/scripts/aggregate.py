@@ -15,6 +15,10 @@ very values of the JSON files. A value the run did not produce (no NMI under
 measure type 1, a null in the JSON) is an empty field; means and deviations
 are taken over the runs that have the value, the deviation being the sample
 standard deviation (divisor n - 1), empty below two values.
+
+A run's pair of results files is taken only when its JSON parses and records
+the text file's size and SHA-256 as they are (check_pair.py); any other pair
+stops the aggregation, naming the run's folder.
 """
 
 import argparse
@@ -28,6 +32,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sweep  # noqa: E402
+from check_pair import pair_problem  # noqa: E402
 from commpare.atomic import write_text  # noqa: E402
 
 RUN_COLUMNS = ["network", "pair", "first", "second", "repetition", "seed", "nmi", "best_nmi",
@@ -113,6 +118,11 @@ def main(argv=None):
         for first, second in pairs:
             for rep in range(1, args.repetitions + 1):
                 path = sweep.run_json(args.results, net, first, second, rep)
+                problem = pair_problem(path[:-len(".json")] + ".txt", path)
+                if problem is not None:
+                    print(f"aggregate.py: {problem}; remove {os.path.dirname(path)} and run the "
+                          "workflow again to redo the run", file=sys.stderr)
+                    return 1
                 try:
                     with open(path, encoding="utf-8") as stream:
                         document = json.load(stream)

@@ -10,10 +10,13 @@
 # stderr.txt. Only when it succeeds are these files and the results files
 # moved into FOLDER, the JSON results file last, so a run that fails or is
 # killed (a cancelled or timed-out cluster job) never leaves a results file
-# that a later invocation could take as done. A failed run leaves its console
+# that a later invocation could take as done. A run succeeds only when its
+# JSON parses and records the text file's size and SHA-256 as they are
+# (check_pair.py). A failed run leaves its console
 # output in FOLDER and names itself by LABEL in one line on standard error.
 set -euo pipefail
 
+scripts=$(cd "$(dirname "$0")" && pwd)
 label=$1 folder=$2 network=$3 communities=$4 reference=$5 seed=$6
 shift 6
 
@@ -33,13 +36,21 @@ set -e
 
 json=$(compgen -G 'network.txt_*_result.json' || true)
 text=$(compgen -G 'network.txt_*_result.txt' || true)
-if [ "$status" -ne 0 ] || [ -z "$json" ] || [ -z "$text" ] || [ ! -s "$json" ]; then
+# The pair is taken only when the JSON parses and records the text's size and
+# SHA-256 as they are: a cut-short or mismatched pair is a failed run.
+mismatch=
+if [ "$status" -eq 0 ] && [ -n "$json" ] && [ -n "$text" ]; then
+  mismatch=$("$scripts/check_pair.py" "$text" "$json" 2>&1) || mismatch=${mismatch:-unreadable}
+fi
+if [ "$status" -ne 0 ] || [ -z "$json" ] || [ -z "$text" ] || [ -n "$mismatch" ]; then
   mv -f stdout.txt stderr.txt ..
   cd .. && rm -rf "$attempt"
   if [ "$status" -gt 128 ]; then
     why="commpare was ended by signal $((status - 128))"
   elif [ "$status" -ne 0 ]; then
     why="commpare exited with status $status"
+  elif [ -n "$mismatch" ]; then
+    why="commpare's results files are not one whole pair ($mismatch)"
   else
     why="commpare wrote no results file"
   fi

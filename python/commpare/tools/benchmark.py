@@ -12,6 +12,17 @@ running the same command again writes the same bytes.
        commpare's measure type 4.
   lfr  networkx's LFR benchmark graph, its parameters exposed. Self-loops it
        creates are dropped (and counted).
+  lfr-cm
+       a sparse LFR-like graph drawn by configuration models (numpy, one to two
+       seconds at 50,000 nodes, where networkx's generator leaves isolated nodes
+       on every seed): power-law degrees of exponent --tau1 and average
+       --average-degree, power-law community sizes of exponent --tau2, each node
+       keeping about 1 - --mu of its links inside its community. See
+       commpare/tools/sparse_graphs.py for the model and what it drops.
+  dcsbm
+       a degree-corrected stochastic block model with the same parameters:
+       heavy-tailed degree propensities, power-law community sizes, a share
+       --mu of the expected links between communities.
   weighted
        --groups groups of --size consecutive nodes whose communities exist only
        in the weights: every pair of nodes is linked with probability
@@ -38,6 +49,7 @@ import sys
 from ..atomic import write_files
 from .cli import positive_int, run_tool
 from ..formats import network_text, two_columns
+from .sparse_graphs import degree_corrected_block_model, lfr_configuration
 
 GN_GROUPS = 4
 GN_GROUP_SIZE = 32
@@ -144,6 +156,18 @@ def lfr_graph(args, seed):
     return graph, membership
 
 
+SPARSE_MODELS = {"lfr-cm": lfr_configuration, "dcsbm": degree_corrected_block_model}
+
+
+def sparse_graph(args, seed):
+    try:
+        return SPARSE_MODELS[args.kind](
+            args.n, args.tau1, args.tau2, args.mu, args.average_degree, args.max_degree,
+            args.min_community, args.max_community, seed)
+    except ValueError as error:
+        raise BenchmarkError(str(error))
+
+
 def weighted_graph(args, seed):
     import random
 
@@ -181,6 +205,8 @@ def build(args):
                 graph, membership = gn_graph(args.zout, seed)
             elif args.kind == "weighted":
                 graph, membership = weighted_graph(args, seed)
+            elif args.kind in SPARSE_MODELS:
+                graph, membership = sparse_graph(args, seed)
             else:
                 with AttemptTimer(args.attempt_seconds):
                     graph, membership = lfr_graph(args, seed)
@@ -227,7 +253,18 @@ def realised(graph, membership):
     }
 
 
-def report(args, seed, figures, out):
+def report_sparse(args, figures, notes, row, out):
+    row("average degree", f"{args.average_degree:g}", f"{figures['average_degree']:.3f}")
+    row("degree range", f"..{args.max_degree}",
+        f"{figures['min_degree']}..{figures['max_degree']}")
+    row("community sizes", f"{args.min_community}..{args.max_community}",
+        f"{figures['min_size']}..{figures['max_size']}")
+    row("communities", "", f"{figures['communities']}")
+    for name, count in notes.items():
+        print(f"  {name.replace('_', ' ')}: {count}", file=out)
+
+
+def report(args, seed, figures, out, graph_notes=None):
     def row(name, requested, got):
         print(f"  {name:<16}{requested:>12}  {got:>12}", file=out)
 
@@ -249,6 +286,9 @@ def report(args, seed, figures, out):
         return
     row("nodes", f"{args.n}", f"{args.n}")
     row("mixing", f"{args.mu:.3f}", f"{figures['mixing']:.3f}")
+    if args.kind in SPARSE_MODELS:
+        report_sparse(args, figures, graph_notes or {}, row, out)
+        return
     if args.average_degree is not None:
         row("average degree", f"{args.average_degree:g}", f"{figures['average_degree']:.3f}")
     else:
@@ -320,6 +360,29 @@ def parse_arguments(argv, prog="benchmark_graphs.py"):
                      help="give up on a seed after this many seconds, 0 for no limit "
                      "(default: %(default)s); an attempt cut short makes the result depend "
                      "on the machine's speed")
+    sparse = argparse.ArgumentParser(add_help=False)
+    sparse.add_argument("--n", type=positive_int, required=True, help="number of nodes")
+    sparse.add_argument("--tau1", type=float, required=True,
+                        help="power-law exponent of the degrees, at least 1 (sparse real "
+                        "networks: 2 to 2.5)")
+    sparse.add_argument("--tau2", type=float, required=True,
+                        help="power-law exponent of the community sizes, at least 1")
+    sparse.add_argument("--mu", type=float, required=True,
+                        help="share of the links that leave their community, 0 to 1")
+    sparse.add_argument("--average-degree", type=float, required=True, help="average degree")
+    sparse.add_argument("--max-degree", type=positive_int,
+                        help="largest degree (default: the square root of n, rounded down)")
+    sparse.add_argument("--min-community", type=positive_int, default=10,
+                        help="smallest community size, at least 2 (default: %(default)s)")
+    sparse.add_argument("--max-community", type=positive_int,
+                        help="largest community size (default: n / 20, and no less than "
+                        "the largest degree)")
+    for kind, text in [
+        ("lfr-cm", "sparse LFR-like graph wired by configuration models (fast at 50,000 nodes)"),
+        ("dcsbm", "degree-corrected stochastic block model, heavy-tailed degrees"),
+    ]:
+        kinds.add_parser(kind, parents=[common, sparse], help=text, description=text + ".")
+
     weighted = kinds.add_parser(
         "weighted", parents=[common],
         help="groups that exist only in the weights of a dense or complete graph",
@@ -352,6 +415,8 @@ def parse_arguments(argv, prog="benchmark_graphs.py"):
             parser.error(f"--noise must lie in 0 .. below 1, not {args.noise:g}")
         if args.groups * args.size < 2:
             parser.error("a weighted benchmark needs at least two nodes")
+    if args.kind in SPARSE_MODELS:
+        check_sparse(parser, args)
     if args.kind == "gn" and not 0 <= args.zout <= GN_DEGREE:
         parser.error(f"--zout must lie in 0 .. {GN_DEGREE}, not {args.zout:g}")
     if args.kind == "lfr":
@@ -367,6 +432,30 @@ def parse_arguments(argv, prog="benchmark_graphs.py"):
     return args
 
 
+def check_sparse(parser, args):
+    """Defaults that depend on n, and the ranges the sparse models need."""
+    if args.max_degree is None:
+        args.max_degree = max(2, math.isqrt(args.n))
+    if args.max_community is None:
+        args.max_community = max(args.n // 20, args.max_degree + 1, args.min_community)
+    for name in ("tau1", "tau2"):
+        value = getattr(args, name)
+        if not value >= 1 or math.isinf(value):
+            parser.error(f"--{name} must be a finite number of at least 1, not {value:g}")
+    if not 0 <= args.mu <= 1:
+        parser.error(f"--mu must lie in 0 .. 1, not {args.mu:g}")
+    if not 1 <= args.average_degree < args.max_degree:
+        parser.error(f"--average-degree must lie from 1 to below --max-degree "
+                     f"({args.max_degree}), not {args.average_degree:g}")
+    if args.min_community < 2:
+        parser.error("--min-community must be at least 2: a node needs a partner inside")
+    if args.min_community > args.max_community:
+        parser.error(f"--min-community {args.min_community} is above --max-community "
+                     f"{args.max_community}")
+    if args.n < args.min_community:
+        parser.error(f"--n {args.n} is below --min-community {args.min_community}")
+
+
 def main(argv=None, prog="benchmark_graphs.py"):
     return run_tool(prog, produce, parse_arguments(argv, prog), faults=(BenchmarkError,))
 
@@ -380,5 +469,5 @@ def produce(args):
             weights[u, v] = weights[v, u] = w
     write_files(args.out, [(args.name, network_text(graph.adj, shift=1, weights=weights)),
                            ("community.txt", community_text(membership))])
-    report(args, seed, realised(graph, membership), sys.stdout)
+    report(args, seed, realised(graph, membership), sys.stdout, graph.graph)
 
