@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace commpare {
 
@@ -88,6 +89,44 @@ void markLowerHull(std::span<const Individual> members, std::vector<unsigned cha
             onHull[order[at]] = 1;
             ++at;
         }
+    }
+}
+
+void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
+                 std::vector<int>& scratch) {
+    const int m = static_cast<int>(members.size());
+    gaps.assign(static_cast<std::size_t>(m), std::numeric_limits<double>::infinity());
+    auto a = [&](int i) { return members[i].firstObjectiveValue(); };
+    auto b = [&](int i) { return members[i].secondObjectiveValue(); };
+    std::vector<int>& order = scratch;
+    order.clear();
+    for (int i = 0; i < m; ++i) {
+        if (!std::isnan(a(i)) && !std::isnan(b(i))) {
+            order.push_back(i);
+        }
+    }
+    if (order.size() < 2) {
+        return;
+    }
+    std::sort(order.begin(), order.end(), [&](int i, int j) {
+        return a(i) < a(j) || (a(i) == a(j) && (b(i) < b(j) || (b(i) == b(j) && i < j)));
+    });
+    double lowB = b(order[0]);
+    double highB = lowB;
+    for (const int i : order) {
+        lowB = std::min(lowB, b(i));
+        highB = std::max(highB, b(i));
+    }
+    double spanA = a(order.back()) - a(order.front());
+    double spanB = highB - lowB;
+    spanA = spanA > 0.0 ? spanA : 1.0;
+    spanB = spanB > 0.0 ? spanB : 1.0;
+    for (std::size_t k = 0; k + 1 < order.size(); ++k) {
+        const int i = order[k];
+        const int j = order[k + 1];
+        const double gap = std::abs(a(j) - a(i)) / spanA + std::abs(b(j) - b(i)) / spanB;
+        gaps[i] = std::min(gaps[i], gap);
+        gaps[j] = std::min(gaps[j], gap);
     }
 }
 

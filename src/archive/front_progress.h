@@ -38,4 +38,11 @@ class FrontSnapshot {
 void markLowerHull(std::span<const Individual> members, std::vector<unsigned char>& onHull,
                    std::vector<int>& scratch);
 
+// For each member, the distance to the nearest other member, |Δa| / span a +
+// |Δb| / span b over the values (a spans of 0 count as 1), found among its
+// neighbours in the order of (a, b); 0 for a member equal to another, infinity
+// for a lone member or one with a value that is not a number. O(m log m).
+void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
+                 std::vector<int>& scratch);
+
 }  // namespace commpare

@@ -151,29 +151,39 @@ void ParetoArchive::offer(const Individual& candidate, int archiveSize, const st
 
     int victim = -1;
     int victimCount = 0;
-    int spared = -1;  // the victim among members off the hull
-    int sparedCount = 0;
+    // The guided archive's victim: of the most crowded cell's members off
+    // the front's convex hull, the one nearest another member.
+    std::vector<int>& cellOf = hullScratch_;
     if (spareHull_) {
-        markLowerHull(members_, onHull_, hullScratch_);
+        markLowerHull(members_, onHull_, cellOf);
+        nearestGaps(members_, gaps_, cellOf);
+        cellOf.resize(members_.size());
     }
     for (int i = 0; i < size(); ++i) {
         const Individual& member = members_[i];
-        const int memberCount =
-            cells_[cellIndexOf(member.firstObjectiveValue(), member.secondObjectiveValue(),
-                               saved.firstMin, saved.secondMin, w1old, w2old, false)]
-                .size();
+        const int cell = cellIndexOf(member.firstObjectiveValue(), member.secondObjectiveValue(),
+                                     saved.firstMin, saved.secondMin, w1old, w2old, false);
+        const int memberCount = cells_[cell].size();
+        if (spareHull_) {
+            cellOf[i] = cell;
+        }
         if (memberCount > candidateCount + 1 && (victim < 0 || memberCount > victimCount)) {
             victim = i;
             victimCount = memberCount;
         }
-        if (spareHull_ && onHull_[i] == 0 && memberCount > candidateCount + 1 &&
-            (spared < 0 || memberCount > sparedCount)) {
-            spared = i;
-            sparedCount = memberCount;
-        }
     }
-    if (spared >= 0 && sparedCount == victimCount) {
-        victim = spared;
+    if (spareHull_ && victim >= 0) {
+        const int crowded = cellOf[victim];
+        int spared = -1;
+        for (int i = 0; i < size(); ++i) {
+            if (cellOf[i] == crowded && onHull_[i] == 0 &&
+                (spared < 0 || gaps_[i] < gaps_[spared])) {
+                spared = i;
+            }
+        }
+        if (spared >= 0) {
+            victim = spared;
+        }
     }
 
     if (victim >= 0) {

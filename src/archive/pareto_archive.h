@@ -79,10 +79,12 @@ class ParetoArchive {
     // Frees every member's kept labels.
     void dropMemberLabels();
 
-    // When a full archive gives up a place, members that are vertices of the
-    // front's lower-left convex hull (markLowerHull) are spared while a
-    // member of the same crowding that is not one can go instead. Off by
-    // default.
+    // When a full archive gives up a place, members of the most crowded cell
+    // that are vertices of the front's lower-left convex hull (markLowerHull)
+    // are spared while one that is not can go instead; of those, the one
+    // nearest another member (nearestGaps; the earliest on ties) goes, so
+    // that the members stay spread along the front. Off by default: the
+    // earliest member of the most crowded cell goes.
     void spareHullVertices(bool spare) { spareHull_ = spare; }
 
     const std::vector<Individual>& members() const { return members_; }
@@ -146,6 +148,7 @@ class ParetoArchive {
     ObjectiveBounds bounds_ = ObjectiveBounds::seeded(kBoundSeed);
     bool spareHull_ = false;
     std::vector<unsigned char> onHull_;
+    std::vector<double> gaps_;
     std::vector<int> hullScratch_;
 };
 

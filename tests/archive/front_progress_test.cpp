@@ -147,3 +147,30 @@ TEST(ParetoArchive, SparesHullVerticesWhenItGivesUpAPlace) {
 
 }  // namespace
 }  // namespace commpare
+
+namespace commpare {
+namespace {
+
+using testing_support::candidate;
+
+TEST(NearestGaps, MeasuresEachMemberToItsNearestNeighbourInSpans) {
+    // Spans 10 and 100: a step of 1 in the first value weighs what 10 in the
+    // second does.
+    const std::vector<Individual> members{candidate(0, 0, 100), candidate(1, 1, 90),
+                                          candidate(2, 10, 0), candidate(3, 1, 90),
+                                          candidate(4, std::nan(""), 5)};
+    std::vector<double> gaps;
+    std::vector<int> scratch;
+    nearestGaps(members, gaps, scratch);
+    ASSERT_EQ(gaps.size(), 5u);
+    EXPECT_DOUBLE_EQ(gaps[0], 0.1 + 0.1);
+    EXPECT_EQ(gaps[1], 0.0);
+    EXPECT_EQ(gaps[3], 0.0);
+    EXPECT_DOUBLE_EQ(gaps[2], 0.9 + 0.9);
+    EXPECT_TRUE(std::isinf(gaps[4]));
+    nearestGaps(std::vector<Individual>{candidate(0, 1, 1)}, gaps, scratch);
+    EXPECT_TRUE(std::isinf(gaps[0]));
+}
+
+}  // namespace
+}  // namespace commpare
