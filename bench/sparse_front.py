@@ -3,7 +3,8 @@
 graphs with planted communities.
 
 For each graph (LFR-like graphs and a degree-corrected block model from the package's
-benchmark generator, average degree 5 to 8, degree exponent 2 to 2.5), runs
+benchmark generator, average degree 5 to 8, degree exponent 2 to 2.5; their largest
+connected component, as real networks are studied, since a community is connected), runs
 `commpare.run(graph, seed=s)` with every default for each seed (1, 2, 3) and igraph's
 `community_leiden(objective_function="modularity", n_iterations=-1)` for ten seeds, and
 reports, the worst over commpare's seeds:
@@ -165,7 +166,10 @@ def generate(name, work):
 
 
 def read_graph(folder):
-    """(igraph graph on 0..n-1, planted membership) of a generated folder."""
+    """(igraph graph on 0..n-1, planted membership) of a generated folder's largest
+    connected component, as real networks are studied: a community is connected, so a
+    graph of many components cannot have fewer communities than components, and the gap
+    window could start below what any partition reaches."""
     import igraph
     import numpy as np
 
@@ -174,7 +178,19 @@ def read_graph(folder):
     truth = np.loadtxt(os.path.join(folder, "community.txt"), dtype=np.int64, ndmin=2)
     nodes = len(truth)
     graph = igraph.Graph(n=nodes, edges=pairs.tolist())
-    return graph, (truth[np.argsort(truth[:, 0]), 1] - 1).tolist()
+    membership = truth[np.argsort(truth[:, 0]), 1] - 1
+    giant = max(graph.connected_components(), key=len)
+    if len(giant) < nodes:
+        graph = graph.induced_subgraph(sorted(giant))
+        membership = membership[sorted(giant)]
+    return graph, membership.tolist()
+
+
+def write_network(graph, path):
+    """The graph as the command line reads it: both directions, grouped by node from 1."""
+    with open(path, "w") as file:
+        for v, neighbours in enumerate(graph.get_adjlist()):
+            file.writelines(f"{v + 1}\t{w + 1}\n" for w in neighbours)
 
 
 class Stopwatch:
@@ -241,7 +257,7 @@ def binary_run(binary):
     def run(graph, seed, folder):
         with tempfile.TemporaryDirectory() as scratch:
             network = os.path.join(scratch, "network.txt")
-            os.symlink(os.path.join(os.path.abspath(folder), "network.txt"), network)
+            write_network(graph, network)
             reference = os.path.join(scratch, "reference.txt")
             with open(reference, "w") as file:
                 file.write("randomisation archive first second communities\n")
@@ -294,8 +310,9 @@ def measure(name, folder, seeds, runner):
         runs.append(run_commpare(runner, graph, folder, seed, truth,
                                  leiden["best"]["communities"]))
     worst = worst_of(runs)
+    # The time is judged by the size the graph was generated at.
     judged = verdicts(worst["q"], leiden["best"]["q"], worst["gap"], worst["seconds"],
-                      leiden["seconds"], nodes)
+                      leiden["seconds"], GRAPHS[name][1])
     return {"name": name, "generator": dict(zip(
                 ("kind", "nodes", "tau1", "tau2", "mu", "average_degree"), GRAPHS[name])),
             "nodes": nodes, "edges": graph.ecount(), "planted": planted, "leiden": leiden,
