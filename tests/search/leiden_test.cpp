@@ -9,6 +9,7 @@
 #include "model/individual.h"
 #include "objectives/objectives.h"
 #include "search/guided_operators.h"
+#include "support/grouped_network.h"
 #include "support/network_lists.h"
 
 namespace commpare {
@@ -17,36 +18,8 @@ namespace {
 using testing_support::networkFromLists;
 using testing_support::undirectedNetwork;
 
-// A random network of n nodes: planted groups of `group` consecutive nodes,
-// pairs inside joined with probability pIn / 100, others with pOut / 1000.
-// With weights, each edge weighs 1 to 4 (the same both ways).
 Network randomNetwork(int n, int group, int pIn, int pOut, bool weighted, RandomSource& random) {
-    std::vector<std::vector<int>> lists(static_cast<std::size_t>(n));
-    std::vector<std::vector<double>> weights(static_cast<std::size_t>(n));
-    for (int u = 0; u < n; ++u) {
-        for (int v = u + 1; v < n; ++v) {
-            const bool same = u / group == v / group;
-            if (same ? random.rand() % 100 < pIn : random.rand() % 1000 < pOut) {
-                const double w = weighted ? 1 + random.rand() % 4 : 1.0;
-                lists[u].push_back(v);
-                lists[v].push_back(u);
-                weights[u].push_back(w);
-                weights[v].push_back(w);
-            }
-        }
-    }
-    std::vector<int> offsets{0};
-    std::vector<int> entries;
-    std::vector<double> entryWeights;
-    for (int v = 0; v < n; ++v) {
-        entries.insert(entries.end(), lists[v].begin(), lists[v].end());
-        entryWeights.insert(entryWeights.end(), weights[v].begin(), weights[v].end());
-        offsets.push_back(static_cast<int>(entries.size()));
-    }
-    if (!weighted) {
-        entryWeights.clear();
-    }
-    return Network(std::move(offsets), std::move(entries), std::move(entryWeights));
+    return testing_support::groupedNetwork(n, group, pIn, pOut, weighted, random);
 }
 
 double weightOf(const Network& network, int v, std::size_t j) {

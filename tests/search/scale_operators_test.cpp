@@ -11,38 +11,14 @@
 #include "search/guided_operators.h"
 #include "search/label_propagation.h"
 #include "search/leiden.h"
+#include "support/grouped_network.h"
 
 namespace commpare {
 namespace {
 
-// A planted network of `groups` groups of 12 nodes, with weights 1 to 3
-// when asked (the same both ways).
+// A planted network of `groups` groups of 12 nodes, weighted when asked.
 Network plantedNetwork(int groups, bool weighted, RandomSource& random) {
-    const int n = 12 * groups;
-    std::vector<std::vector<int>> lists(static_cast<std::size_t>(n));
-    std::vector<std::vector<double>> weights(static_cast<std::size_t>(n));
-    for (int u = 0; u < n; ++u) {
-        for (int v = u + 1; v < n; ++v) {
-            const bool inside = u / 12 == v / 12;
-            if (random.rand() % 100 < (inside ? 40 : 3)) {
-                const double w = weighted ? 1 + random.rand() % 3 : 1.0;
-                lists[u].push_back(v);
-                lists[v].push_back(u);
-                weights[u].push_back(w);
-                weights[v].push_back(w);
-            }
-        }
-    }
-    std::vector<int> offsets{0};
-    std::vector<int> entries;
-    std::vector<double> entryWeights;
-    for (int v = 0; v < n; ++v) {
-        entries.insert(entries.end(), lists[v].begin(), lists[v].end());
-        entryWeights.insert(entryWeights.end(), weights[v].begin(), weights[v].end());
-        offsets.push_back(static_cast<int>(entries.size()));
-    }
-    return Network(std::move(offsets), std::move(entries),
-                   weighted ? std::move(entryWeights) : std::vector<double>{});
+    return testing_support::groupedNetwork(12 * groups, 12, 40, 30, weighted, random);
 }
 
 // Genes of a partition at a drawn resolution, with its labels.
