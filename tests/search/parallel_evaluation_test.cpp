@@ -232,6 +232,7 @@ TEST(ParallelEvaluator, ACallersFailureWaitsForTheWorkersBeforeItIsSeen) {
 #endif
 #endif
 
+#ifndef COMMPARE_SANITIZED
 // In a child process: leaves room for a few thread stacks only, asks for 64
 // threads, and exits 0 printing the error when the pool refuses cleanly.
 [[noreturn]] void startThreadsWithLittleRoom(const Network& network) {
@@ -253,6 +254,7 @@ TEST(ParallelEvaluator, ACallersFailureWaitsForTheWorkersBeforeItIsSeen) {
     }
     std::_Exit(2);
 }
+#endif
 
 // The pool cannot start 64 threads: the constructor ends the ones it started
 // and throws, instead of leaving joinable threads behind (which ends the
