@@ -118,9 +118,10 @@ TEST(PlantedResolution, EstimatesOnlyWhereTheModelFits) {
 }
 
 TEST(ResolutionProfile, AMemberIsStableWhenItsEstimateFallsInItsRange) {
-    const std::vector<ProfileEntry> profile = resolutionProfile(handFront(), 16, 17);
+    const std::vector<FrontMember> front = handFront();
+    const std::vector<ProfileEntry> profile = resolutionProfile(front, 16, 17);
     for (const ProfileEntry& e : profile) {
-        const FrontMember& m = handFront()[e.member];
+        const FrontMember& m = front[e.member];
         EXPECT_EQ(e.gammaHat, plantedResolution(inside(m), m.raw.second, m.communityCount));
         EXPECT_EQ(e.stable, e.gammaHat && e.gammaLow <= *e.gammaHat && *e.gammaHat <= e.gammaHigh);
     }
