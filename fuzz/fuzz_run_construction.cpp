@@ -1,21 +1,28 @@
 // The command line and the construction of a run, as the entry point does
-// them, up to the first generation (which is never run here).
+// them (options parsed, the request resolved, its diagnostics told, the
+// inputs loaded), up to the first generation (which is never run here).
 //
 // Input layout, pieces separated by NUL bytes (missing pieces are empty):
 //   1-13  the thirteen argument texts
 //   14    the network file's content
 //   15    the reference file's content
 //   16    the COMMPARE_SEED text (absent: the variable is unset)
+//   17    options put before the arguments, split at spaces (--weights,
+//         --threads N, --strict, --search design, ...; absent: none)
+//   18    the COMMPARE_THREADS text (absent: the variable is unset)
 // Arguments 7 and 8 name the two files inside a scratch folder: their
 // characters outside [A-Za-z0-9._-] become '_'; a text starting with '/'
 // names the folder itself and one starting with '?' a file that does not
 // exist.
 //
-// Checked: the integer conversions against a 32-bit reading built on
-// strtoull, the results file name, the endless-loop refusal, the seed
-// reading, and that construction either gives a run holding exactly the
-// network and reference records the plain readers find, or fails the way the
-// inputs call for, without leaving a results file behind.
+// Checked: the options against a plain reading of the usage rules, the
+// integer conversions against a 32-bit reading built on strtoull, the results
+// file name, the thread count and the seed as resolved, the endless-loop
+// refusal, every diagnostic one line, and that construction either gives a
+// run holding exactly the network and reference records the plain readers
+// find, or fails the way the inputs call for, without leaving a results file
+// behind. The run is built on one thread whatever count was resolved: a
+// worker started per input would cost more than the rest of the input.
 
 #include <cerrno>
 #include <cmath>
@@ -26,17 +33,21 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "fuzz_support.h"
 #include "model/input_error.h"
 #include "model/network_reader.h"
 #include "model/reference_file.h"
 #include "request/arguments.h"
 #include "request/load_inputs.h"
+#include "request/option_values.h"
 #include "request/run_checks.h"
 #include "request/seed.h"
+#include "search/answer_rules.h"
 #include "search/evolution_run.h"
 #include "search/variation.h"
 
@@ -45,11 +56,15 @@ namespace {
 namespace fs = std::filesystem;
 using commpare::RunRequest;
 
-constexpr std::size_t kPieceCount = 16;
+constexpr std::size_t kPieceCount = 18;
+constexpr std::size_t kSeedPiece = 15;
+constexpr std::size_t kOptionPiece = 16;
+constexpr std::size_t kThreadsPiece = 17;
 
 struct Pieces {
     std::vector<std::string> texts;
     bool seedGiven = false;
+    bool threadsGiven = false;
 };
 
 Pieces splitPieces(std::string_view input) {
@@ -64,9 +79,23 @@ Pieces splitPieces(std::string_view input) {
         pieces.texts.emplace_back(input.substr(start, end - start));
         start = end + 1;
     }
-    pieces.seedGiven = pieces.texts.size() == kPieceCount;
+    pieces.seedGiven = pieces.texts.size() > kSeedPiece;
+    pieces.threadsGiven = pieces.texts.size() > kThreadsPiece;
     pieces.texts.resize(kPieceCount);
     return pieces;
+}
+
+std::vector<std::string> optionWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        if (end > start) {
+            words.push_back(text.substr(start, end - start));
+        }
+        start = end + 1;
+    }
+    return words;
 }
 
 // strtoul in base 10 as a 32-bit unsigned long would read it: a magnitude
@@ -87,16 +116,135 @@ int plainConvertInteger(const std::string& text) {
     return static_cast<int>(bits);
 }
 
-std::optional<std::uint32_t> plainSeed(const std::string& text) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) {
+// Decimal digits alone, read with strtoull: the number when it lies within
+// least .. most.
+std::optional<unsigned long long> plainDigits(std::string_view text, unsigned long long least,
+                                              unsigned long long most) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) {
         return std::nullopt;
     }
+    const std::string copy(text);
     errno = 0;
-    const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
-    if (errno == ERANGE || value > 0xFFFFFFFFull) {
+    const unsigned long long value = std::strtoull(copy.c_str(), nullptr, 10);
+    if (errno == ERANGE || value < least || value > most) {
         return std::nullopt;
     }
-    return static_cast<std::uint32_t>(value);
+    return value;
+}
+
+std::optional<std::uint32_t> plainSeed(const std::string& text) {
+    const auto value = plainDigits(text, 0, 0xFFFFFFFFull);
+    return value ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(*value)) : std::nullopt;
+}
+
+std::optional<int> plainThreads(std::string_view text) {
+    const auto value = plainDigits(text, 1, 1024);
+    return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+}
+
+// The command line read from its usage text: options start with "--" anywhere
+// on the line, as "--name value" or "--name=value"; "--" alone ends them;
+// flags take no value; the first bad option refuses the line.
+struct PlainCommandLine {
+    bool refused = false;
+    commpare::CommandAction action = commpare::CommandAction::Run;
+    std::vector<std::string> positional;
+    bool weights = false;
+    bool quiet = false;
+    bool strict = false;
+    std::optional<int> threads;
+    std::string search = "design";
+    std::optional<commpare::AnswerRule> select;
+    int converge = 0;
+    std::string truth = "community.txt";
+};
+
+PlainCommandLine plainParse(const std::vector<std::string>& words) {
+    using commpare::CommandAction;
+    PlainCommandLine line;
+    bool ended = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (ended || word.rfind("--", 0) != 0) {
+            line.positional.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            ended = true;
+            continue;
+        }
+        const std::size_t equals = word.find('=');
+        const std::string name = word.substr(0, equals);
+        std::optional<std::string> value;
+        if (equals != std::string::npos) {
+            value = word.substr(equals + 1);
+        }
+        const bool flag = name == "--help" || name == "--version" || name == "--objectives" ||
+                          name == "--weights" || name == "--quiet" || name == "--strict";
+        const bool valued = name == "--threads" || name == "--search" || name == "--select" ||
+                            name == "--converge" || name == "--truth";
+        if ((!flag && !valued) || (flag && value)) {
+            line.refused = true;
+            return line;
+        }
+        if (valued && !value) {
+            if (i + 1 >= words.size()) {
+                line.refused = true;
+                return line;
+            }
+            value = words[++i];
+        }
+        if (name == "--help") {
+            line.action = CommandAction::Help;
+        } else if (name == "--version") {
+            line.action = CommandAction::Version;
+        } else if (name == "--objectives") {
+            line.action = CommandAction::ListObjectives;
+        } else if (name == "--weights") {
+            line.weights = true;
+        } else if (name == "--quiet") {
+            line.quiet = true;
+        } else if (name == "--strict") {
+            line.strict = true;
+        } else if (name == "--threads") {
+            line.threads = plainThreads(*value);
+            line.refused = !line.threads;
+        } else if (name == "--search") {
+            line.search = *value;
+            line.refused = *value != "design" && *value != "guided";
+        } else if (name == "--select") {
+            line.select = *value == "stable" ? std::optional(commpare::AnswerRule::Stable)
+                          : *value == "knee" ? std::optional(commpare::AnswerRule::Knee)
+                                             : std::nullopt;
+            line.refused = !line.select;
+        } else if (name == "--converge") {
+            const auto count = plainDigits(*value, 1, 2147483647ull);
+            line.converge = count ? static_cast<int>(*count) : 0;
+            line.refused = !count;
+        } else {
+            line.truth = *value;
+            line.refused = value->empty();
+        }
+        if (line.refused) {
+            return line;
+        }
+    }
+    if (line.action == CommandAction::Run &&
+        line.positional.size() != static_cast<std::size_t>(commpare::kArgumentCount)) {
+        line.action = CommandAction::WrongCount;
+    }
+    return line;
+}
+
+void checkOptions(const PlainCommandLine& plain, const RunRequest& o) {
+    FUZZ_CHECK(o.weights == plain.weights);
+    FUZZ_CHECK(o.quiet == plain.quiet);
+    FUZZ_CHECK(o.strict == plain.strict);
+    FUZZ_CHECK(o.threads == plain.threads);
+    FUZZ_CHECK(o.search == plain.search);
+    FUZZ_CHECK(o.select == plain.select);
+    FUZZ_CHECK(o.convergeAfter == plain.converge);
+    FUZZ_CHECK(o.truthFile == plain.truth);
 }
 
 enum class FileKind { written, folder, missing };
@@ -145,17 +293,17 @@ std::vector<commpare::ReferencePoint> readReferenceText(std::string text) {
     return points;
 }
 
-void checkConversions(const Pieces& pieces, const RunRequest& p) {
-    const std::vector<std::string>& t = pieces.texts;
-    FUZZ_CHECK(p.exitType == plainConvertInteger(t[0]));
-    FUZZ_CHECK(p.archiveSize == plainConvertInteger(t[1]));
-    FUZZ_CHECK(p.populationSize == plainConvertInteger(t[2]));
-    FUZZ_CHECK(p.generationCount == plainConvertInteger(t[3]));
-    FUZZ_CHECK(p.measureType == plainConvertInteger(t[8]));
-    FUZZ_CHECK(p.selectionType == plainConvertInteger(t[9]));
-    FUZZ_CHECK(p.networkCount == plainConvertInteger(t[10]));
-    FUZZ_CHECK(p.firstObjective == plainConvertInteger(t[11]));
-    FUZZ_CHECK(p.secondObjective == plainConvertInteger(t[12]));
+void checkConversions(const std::vector<const char*>& positional, const RunRequest& p) {
+    auto plain = [&](int k) { return plainConvertInteger(positional[k]); };
+    FUZZ_CHECK(p.exitType == plain(1));
+    FUZZ_CHECK(p.archiveSize == plain(2));
+    FUZZ_CHECK(p.populationSize == plain(3));
+    FUZZ_CHECK(p.generationCount == plain(4));
+    FUZZ_CHECK(p.measureType == plain(9));
+    FUZZ_CHECK(p.selectionType == plain(10));
+    FUZZ_CHECK(p.networkCount == plain(11));
+    FUZZ_CHECK(p.firstObjective == plain(12));
+    FUZZ_CHECK(p.secondObjective == plain(13));
 }
 
 // The refusal of parameters that would loop forever, judged from the cases
@@ -180,10 +328,84 @@ void checkEndlessLoopReason(const RunRequest& p, bool refused) {
     }
 }
 
+bool hasErrorStartingWith(const commpare::Diagnostics& diagnostics, std::string_view start) {
+    for (const commpare::Diagnostic& diagnostic : diagnostics) {
+        if (diagnostic.severity == commpare::Severity::Error &&
+            std::string_view(diagnostic.text).substr(0, start.size()) == start) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool hasSeverity(const commpare::Diagnostics& diagnostics, commpare::Severity severity) {
+    for (const commpare::Diagnostic& diagnostic : diagnostics) {
+        if (diagnostic.severity == severity) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Arguments that plainly call for a warning: an integer argument empty or
+// holding a character no number has, a population below 1, a network count
+// other than 1.
+bool plainlyWarned(const std::vector<const char*>& positional, const RunRequest& p) {
+    for (int k : {1, 2, 3, 4, 9, 10, 11, 12, 13}) {
+        const std::string_view text(positional[k]);
+        if (text.empty() || text.find_first_not_of(" \t\n\v\f\r+-0123456789") != text.npos) {
+            return true;
+        }
+    }
+    return p.populationSize < 1 || p.networkCount != 1;
+}
+
+// What the entry point does with diagnostics: every one is a line of its own;
+// the run stops at an error, and under --strict at a warning.
+bool stopsTheRun(const commpare::Diagnostics& diagnostics, bool strict) {
+    bool stops = false;
+    for (const commpare::Diagnostic& diagnostic : diagnostics) {
+        FUZZ_CHECK(fuzz::staysOnOneLine(diagnostic.text));
+        stops = stops || diagnostic.severity == commpare::Severity::Error ||
+                (strict && diagnostic.severity == commpare::Severity::Warning);
+    }
+    return stops;
+}
+
 std::string expectedResultName(const std::string& networkFile, int first, int second) {
     char numbers[48];
     std::snprintf(numbers, sizeof numbers, "_%d_%d_result.txt", first, second);
     return networkFile + numbers;
+}
+
+// The thread count and the seed as resolved: from the option, else from the
+// variable, else the machine's count and a fresh seed; a variable that does
+// not parse is an error naming it.
+void checkThreadsAndSeed(const Pieces& pieces, const RunRequest& request,
+                         const commpare::Resolution& resolution) {
+    const commpare::Diagnostics& d = resolution.diagnostics;
+    const std::string& threadsText = pieces.texts[kThreadsPiece];
+    const bool threadsError = hasErrorStartingWith(d, "COMMPARE_THREADS: ");
+    if (request.threads) {
+        FUZZ_CHECK(!threadsError && resolution.settings.threads == *request.threads);
+    } else if (pieces.threadsGiven) {
+        const std::optional<int> expected = plainThreads(threadsText);
+        FUZZ_CHECK(threadsError == !expected);
+        FUZZ_CHECK(!expected || resolution.settings.threads == *expected);
+    } else {
+        FUZZ_CHECK(!threadsError && resolution.settings.threads >= 1);
+    }
+
+    const std::string& seedText = pieces.texts[kSeedPiece];
+    FUZZ_CHECK(commpare::parseSeed(seedText.c_str()) == plainSeed(seedText));
+    const bool seedError = hasErrorStartingWith(d, "COMMPARE_SEED: ");
+    if (pieces.seedGiven) {
+        const std::optional<std::uint32_t> expected = plainSeed(seedText);
+        FUZZ_CHECK(seedError == !expected);
+        FUZZ_CHECK(!expected || resolution.settings.seed == *expected);
+    } else {
+        FUZZ_CHECK(!seedError);
+    }
 }
 
 }  // namespace
@@ -195,75 +417,123 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PlacedFile network = placeFile(pieces.texts[6], "n", networkText);
     const PlacedFile reference = placeFile(pieces.texts[7], "r", referenceText);
 
-    const char* arguments[commpare::kArgumentCount + 1];
-    arguments[0] = "commpare";
-    for (int i = 1; i <= commpare::kArgumentCount; ++i) {
-        arguments[i] = pieces.texts[i - 1].c_str();
-    }
-    arguments[7] = network.path.c_str();
-    arguments[8] = reference.path.c_str();
-
-    RunRequest parameters = commpare::convertArguments(arguments);
-    checkConversions(pieces, parameters);
-    FUZZ_CHECK(parameters.networkFile == network.path);
-    FUZZ_CHECK(parameters.referenceFile == reference.path);
+    std::vector<std::string> arguments(pieces.texts.begin(),
+                                       pieces.texts.begin() + commpare::kArgumentCount);
+    arguments[6] = network.path;
+    arguments[7] = reference.path;
     for (const std::string& text : pieces.texts) {
         FUZZ_CHECK(commpare::convertInteger(text.c_str()) == plainConvertInteger(text));
     }
-    const std::string resultName =
-        expectedResultName(network.path, parameters.firstObjective, parameters.secondObjective);
-    FUZZ_CHECK(commpare::resultFileName(network.path, parameters.firstObjective,
-                                        parameters.secondObjective) == resultName);
 
-    // The seed: a text that parses is the seed; any other is refused.
-    const std::string& seedText = pieces.texts[15];
-    FUZZ_CHECK(commpare::parseSeed(seedText.c_str()) == plainSeed(seedText));
-    std::uint32_t seed = 0;
+    // The options before the thirteen arguments, parsed as the entry point
+    // parses its command line.
+    std::vector<std::string> words = optionWords(pieces.texts[kOptionPiece]);
+    const bool noOptions = words.empty();
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<const char*> argv{"commpare"};
+    for (const std::string& word : words) {
+        argv.push_back(word.c_str());
+    }
+    const PlainCommandLine plain = plainParse(words);
+    commpare::CommandLine commandLine;
     try {
-        seed = commpare::chooseSeed(pieces.seedGiven ? seedText.c_str() : nullptr);
-        FUZZ_CHECK(!pieces.seedGiven || plainSeed(seedText).has_value());
-        FUZZ_CHECK(!pieces.seedGiven || seed == *plainSeed(seedText));
+        commandLine = commpare::parseCommandLine(static_cast<int>(argv.size()), argv.data());
     } catch (const commpare::InputError& error) {
-        FUZZ_CHECK(pieces.seedGiven && !plainSeed(seedText).has_value());
-        FUZZ_CHECK(fuzz::staysOnOneLine(error.what()));
+        FUZZ_CHECK(plain.refused);
+        FUZZ_CHECK(fuzz::isOneLine(error.what()));
+        FUZZ_CHECK(std::string_view(error.what()).ends_with(" (see commpare --help)"));
+        return 0;
+    }
+    FUZZ_CHECK(!plain.refused);
+    FUZZ_CHECK(commandLine.action == plain.action);
+    FUZZ_CHECK(commandLine.positional.size() == plain.positional.size() + 1);
+    for (std::size_t i = 0; i < plain.positional.size(); ++i) {
+        FUZZ_CHECK(commandLine.positional[i + 1] == plain.positional[i]);
+    }
+    checkOptions(plain, commandLine.options);
+    bool argumentsAsGiven = true;
+    for (const std::string& argument : arguments) {
+        argumentsAsGiven = argumentsAsGiven && !argument.starts_with("--");
+    }
+    if (noOptions && argumentsAsGiven) {
+        FUZZ_CHECK(commandLine.action == commpare::CommandAction::Run);
+    }
+    if (commandLine.action != commpare::CommandAction::Run) {
         return 0;
     }
 
-    parameters.seed = seed;
-    parameters.truthFile = "/dev/null";  // the ground truth is not under test here
-    const commpare::Resolution resolution = commpare::resolve(parameters);
+    commpare::RunEnvironment environment;
+    if (pieces.seedGiven) {
+        environment.seed = pieces.texts[kSeedPiece];
+    }
+    if (pieces.threadsGiven) {
+        environment.threads = pieces.texts[kThreadsPiece];
+    }
+    RunRequest request = commpare::requestOf(commandLine, environment);
+    checkOptions(plain, request);
+    checkConversions(commandLine.positional, request);
+    const std::string& networkFile = commandLine.positional[7];
+    FUZZ_CHECK(request.networkFile == networkFile);
+    FUZZ_CHECK(request.referenceFile == commandLine.positional[8]);
+    const std::string resultName =
+        expectedResultName(networkFile, request.firstObjective, request.secondObjective);
+    FUZZ_CHECK(commpare::resultFileName(networkFile, request.firstObjective,
+                                        request.secondObjective) == resultName);
+    request.truthFile = "/dev/null";  // the ground truth is not under test here
+
+    const commpare::Resolution resolution = commpare::resolve(request);
+    checkThreadsAndSeed(pieces, request, resolution);
     const auto reason = commpare::endlessLoopReason(resolution.settings);
-    checkEndlessLoopReason(parameters, reason.has_value());
-    if (reason) {
-        FUZZ_CHECK(fuzz::isOneLine(*reason));
+    checkEndlessLoopReason(request, reason.has_value());
+    FUZZ_CHECK(!reason ||
+               (fuzz::isOneLine(*reason) && hasErrorStartingWith(resolution.diagnostics, *reason)));
+    FUZZ_CHECK(!plainlyWarned(commandLine.positional, request) ||
+               hasSeverity(resolution.diagnostics, commpare::Severity::Warning));
+    if (stopsTheRun(resolution.diagnostics, request.strict)) {
+        return 0;
+    }
+    FUZZ_CHECK(resolution.settings.search == commpare::parseSearchKind(request.search, "search"));
+    // Options before the arguments may have taken some of them: the files are
+    // then not the placed ones, and nothing is read.
+    if (networkFile != network.path || request.referenceFile != reference.path) {
         return 0;
     }
 
+    const bool weights = request.weights;
     const fuzz::PlainNetwork plainNetwork = network.kind == FileKind::written
-                                                ? fuzz::plainReadNetwork(networkText)
+                                                ? fuzz::plainReadNetwork(networkText, weights)
                                                 : fuzz::PlainNetwork{};
+    // Objective 9 refuses weights that are not whole, which the plain reading
+    // does not judge; a total next to the largest double may go either way.
+    const bool mayRefuseWeights =
+        weights && (request.firstObjective == 9 || request.secondObjective == 9 ||
+                    plainNetwork.nearLargestTotal);
+    commpare::SearchSettings settings = resolution.settings;
+    settings.threads = 1;
     try {
         commpare::Diagnostics notes;
-        const commpare::RunInputs inputs =
-            commpare::loadRunInputs(parameters, resolution.settings, {}, notes);
-        commpare::EvolutionRun run(inputs, commpare::RunObserver{});
+        const commpare::RunInputs inputs = commpare::loadRunInputs(request, settings, {}, notes);
         FUZZ_CHECK(plainNetwork.accepted);
         FUZZ_CHECK(reference.kind == FileKind::written);
+        FUZZ_CHECK(inputs.network.weighted() == weights);
         fuzz::checkNetworkShape(inputs.network);
         FUZZ_CHECK(fuzz::rowsOf(inputs.network) == plainNetwork.rows);
-        const int nodeCount = inputs.network.nodeCount();
-        FUZZ_CHECK(run.mutationCount() >= 0 && run.mutationCount() <= nodeCount / 2);
-        FUZZ_CHECK(run.mutationCount() == commpare::mutationCountFor(nodeCount));
-        FUZZ_CHECK(commpare::resultFileName(parameters.networkFile, parameters.firstObjective,
-                                            parameters.secondObjective) == resultName);
-        FUZZ_CHECK(inputs.settings.seed == seed && run.random().state() == seed);
+        FUZZ_CHECK(!weights || inputs.network.weightList() == plainNetwork.weights);
         FUZZ_CHECK(fuzz::sameBits(inputs.referenceData, readReferenceText(referenceText)));
-        FUZZ_CHECK(run.archive().size() == 0);
+        FUZZ_CHECK(inputs.settings.seed == resolution.settings.seed);
+        if (!stopsTheRun(notes, request.strict)) {
+            commpare::EvolutionRun run(inputs, commpare::RunObserver{});
+            const int nodeCount = inputs.network.nodeCount();
+            FUZZ_CHECK(run.mutationCount() >= 0 && run.mutationCount() <= nodeCount / 2);
+            FUZZ_CHECK(run.mutationCount() == commpare::mutationCountFor(nodeCount));
+            FUZZ_CHECK(run.random().state() == resolution.settings.seed);
+            FUZZ_CHECK(run.archive().size() == 0);
+        }
     } catch (const commpare::RunFailure& stop) {
         FUZZ_CHECK(plainNetwork.accepted && reference.kind != FileKind::written);
         FUZZ_CHECK(stop.consoleMessage() == "Warning: Can not open file1!\n");
     } catch (const commpare::InputError& error) {
-        FUZZ_CHECK(!plainNetwork.accepted);
+        FUZZ_CHECK(!plainNetwork.accepted || mayRefuseWeights);
         FUZZ_CHECK(fuzz::isOneLine(error.what()));
         FUZZ_CHECK(std::string_view(error.what()).substr(0, network.path.size()) == network.path);
     }

@@ -9,13 +9,10 @@
 namespace commpare {
 
 int parseThreadCount(std::string_view text, std::string_view what) {
-    bool negative = false;
-    const std::size_t start = skipSpaceAndSign(text, negative);
-    const DigitRun digits = scanDigits(text.substr(start), 0xFFFFFFFFull);
-    const bool whole = digits.length > 0 && start + digits.length == text.size();
-    if (!whole || digits.saturated || digits.value < 1 ||
-        digits.value > static_cast<unsigned>(kMaxThreads) ||
-        text.find_first_of(" \t+-") != std::string_view::npos) {
+    // Digits alone: no white space of any kind, no sign.
+    const DigitRun digits = scanDigits(text, 0xFFFFFFFFull);
+    if (digits.length == 0 || digits.length != text.size() || digits.saturated ||
+        digits.value < 1 || digits.value > static_cast<unsigned>(kMaxThreads)) {
         throw InputError(std::string(what) + ": expected a whole number of threads from 1 to " +
                          std::to_string(kMaxThreads) + ", got '" + excerpt(text) + "'");
     }

@@ -66,6 +66,13 @@ TEST(Resolve, EachFaultOfTheRequestIsOneErrorWithItsMessage) {
              r.environment.threads = "2x";
          },
          "COMMPARE_THREADS: expected a whole number of threads from 1 to 1024, got '2x'", true},
+        {"threads from the environment after a carriage return",
+         [](RunRequest& r) {
+             r.threads.reset();
+             r.environment.threads = "\r96";
+         },
+         "COMMPARE_THREADS: expected a whole number of threads from 1 to 1024, got '\\x0d96'",
+         true},
         {"negative seed", [](RunRequest& r) { r.seed = -1; },
          "seed: expected a decimal number from 0 to 4294967295, got '-1'", false},
         {"seed beyond 32 bits", [](RunRequest& r) { r.seed = 4294967296; },
