@@ -7,7 +7,7 @@
 # SECONDS (default 60, or $FUZZ_SECONDS) is the time of the whole run: the
 # targets run one after another, each on every core (libFuzzer -jobs, one job
 # per core, $FUZZ_JOBS to change), for its share of the time; the run
-# construction, the slowest per input, gets three shares, every other target
+# construction, the slowest per input, gets two shares, every other target
 # one. With no TARGET every fuzz/fuzz_*.cpp target runs. Prints one line per
 # target with the executions made (summed over its jobs) and whether anything
 # was found, and exits non-zero when any target found a crash, a hang, a leak,
@@ -42,7 +42,7 @@ build_abs=$(cd "$build" && pwd)
 jobs="${FUZZ_JOBS:-$(nproc)}"
 shares_of() {
   case "$1" in
-    fuzz_run_construction) echo 3 ;;
+    fuzz_run_construction) echo 2 ;;
     *) echo 1 ;;
   esac
 }
@@ -51,13 +51,21 @@ for target in "${targets[@]}"; do
   total_shares=$((total_shares + $(shares_of "$target")))
 done
 
-# Larger inputs only slow the run construction down: its network stays small.
+# Inputs stay small: every branch of the readers is reached by a few lines
+# (their one size limit, 64 MiB on a network line, is out of any fuzzer's
+# reach), and the time of an input grows with its length. The run
+# construction's input holds thirteen arguments, options and two files.
 max_len_of() {
   case "$1" in
-    fuzz_run_construction) echo 4096 ;;
-    *) echo 16384 ;;
+    fuzz_run_construction) echo 2048 ;;
+    *) echo 1024 ;;
   esac
 }
+
+# Allocation and free stacks are not recorded: recording them took a third of
+# the time of a reader's input. Detection is the same; a finding's report
+# lacks those two stacks until its input is run again by hand (see README).
+export ASAN_OPTIONS="malloc_context_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 # The ground-truth and run targets write files on every input: a memory-backed
 # folder keeps that from dominating the time.

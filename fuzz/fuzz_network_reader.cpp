@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "cli/network_listing.h"
@@ -53,30 +54,43 @@ void checkListing(const commpare::Network& network, bool gbk) {
     FUZZ_CHECK(same);
 }
 
+// What reading a text gives: the network, or the message refusing it.
+struct Outcome {
+    std::optional<commpare::Network> network;
+    std::string error;
+};
+
+bool operator==(const Outcome& a, const Outcome& b) {
+    if (a.network.has_value() != b.network.has_value()) {
+        return false;
+    }
+    if (!a.network) {
+        return a.error == b.error;
+    }
+    return a.network->offsets() == b.network->offsets() &&
+           a.network->neighbourList() == b.network->neighbourList() &&
+           a.network->weightList() == b.network->weightList();
+}
+
+Outcome wholeOutcome(std::string_view text, commpare::WeightColumn weights) {
+    try {
+        return {commpare::parseNetwork(text, kFileName, weights), {}};
+    } catch (const commpare::InputError& error) {
+        return {std::nullopt, error.what()};
+    }
+}
+
 // The same text fed to the streaming reader in pieces, cut every `step`
-// bytes: the adjacency, or the message, the whole text gives.
-std::string piecewiseOutcome(std::string_view text, std::size_t step,
-                             commpare::WeightColumn weights) {
+// bytes: it must give what the whole text gives.
+Outcome piecewiseOutcome(std::string_view text, std::size_t step, commpare::WeightColumn weights) {
     try {
         commpare::NetworkTextReader reader(kFileName, weights);
         for (std::size_t from = 0; from < text.size(); from += step) {
             reader.feed(text.substr(from, step));
         }
-        const commpare::Network network = reader.finish();
-        std::string rows;
-        for (const int offset : network.offsets()) {
-            rows += std::to_string(offset) + ",";
-        }
-        rows += ";";
-        for (const int w : network.neighbourList()) {
-            rows += std::to_string(w) + ",";
-        }
-        for (const double w : network.weightList()) {
-            rows += std::to_string(w) + ",";
-        }
-        return rows;
+        return {reader.finish(), {}};
     } catch (const commpare::InputError& error) {
-        return std::string("error: ") + error.what();
+        return {std::nullopt, error.what()};
     }
 }
 
@@ -84,10 +98,11 @@ std::string piecewiseOutcome(std::string_view text, std::size_t step,
 // bit, or a one-line refusal naming the plain reading's line.
 void checkWeightedReading(std::string_view text, std::size_t step) {
     const commpare::WeightColumn read = commpare::WeightColumn::Read;
-    FUZZ_CHECK(piecewiseOutcome(text, step, read) == piecewiseOutcome(text, text.size() + 1, read));
+    const Outcome outcome = wholeOutcome(text, read);
+    FUZZ_CHECK(piecewiseOutcome(text, step, read) == outcome);
     const fuzz::PlainNetwork expected = fuzz::plainReadNetwork(text, true);
-    try {
-        const commpare::Network network = commpare::parseNetwork(text, kFileName, read);
+    if (outcome.network) {
+        const commpare::Network& network = *outcome.network;
         FUZZ_CHECK(expected.accepted || expected.nearLargestTotal);
         if (!expected.accepted) {
             return;
@@ -101,11 +116,10 @@ void checkWeightedReading(std::string_view text, std::size_t step) {
         FUZZ_CHECK(std::isfinite(network.totalWeight()));
         FUZZ_CHECK(std::fabs(total - expected.total) <=
                    expected.total * 1e-15L * static_cast<long double>(expected.weights.size()));
-    } catch (const commpare::InputError& error) {
-        const std::string_view message = error.what();
+    } else {
         FUZZ_CHECK(!expected.accepted || expected.nearLargestTotal);
-        FUZZ_CHECK(fuzz::isOneLine(message));
-        FUZZ_CHECK(fuzz::lineNamedIn(message, kFileName) == expected.errorLine);
+        FUZZ_CHECK(fuzz::isOneLine(outcome.error));
+        FUZZ_CHECK(fuzz::lineNamedIn(outcome.error, kFileName) == expected.errorLine);
     }
 }
 
@@ -116,18 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::PlainNetwork expected = fuzz::plainReadNetwork(text);
     const std::size_t step = size > 0 ? 1 + data[size - 1] % 7 : 1;
     const commpare::WeightColumn ignored = commpare::WeightColumn::Ignored;
-    FUZZ_CHECK(piecewiseOutcome(text, step, ignored) ==
-               piecewiseOutcome(text, text.size() + 1, ignored));
+    const Outcome outcome = wholeOutcome(text, ignored);
+    FUZZ_CHECK(piecewiseOutcome(text, step, ignored) == outcome);
     checkWeightedReading(text, step);
-    try {
-        const commpare::Network network = commpare::parseNetwork(text, kFileName);
+    if (outcome.network) {
+        const commpare::Network& network = *outcome.network;
         FUZZ_CHECK(expected.accepted);
         fuzz::checkNetworkShape(network);
         FUZZ_CHECK(static_cast<std::size_t>(network.edgeCount()) == fuzz::countPairLines(text));
         FUZZ_CHECK(fuzz::rowsOf(network) == expected.rows);
         checkListing(network, size > 0 && (data[0] & 1) != 0);
-    } catch (const commpare::InputError& error) {
-        const std::string_view message = error.what();
+    } else {
+        const std::string_view message = outcome.error;
         FUZZ_CHECK(!expected.accepted);
         FUZZ_CHECK(fuzz::isOneLine(message));
         FUZZ_CHECK(message.substr(0, std::string_view(kFileName).size()) == kFileName);

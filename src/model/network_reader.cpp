@@ -484,17 +484,24 @@ Network readNetwork(const std::string& fileName, WeightColumn weights,
     const auto readFailure = [&shownName] {
         return InputError(shownName + ": cannot read the network file: " + std::strerror(errno));
     };
-    std::unique_ptr<char[]> block(new char[kReadBlock]);
+    struct stat status;
+    const bool regular = ::fstat(::fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode);
+    // A small file is read in a block of its own size (one more byte finds its
+    // end), not in a block of a megabyte.
+    const std::size_t blockSize =
+        regular
+            ? std::min(kReadBlock, static_cast<std::size_t>(std::max<off_t>(status.st_size, 0)) + 1)
+            : kReadBlock;
+    std::unique_ptr<char[]> block(new char[blockSize]);
     std::size_t got;
     NetworkTextReader reader(fileName, weights);
 
     // A regular file is read twice: once to count its line feeds, which bound
     // its entries, so that the adjacency is allocated once; once to parse it.
     // Like this a file that fails to read is refused before any of its lines.
-    struct stat status;
-    if (::fstat(::fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode)) {
+    if (regular) {
         std::size_t lineFeeds = 0;
-        while ((got = std::fread(block.get(), 1, kReadBlock, file.get())) > 0) {
+        while ((got = std::fread(block.get(), 1, blockSize, file.get())) > 0) {
             lineFeeds += static_cast<std::size_t>(std::count(block.get(), block.get() + got, '\n'));
         }
         if (std::ferror(file.get())) {
@@ -505,7 +512,7 @@ Network readNetwork(const std::string& fileName, WeightColumn weights,
         }
         reader.reserveEntries(lineFeeds + 1);
     }
-    while ((got = std::fread(block.get(), 1, kReadBlock, file.get())) > 0) {
+    while ((got = std::fread(block.get(), 1, blockSize, file.get())) > 0) {
         reader.feed(std::string_view(block.get(), got));
     }
     if (std::ferror(file.get())) {
