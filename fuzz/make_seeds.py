@@ -36,8 +36,11 @@ NETWORK = {
     "signs_and_spaces": " +1\t 2x\n2\t1\n",
     "single_self_loop": "1\t1\n",
     "nine_characters": "1\t2\n2\t1234\n" + "".join(f"{v}\t2\n" for v in range(3, 1235)),
-    "leading_zeros_long_line": "1\t" + "0" * 12000 + "2\n2\t1\n",
-    "long_weight_tail": "1\t2\t" + "9" * 12000 + "\n2\t1\n",
+    # Long lines within the 1024 bytes the fuzzer's inputs are cut to.
+    "leading_zeros_long_line": "1\t" + "0" * 1000 + "2\n2\t1\n",
+    "long_weight_tail": "1\t2\t" + "9" * 1000 + "\n2\t1\n",
+    "weighted_path": "1\t2\t2.5\n2\t1\t2.5\n2\t3\t1e-3\r\n3\t2\t 7 \n",
+    "bad_weights": "1\t2\t0\n2\t1\tnan\n",
     "chain_300": chain(300),
     # refused
     "empty": "",
@@ -101,11 +104,16 @@ GROUND_TRUTH = {
 }
 
 
-def run_input(arguments, network, reference, seed=None):
-    """Thirteen arguments, the two file contents and perhaps a seed, joined by NUL."""
+def run_input(arguments, network, reference, seed=None, options=None, threads=None):
+    """Thirteen arguments, the two file contents, perhaps a seed, options put before
+    the arguments and a COMMPARE_THREADS text, joined by NUL."""
     pieces = list(arguments) + [network, reference]
-    if seed is not None:
-        pieces.append(seed)
+    if seed is not None or options is not None or threads is not None:
+        pieces.append(seed if seed is not None else "1")
+    if options is not None or threads is not None:
+        pieces.append(options or "")
+    if threads is not None:
+        pieces.append(threads)
     return "\x00".join(pieces)
 
 
@@ -150,6 +158,25 @@ RUN = {
     "seed_largest": run_input(args(), PATH, REF, "4294967295"),
     "seed_not_a_number": run_input(args(), PATH, REF, " 12"),
     "seed_empty": run_input(args(), PATH, REF, ""),
+    "options_weighted_strict_guided": run_input(
+        args(), "1\t2\t0.5\n2\t1\t0.5\n2\t3\t2\n3\t2\t2\n", REF, "1",
+        "--weights --strict --threads 2 --search guided"),
+    "options_inline_values": run_input(args(first="16", second="17"), PATH, REF, "1",
+                                       "--threads=3 --select=stable --converge=4 --quiet"),
+    "options_weights_objective_9": run_input(args(first="9", second="1"),
+                                             "1\t2\t1.5\n2\t1\t1.5\n", REF, "1", "--weights"),
+    "options_strict_with_warning": run_input(args(networks="2"), PATH, REF, "1", "--strict"),
+    "options_truth_and_end": run_input(args(measure="0"), PATH, REF, "1",
+                                       "--truth community.txt --"),
+    "options_refused": run_input(args(), PATH, REF, "1", "--threads=0"),
+    "options_unknown": run_input(args(), PATH, REF, "1", "--fast"),
+    "options_value_missing": run_input(args(), PATH, REF, "1", "--search"),
+    "options_flag_with_value": run_input(args(), PATH, REF, "1", "--weights=1"),
+    "options_help": run_input(args(), PATH, REF, "1", "--help"),
+    "options_take_an_argument": run_input(args(), PATH, REF, "1", "x --truth"),
+    "threads_variable": run_input(args(), PATH, REF, "1", "", "2"),
+    "threads_variable_refused": run_input(args(), PATH, REF, "1", "", "\r96"),
+    "threads_variable_beyond_limit": run_input(args(), PATH, REF, "1", "", "1025"),
 }
 
 TARGETS = {
