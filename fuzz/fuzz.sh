@@ -94,8 +94,10 @@ for target in "${targets[@]}"; do
   echo "== $target: ${share} s on $jobs jobs"
   status=0
   # -jobs writes each job's output to fuzz-<job>.log in the working folder.
+  # A job takes up the inputs the other jobs found every 10 s, not every
+  # second: listing the corpus folder each second took 4% of the time.
   (cd "$logs" && TMPDIR="$scratch" "$build_abs/$target" "$corpus" "$OLDPWD/$seeds" \
-    -jobs="$jobs" -workers="$jobs" \
+    -jobs="$jobs" -workers="$jobs" -reload=10 \
     -max_total_time="$share" -max_len="$(max_len_of "$target")" -timeout=10 \
     -rss_limit_mb=2048 -dict="$OLDPWD/fuzz/formats.dict" -print_final_stats=1 \
     -artifact_prefix="$findings/" >"$logs/main.log" 2>&1) || status=$?

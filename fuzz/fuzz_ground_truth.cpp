@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz_support.h"
@@ -46,18 +47,13 @@ PlainGroundTruth plainReadGroundTruth(std::string_view text) {
     return result;
 }
 
-std::vector<std::string> outputLines(const char* buffer, std::size_t length) {
+std::vector<std::string> outputLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::string current;
-    for (std::size_t i = 0; i < length; ++i) {
-        if (buffer[i] == '\n') {
-            lines.push_back(current);
-            current.clear();
-        } else {
-            current += buffer[i];
-        }
+    for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(end + 1);
     }
-    FUZZ_CHECK(current.empty());  // every warning ends its line
+    FUZZ_CHECK(text.empty());  // every warning ends its line
     return lines;
 }
 
@@ -74,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& warning : warnings) {
         printed += "warning: " + warning + "\n";
     }
-    const std::vector<std::string> warningLines = outputLines(printed.data(), printed.size());
+    const std::vector<std::string> warningLines = outputLines(printed);
 
     const PlainGroundTruth expected = plainReadGroundTruth(text);
     FUZZ_CHECK(partition.size() == expected.membersByLabel.size());

@@ -5,6 +5,9 @@
 // obvious, used only to judge the readers' answers), a shape check of a
 // Network, and a private temporary folder.
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cfloat>
 #include <climits>
@@ -44,23 +47,18 @@ inline std::string_view asText(const std::uint8_t* data, std::size_t size) {
 // has no empty line after it.
 inline std::vector<std::string> plainLines(std::string_view text) {
     std::vector<std::string> lines;
-    std::string current;
-    bool open = false;
-    for (char c : text) {
-        if (c == '\n') {
-            if (!current.empty() && current.back() == '\r') {
-                current.pop_back();
-            }
-            lines.push_back(current);
-            current.clear();
-            open = false;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (end == std::string_view::npos) {
+            text = {};
         } else {
-            current += c;
-            open = true;
+            text.remove_prefix(end + 1);
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
         }
-    }
-    if (open) {
-        lines.push_back(current);
+        lines.emplace_back(line);
     }
     return lines;
 }
@@ -354,11 +352,17 @@ inline const std::filesystem::path& scratchFolder() {
     return *folder;
 }
 
+// Written with the plain system calls: a stdio stream would allocate and free
+// its buffer for every input.
 inline void writeFile(const std::filesystem::path& path, std::string_view content) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    FUZZ_CHECK(file != nullptr);
-    FUZZ_CHECK(std::fwrite(content.data(), 1, content.size(), file) == content.size());
-    FUZZ_CHECK(std::fclose(file) == 0);
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    FUZZ_CHECK(file >= 0);
+    while (!content.empty()) {
+        const ssize_t written = ::write(file, content.data(), content.size());
+        FUZZ_CHECK(written > 0);
+        content.remove_prefix(static_cast<std::size_t>(written));
+    }
+    FUZZ_CHECK(::close(file) == 0);
 }
 
 }  // namespace fuzz
