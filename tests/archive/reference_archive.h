@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -25,21 +26,13 @@ class ReferenceArchive {
     double secondMin = 1.0e9;
     double secondMax = -1.0e9;
 
+    // The bounds widened to include both values of `ind`: each bound is the
+    // smaller (larger) of itself and the value. Finite values only.
     void extendBounds(const Individual& ind) {
-        const double a = ind.firstObjectiveValue();
-        const double b = ind.secondObjectiveValue();
-        if (a < firstMin) {
-            firstMin = a;
-        }
-        if (a > firstMax) {
-            firstMax = a;
-        }
-        if (b < secondMin) {
-            secondMin = b;
-        }
-        if (b > secondMax) {
-            secondMax = b;
-        }
+        firstMin = std::min(firstMin, ind.firstObjectiveValue());
+        firstMax = std::max(firstMax, ind.firstObjectiveValue());
+        secondMin = std::min(secondMin, ind.secondObjectiveValue());
+        secondMax = std::max(secondMax, ind.secondObjectiveValue());
     }
 
     std::pair<double, double> cellWidths() const {
@@ -71,14 +64,26 @@ class ReferenceArchive {
         return row * 10 + column;
     }
 
-    void rebuildGrid() {
-        firstMin = 1.0e9;
-        secondMin = 1.0e9;
-        firstMax = -1.0e9;
-        secondMax = -1.0e9;
+    // The bounds of a rebuild: the least and the greatest value of each
+    // objective over the archive, the seed 1e9 counting among the values for
+    // the least and -1e9 for the greatest.
+    void rebuildBounds() {
+        std::vector<double> first{1.0e9};
+        std::vector<double> second{1.0e9};
         for (const Individual& m : archive) {
-            extendBounds(m);
+            first.push_back(m.firstObjectiveValue());
+            second.push_back(m.secondObjectiveValue());
         }
+        firstMin = *std::min_element(first.begin(), first.end());
+        secondMin = *std::min_element(second.begin(), second.end());
+        first.front() = -1.0e9;
+        second.front() = -1.0e9;
+        firstMax = *std::max_element(first.begin(), first.end());
+        secondMax = *std::max_element(second.begin(), second.end());
+    }
+
+    void rebuildGrid() {
+        rebuildBounds();
         const auto [w1, w2] = cellWidths();
         for (auto& c : cells) {
             c.clear();

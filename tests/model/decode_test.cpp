@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/individual.h"
+#include "support/reference_decode.h"
 
 namespace commpare {
 namespace {
@@ -55,41 +56,7 @@ TEST(Decode, CommunitiesAndMemberOrderFollowTheWalks) {
     }
 }
 
-// The decoding walk exactly as written: labels, a path per walk, and members
-// appended to the community the walk runs into, last node first.
-Partition literalDecode(const std::vector<int>& genes, std::vector<int>& labels) {
-    const int n = static_cast<int>(genes.size());
-    labels.assign(n, -1);
-    Partition partition;
-    int c = 0;
-    for (int i = 0; i < n; ++i) {
-        if (labels[i] != -1) {
-            continue;
-        }
-        std::vector<int> path;
-        Community scratch;
-        int v = i;
-        while (labels[v] == -1) {
-            labels[v] = c;
-            scratch.addMember(v);
-            path.push_back(v);
-            v = genes[v];
-        }
-        if (labels[v] == c) {
-            partition.push_back(scratch);
-            ++c;
-        } else {
-            const int t = labels[v];
-            for (auto it = path.rbegin(); it != path.rend(); ++it) {
-                labels[*it] = t;
-                partition[t].addMember(*it);
-            }
-        }
-    }
-    return partition;
-}
-
-TEST(Decode, MatchesTheLiteralWalkOnRandomGenomes) {
+TEST(Decode, MatchesTheConnectedGroupsOnRandomGenomes) {
     std::mt19937 engine(7);
     DecodedPartition reused;
     std::vector<DecodedPartition::WalkNode> walk;
@@ -105,7 +72,15 @@ TEST(Decode, MatchesTheLiteralWalkOnRandomGenomes) {
             genes[i] = static_cast<int>((i + engine() % spread) % n);
         }
         std::vector<int> expectedLabels;
-        const Partition expected = literalDecode(genes, expectedLabels);
+        Partition expected;
+        for (const std::vector<int>& members :
+             testing_support::referenceDecode(genes, expectedLabels)) {
+            Community community;
+            for (int v : members) {
+                community.addMember(v);
+            }
+            expected.push_back(community);
+        }
         Individual individual = withGenes(genes);
         EXPECT_EQ(decodeGenes(genes, reused), static_cast<int>(expected.size()));
         EXPECT_EQ(reused.toPartition(), expected);

@@ -13,6 +13,7 @@
 #include "objectives/objectives.h"
 #include "random_cases.h"
 #include "reference_objectives.h"
+#include "support/reference_decode.h"
 
 namespace commpare {
 namespace {
@@ -141,12 +142,13 @@ TEST(StandaloneObjectives, EachMatchesTheReferenceOfItsId) {
     }
 }
 
-// The reference's own decoding walk is independent of Individual::decode;
-// both must give the same communities, member order and labels.
+// The reference's decoding, worked out from the connected groups, is
+// independent of Individual::decode; both must give the same communities,
+// member order and labels.
 TEST(ReferenceDecoding, AgreesWithTheCandidatesDecoding) {
     for (const RandomCase& c : cases()) {
         std::vector<int> labels;
-        const auto expected = reference::decodeWalk(c.genes, labels);
+        const auto expected = testing_support::referenceDecode(c.genes, labels);
         Individual individual = individualWithGenes(c.genes);
         const Partition partition = individual.decode();
         std::vector<std::vector<int>> got;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "support/reference_decode.h"
+
 namespace commpare::reference {
 
 namespace {
@@ -48,7 +50,7 @@ Frame buildFrame(const std::vector<int>& genes, const Network& network) {
     Frame f;
     f.n = network.nodeCount();
     std::vector<int> labels;
-    f.communities = decodeWalk(genes, labels);
+    f.communities = testing_support::referenceDecode(genes, labels);
     f.k = static_cast<int>(f.communities.size());
     f.communityIndexOf.assign(static_cast<std::size_t>(f.n), 0);
     for (int c = 0; c < f.k; ++c) {
@@ -358,7 +360,7 @@ WeightedFrame buildWeightedFrame(const std::vector<int>& genes, const Network& n
     WeightedFrame f;
     f.n = network.nodeCount();
     std::vector<int> labels;
-    f.communities = decodeWalk(genes, labels);
+    f.communities = testing_support::referenceDecode(genes, labels);
     f.k = static_cast<int>(f.communities.size());
     f.communityIndexOf = labels;
     f.strength.assign(static_cast<std::size_t>(f.n), 0.0);
@@ -510,40 +512,6 @@ Outcome weightedEvaluate(ObjectiveId id, const std::vector<int>& genes, const Ne
 }
 
 }  // namespace
-
-std::vector<std::vector<int>> decodeWalk(const std::vector<int>& genes, std::vector<int>& labels) {
-    const int n = static_cast<int>(genes.size());
-    labels.assign(static_cast<std::size_t>(n), -1);
-    std::vector<std::vector<int>> partition;
-    int c = 0;
-    for (int i = 0; i < n; ++i) {
-        if (labels[i] != -1) {
-            continue;
-        }
-        std::vector<int> path;
-        std::vector<int> scratch;
-        int v = i;
-        while (labels[v] == -1) {
-            labels[v] = c;
-            scratch.push_back(v);
-            path.push_back(v);
-            v = genes[v];
-        }
-        if (labels[v] == c) {
-            partition.push_back(scratch);
-            ++c;
-        } else {
-            const int t = labels[v];
-            while (!path.empty()) {
-                const int x = path.back();
-                path.pop_back();
-                labels[x] = t;
-                partition[t].push_back(x);
-            }
-        }
-    }
-    return partition;
-}
 
 Outcome evaluate(ObjectiveId id, const std::vector<int>& genes, const Network& network) {
     Outcome outcome;

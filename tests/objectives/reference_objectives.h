@@ -9,10 +9,6 @@
 
 namespace commpare::reference {
 
-// The communities of a genome by the decoding walk, as plain lists, and the
-// label of every node. Genes must lie in 0 .. n - 1.
-std::vector<std::vector<int>> decodeWalk(const std::vector<int>& genes, std::vector<int>& labels);
-
 // What one objective call gives: its value, the qValue it stores (id 16
 // only) and what it prints.
 struct Outcome {

@@ -10,46 +10,34 @@
 
 #include "search/label_propagation.h"
 
+#include "support/grouped_network.h"
 #include "support/network_lists.h"
 
 namespace commpare {
 namespace {
 
+using testing_support::groupedNetwork;
 using testing_support::undirectedNetwork;
 
-// A planted-partition graph: `groups` groups of consecutive nodes, pairs inside
-// a group linked with probability pIn, across groups with pOut (in 1/1000).
+// Planted groups of `group` consecutive nodes, pairs inside a group linked
+// with probability insidePercent / 100, across groups outsidePerMille / 1000.
 // Some nodes may end without links.
-Network plantedGraph(int n, int groups, int pIn, int pOut, RandomSource& random) {
-    std::vector<std::pair<int, int>> edges;
-    const int size = (n + groups - 1) / groups;
-    for (int u = 0; u < n; ++u) {
-        for (int v = u + 1; v < n; ++v) {
-            const int p = (u / size == v / size) ? pIn : pOut;
-            if (random.rand() % 1000 < p) {
-                edges.emplace_back(u, v);
-            }
-        }
-    }
-    return undirectedNetwork(n, edges);
-}
-
 struct GraphCase {
     int n;
-    int groups;
-    int pIn;
-    int pOut;
+    int group;
+    int insidePercent;
+    int outsidePerMille;
 };
 
-const GraphCase kGraphs[] = {{1, 1, 0, 0},     {2, 1, 1000, 0},   {9, 3, 500, 50},
-                             {40, 4, 300, 20}, {120, 4, 200, 15}, {300, 10, 120, 5},
-                             {60, 1, 30, 30}};
+const GraphCase kGraphs[] = {{1, 1, 0, 0},      {2, 2, 100, 0},   {9, 3, 50, 50}, {40, 10, 30, 20},
+                             {120, 30, 20, 15}, {300, 30, 12, 5}, {60, 60, 3, 30}};
 
 std::vector<Network> randomGraphs(std::uint32_t seed) {
     RandomSource random(seed);
     std::vector<Network> graphs;
     for (const GraphCase& c : kGraphs) {
-        graphs.push_back(plantedGraph(c.n, c.groups, c.pIn, c.pOut, random));
+        graphs.push_back(
+            groupedNetwork(c.n, c.group, c.insidePercent, c.outsidePerMille, false, random));
     }
     return graphs;
 }
@@ -412,7 +400,7 @@ TEST(CommunityCrossover, EachChildTakesTheOtherParentsCommunityWhole) {
 TEST(CommunityCrossover, IdenticalParentsKeepTheirPartition) {
     GuidedWorkspace workspace;
     RandomSource source(3);
-    const Network network = plantedGraph(60, 3, 300, 20, source);
+    const Network network = groupedNetwork(60, 20, 30, 20, false, source);
     const std::vector<int> genes = randomGenes(network, source);
     Individual first = individualOf(genes);
     Individual second = individualOf(genes);
