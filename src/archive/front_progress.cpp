@@ -39,12 +39,29 @@ bool FrontSnapshot::extendedBy(double first, double second) const {
     return std::prev(after)->second > second + secondSlack_;
 }
 
-void markLowerHull(std::span<const Individual> members, std::vector<unsigned char>& onHull,
-                   std::vector<int>& scratch) {
+namespace {
+
+// The two values of point i of a span of members or of points.
+double firstOf(std::span<const Individual> members, int i) {
+    return members[static_cast<std::size_t>(i)].firstObjectiveValue();
+}
+double secondOf(std::span<const Individual> members, int i) {
+    return members[static_cast<std::size_t>(i)].secondObjectiveValue();
+}
+double firstOf(std::span<const FrontPoint> points, int i) {
+    return points[static_cast<std::size_t>(i)].first;
+}
+double secondOf(std::span<const FrontPoint> points, int i) {
+    return points[static_cast<std::size_t>(i)].second;
+}
+
+template <typename Points>
+void markLowerHullOf(Points members, std::vector<unsigned char>& onHull,
+                     std::vector<int>& scratch) {
     const int m = static_cast<int>(members.size());
     onHull.assign(static_cast<std::size_t>(m), 0);
-    auto a = [&](int i) { return members[i].firstObjectiveValue(); };
-    auto b = [&](int i) { return members[i].secondObjectiveValue(); };
+    auto a = [&](int i) { return firstOf(members, i); };
+    auto b = [&](int i) { return secondOf(members, i); };
     std::vector<int>& order = scratch;
     order.clear();
     for (int i = 0; i < m; ++i) {
@@ -92,12 +109,12 @@ void markLowerHull(std::span<const Individual> members, std::vector<unsigned cha
     }
 }
 
-void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
-                 std::vector<int>& scratch) {
+template <typename Points>
+void nearestGapsOf(Points members, std::vector<double>& gaps, std::vector<int>& scratch) {
     const int m = static_cast<int>(members.size());
     gaps.assign(static_cast<std::size_t>(m), std::numeric_limits<double>::infinity());
-    auto a = [&](int i) { return members[i].firstObjectiveValue(); };
-    auto b = [&](int i) { return members[i].secondObjectiveValue(); };
+    auto a = [&](int i) { return firstOf(members, i); };
+    auto b = [&](int i) { return secondOf(members, i); };
     std::vector<int>& order = scratch;
     order.clear();
     for (int i = 0; i < m; ++i) {
@@ -128,6 +145,28 @@ void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
         gaps[i] = std::min(gaps[i], gap);
         gaps[j] = std::min(gaps[j], gap);
     }
+}
+
+}  // namespace
+
+void markLowerHull(std::span<const Individual> members, std::vector<unsigned char>& onHull,
+                   std::vector<int>& scratch) {
+    markLowerHullOf(members, onHull, scratch);
+}
+
+void markLowerHull(std::span<const FrontPoint> points, std::vector<unsigned char>& onHull,
+                   std::vector<int>& scratch) {
+    markLowerHullOf(points, onHull, scratch);
+}
+
+void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
+                 std::vector<int>& scratch) {
+    nearestGapsOf(members, gaps, scratch);
+}
+
+void nearestGaps(std::span<const FrontPoint> points, std::vector<double>& gaps,
+                 std::vector<int>& scratch) {
+    nearestGapsOf(points, gaps, scratch);
 }
 
 }  // namespace commpare

@@ -29,6 +29,12 @@ class FrontSnapshot {
     double secondSlack_ = 0.0;
 };
 
+// Two objective values, both minimised.
+struct FrontPoint {
+    double first = 0.0;
+    double second = 0.0;
+};
+
 // Marks the members that are vertices of the front's lower-left convex hull:
 // those that minimise w1 a + w2 b for some weights w1, w2 >= 0, not both 0,
 // over the members' values (a, b), and each member whose values equal such a
@@ -37,12 +43,16 @@ class FrontSnapshot {
 // at some resolution. O(m log m).
 void markLowerHull(std::span<const Individual> members, std::vector<unsigned char>& onHull,
                    std::vector<int>& scratch);
+void markLowerHull(std::span<const FrontPoint> points, std::vector<unsigned char>& onHull,
+                   std::vector<int>& scratch);
 
 // For each member, the distance to the nearest other member, |Δa| / span a +
 // |Δb| / span b over the values (a spans of 0 count as 1), found among its
 // neighbours in the order of (a, b); 0 for a member equal to another, infinity
 // for a lone member or one with a value that is not a number. O(m log m).
 void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
+                 std::vector<int>& scratch);
+void nearestGaps(std::span<const FrontPoint> points, std::vector<double>& gaps,
                  std::vector<int>& scratch);
 
 }  // namespace commpare

@@ -95,7 +95,7 @@ TEST(LowerHull, MarksTheMinimisersOfEveryPositiveWeighting) {
         markLowerHull(points, marks, scratch);
         ASSERT_EQ(marks, bruteHull(points)) << "case " << t;
     }
-    markLowerHull({}, marks, scratch);
+    markLowerHull(std::span<const Individual>{}, marks, scratch);
     EXPECT_TRUE(marks.empty());
     const std::vector<Individual> withNan{candidate(0, 1, 1), candidate(1, std::nan(""), 0)};
     markLowerHull(withNan, marks, scratch);
@@ -121,27 +121,51 @@ TEST(FrontSnapshot, CountsOnlyPointsBeyondTheFrontByMoreThanItsTolerance) {
     EXPECT_TRUE(front.extendedBy(5, 5));
 }
 
-// A full archive that must give up a place spares the hull's vertices: the
-// member of highest modularity at any resolution stays.
-TEST(ParetoArchive, SparesHullVerticesWhenItGivesUpAPlace) {
-    for (const bool spare : {false, true}) {
+// A full archive that spreads across scales lets go of the point whose
+// community count is most nearly covered by the others, never a hull vertex
+// nor the coarsest or finest count.
+TEST(ParetoArchive, SpreadAcrossScalesGivesUpTheBestCoveredCount) {
+    // Points 0, 1 and 4 are the hull's vertices; 2 and 3 lie above it.
+    struct Point {
+        double a;
+        double b;
+        int communities;
+    };
+    const std::vector<Point> members{
+        {0.0, 1.0, 1}, {0.2, 0.3, 4}, {0.3, 0.28, 8}, {0.5, 0.2, 16}, {1.0, 0.0, 1000}};
+    struct Case {
+        Point offered;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        // Shares 8 with member 2, which lies nearer another point: 2 goes.
+        {{0.4, 0.24, 8}, {0, 1, 3, 4, 5}},
+        // 12 sits between 8 and 16 (cost 2), less than member 2 (16 / 4).
+        {{0.4, 0.24, 12}, {0, 1, 2, 3, 4}},
+        // Member 3's neighbours would be 8 and 18: the cheapest to lose.
+        {{0.4, 0.24, 18}, {0, 1, 2, 4, 5}},
+        // A new finest count always enters.
+        {{0.4, 0.24, 2000}, {0, 1, 3, 4, 5}},
+        // A hull vertex sharing the finest count: both stay, 2 goes.
+        {{0.6, 0.05, 1000}, {0, 1, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
         ParetoArchive archive(nullptr);
-        archive.spareHullVertices(spare);
-        // Three members share one cell; 0 and 1 are hull vertices, 2 lies
-        // above the hull between them.
-        archive.updateArchive(candidate(0, 0.12, 0.15), 5);
-        archive.updateArchive(candidate(1, 0.15, 0.12), 5);
-        archive.updateArchive(candidate(2, 0.135, 0.14), 5);
-        archive.updateArchive(candidate(3, 0.0, 1.0), 5);
-        archive.updateArchive(candidate(4, 1.0, 0.0), 5);
-        ASSERT_EQ(archive.size(), 5);
-        archive.updateArchive(candidate(5, 0.05, 0.5), 5);
-        std::vector<int> ids;
-        for (const Individual& m : archive.members()) {
-            ids.push_back(idOf(m));
+        archive.spreadAcrossScales(true);
+        for (int id = 0; id < static_cast<int>(members.size()); ++id) {
+            const Point& p = members[static_cast<std::size_t>(id)];
+            archive.updateArchive(candidate(id, p.a, p.b), 5, static_cast<std::uint64_t>(id),
+                                  p.communities);
         }
-        EXPECT_EQ(ids,
-                  spare ? (std::vector<int>{0, 1, 3, 4, 5}) : (std::vector<int>{1, 2, 3, 4, 5}));
+        ASSERT_EQ(archive.size(), 5);
+        archive.updateArchive(candidate(5, c.offered.a, c.offered.b), 5, 5u,
+                              c.offered.communities);
+        std::vector<int> ids;
+        for (int i = 0; i < archive.size(); ++i) {
+            ids.push_back(idOf(archive.members()[static_cast<std::size_t>(i)]));
+            EXPECT_EQ(archive.memberKey(i), static_cast<std::uint64_t>(ids.back()));
+        }
+        EXPECT_EQ(ids, c.kept) << "offered " << c.offered.communities << " communities";
     }
 }
 
