@@ -102,19 +102,21 @@ TEST(LowerHull, MarksTheMinimisersOfEveryPositiveWeighting) {
     EXPECT_EQ(marks, (std::vector<unsigned char>{1, 0}));
 }
 
-TEST(FrontSnapshot, CountsOnlyPointsBeyondTheFrontByMoreThanItsTolerance) {
-    // A front spanning 1000 in both values: the tolerance is 10 in each.
+TEST(FrontSnapshot, CountsOnlyPointsBeyondTheHullByMoreThanItsTolerance) {
+    // Spans of 1000 in both values: the tolerance is 10 in each. (150, 700)
+    // lies above the hull of the others.
     FrontSnapshot front;
-    front.take(std::vector<Individual>{candidate(0, 0, 1000), candidate(1, 500, 500),
-                                       candidate(2, 1000, 0)});
+    front.take(std::vector<Individual>{candidate(0, 0, 1000), candidate(1, 150, 700),
+                                       candidate(2, 200, 400), candidate(3, 1000, 0)});
     struct Case {
         double a;
         double b;
         bool extends;
     };
-    for (const Case c : {Case{500, 500, false}, Case{495, 495, false}, Case{489, 495, true},
-                         Case{495, 489, true}, Case{600, 600, false}, Case{-11, 2000, true},
-                         Case{250, 750, true}, Case{1000, -5, false}, Case{1000, -11, true}}) {
+    for (const Case c : {Case{200, 400, false}, Case{195, 395, false}, Case{185, 395, true},
+                         Case{140, 690, false}, Case{600, 190, false}, Case{600, 180, true},
+                         Case{-11, 2000, true}, Case{1000, -5, false}, Case{1000, -11, true},
+                         Case{2000, 2000, false}}) {
         EXPECT_EQ(front.extendedBy(c.a, c.b), c.extends) << c.a << ", " << c.b;
     }
     front.take({});
