@@ -215,13 +215,19 @@ def test_bad_inputs_are_one_line_and_write_no_page(tmp_path, capsys, argv, messa
     assert not (tmp_path / "p.html").exists()
 
 
-def test_python_result_page_has_every_membership_in_the_callers_node_ids(tmp_path):
+def python_package():
+    """networkx and commpare with its compiled module; skips the test without them."""
     nx = pytest.importorskip("networkx")
     commpare = pytest.importorskip("commpare")
     try:
         commpare.objectives()
     except ImportError:
         pytest.skip("the compiled module is not built")
+    return nx, commpare
+
+
+def test_python_result_page_has_every_membership_in_the_callers_node_ids(tmp_path):
+    nx, commpare = python_package()
     graph = nx.relabel_nodes(nx.karate_club_graph(), {v: f"n{v}" for v in range(34)})
     result = commpare.run(graph, seed=3, generations=10, population=30,
                           reference=KARATE / "reference.txt", ground_truth="club",
@@ -469,12 +475,7 @@ def rings(driver):
 
 
 def test_python_run_page_states_the_call_and_the_drawn_network(browser, tmp_path):
-    nx = pytest.importorskip("networkx")
-    commpare = pytest.importorskip("commpare")
-    try:
-        commpare.objectives()
-    except ImportError:
-        pytest.skip("the compiled module is not built")
+    nx, commpare = python_package()
     graph = nx.karate_club_graph()
     result = commpare.run(graph, seed=5, generations=10, population=30, ground_truth="club")
     result.explore(tmp_path / "session.html")
@@ -534,7 +535,8 @@ def test_python_run_page_states_the_call_and_the_drawn_network(browser, tmp_path
     nx.write_gml(graph, gml)
     commpare.run(str(gml), seed=5, generations=2, population=10).explore(tmp_path / "file.html")
     open_page(browser, tmp_path / "file.html")
-    assert inputs_row(browser, "network").startswith(f"{gml} (the file commpare.run read): 34 nodes")
+    assert inputs_row(browser, "network").startswith(
+        f"{gml} (the file commpare.run read): 34 nodes")
 
 
 def test_large_network_gets_size_histogram_and_link_matrix(browser, tmp_path):
@@ -575,7 +577,8 @@ def test_large_network_gets_size_histogram_and_link_matrix(browser, tmp_path):
     assert counts[0] == 0 and counts[-1] == most and counts == sorted(set(counts))
     fills = browser.execute_script(
         "const key = document.getElementById('link-legend');"
-        "const stripes = [...key.querySelectorAll('rect')].filter(r => r.getAttribute('fill') !== 'none');"
+        "const stripes = [...key.querySelectorAll('rect')]"
+        ".filter(r => r.getAttribute('fill') !== 'none');"
         "const cells = [...document.querySelectorAll('#link-matrix [data-link]')];"
         "return [stripes[0].getAttribute('fill'), stripes[stripes.length - 1].getAttribute('fill'),"
         " cells.map(c => [c.getAttribute('data-link'), c.getAttribute('fill')])]")

@@ -224,7 +224,8 @@
     const nodeName = (v) => (labels ? labels[v] + " (node " + v + ")" : "node " + v);
     // A run made through Python (the compiled module) carries the node labels and no results
     // text: its inputs are the keywords of commpare.run, not the binary's arguments.
-    const pythonRun = !("resultsText" in doc) && !!(doc.network && Array.isArray(doc.network.labels));
+    const pythonRun = !("resultsText" in doc) &&
+      !!(doc.network && Array.isArray(doc.network.labels));
     const networkName = (args.networkFile || net.file || data.source ||
       (pythonRun ? "Python session" : "run")).split("/").pop();
     const selectionNames = { 0: "archive", 1: "max-modularity", 2: "max-distance" };
@@ -272,14 +273,16 @@
     // What commpare.run was asked, as its keywords.
     function pythonCall() {
       const quote = (text) => JSON.stringify(text);
-      const keywords = [["objectives", "(" + objectives.first.id + ", " + objectives.second.id + ")"],
+      const keywords = [
+        ["objectives", "(" + objectives.first.id + ", " + objectives.second.id + ")"],
         ["archive_size", args.archiveSize], ["population", args.populationSize],
         ["generations", args.generationCount], ["crossover", args.crossoverRate],
         ["mutation", args.mutationRate], ["selection", selectionName && quote(selectionName)],
         ["search", options.search && quote(options.search)], ["seed", doc.seed],
         ["threads", options.threads], ["converge", options.converge],
         ["ground_truth", options.truth ? quote(options.truth) : undefined],
-        ["reference", data.reference.length ? "(" + data.reference.length + " points)" : undefined]];
+        ["reference", data.reference.length ? "(" + data.reference.length + " points)"
+          : undefined]];
       return "run(graph, " + keywords.filter(([, v]) => v !== undefined && v !== null)
         .map(([k, v]) => k + "=" + v).join(", ") + ")";
     }
@@ -707,8 +710,8 @@
       el("div", { class: "note" }, parent, "Links between the " + k + " largest communities " +
         "(diagonal: links inside a community)");
       const cell = Math.floor(400 / Math.max(k, 1));
-      const picture = svg("svg", { width: 150 + cell * k, height: 50 + cell * k, id: "link-matrix" },
-        parent);
+      const picture = svg("svg", { width: 150 + cell * k, height: 50 + cell * k,
+        id: "link-matrix" }, parent);
       const most = Math.max(1, ...matrix.links.flat());
       const shade = (count) => sequential(Math.log1p(count) / Math.log1p(most));
       colourKey(picture, 50 + cell * k + 18, 40, cell * k - 1, most, shade);
