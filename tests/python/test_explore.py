@@ -338,6 +338,8 @@ def screenshot(driver, name, element=None, height=None):
     """A README picture: one element, or the top of the page in a window `height` tall."""
     DOCS.mkdir(exist_ok=True)
     if element is not None:
+        # whole: an element partly below the window would be cut at the window's edge
+        driver.execute_script("arguments[0].scrollIntoView()", element)
         element.screenshot(str(DOCS / name))
         return
     driver.set_window_size(1400, height)
