@@ -58,8 +58,11 @@ int GuidedSearch::coarseCount(int structuredCount) const {
 }
 
 int GuidedSearch::fineCount(int structuredCount) const {
-    return std::clamp((structuredCount - 1) / 2, 0,
-                      static_cast<int>(settings_.fineResolutions.size()));
+    const auto entries = std::max<long long>(1, static_cast<long long>(links_.neighbourList().size()));
+    const auto affordable = static_cast<int>(
+        std::min<long long>(settings_.fineWorkEntries / entries,
+                            static_cast<long long>(settings_.fineResolutions.size())));
+    return std::clamp((structuredCount - 1) / 2, 0, std::max(affordable, 0));
 }
 
 int GuidedSearch::coarseGenes(const std::vector<int>& genes,
@@ -102,6 +105,7 @@ void GuidedSearch::reserveSlots(int count) {
 
 void GuidedSearch::releaseSlots() {
     slots_ = std::vector<Slot>(1);
+    sharedOptimiser_ = LeidenWorkspace();
 }
 
 void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>& genes, int slot) {
@@ -110,8 +114,15 @@ void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>
     if (plan.optimise) {
         const int iterations =
             plan.resolution == 1.0 ? settings_.optimiseIterations : settings_.fineIterations;
-        resolutionPartition(links_, plan.resolution, iterations, random, scratch.labels,
-                            scratch.optimiser);
+        if (static_cast<long long>(links_.neighbourList().size()) >
+            settings_.sharedOptimiserEntries) {
+            const std::lock_guard<std::mutex> turn(sharedOptimiserMutex_);
+            resolutionPartition(links_, plan.resolution, iterations, random, scratch.labels,
+                                sharedOptimiser_);
+        } else {
+            resolutionPartition(links_, plan.resolution, iterations, random, scratch.labels,
+                                scratch.optimiser);
+        }
     } else {
         labelPropagation(links_, plan.resolution, settings_.maxSweeps, random, scratch.labels,
                          scratch.propagation);

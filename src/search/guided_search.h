@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -60,6 +61,14 @@ struct GuidedSettings {
                                         64,
                                         1024};
     int propagationSeeds = 8;
+    // Bounds on the optimiser's cost on large networks, in adjacency entries
+    // (each link counts twice). At most fineWorkEntries / entries finer
+    // members are made (no finer member beyond 16 million entries: one run
+    // there takes seconds). Beyond sharedOptimiserEntries the optimiser runs
+    // take turns in one scratch memory, so that threads do not each hold
+    // its aggregate networks (about 300 MB at 20 million entries).
+    long long fineWorkEntries = 16'000'000;
+    long long sharedOptimiserEntries = 4'000'000;
     // Shares of the mutations that merge a community into its most linked
     // neighbour, and that split one into its own best parts; the others move
     // nodes.
@@ -156,6 +165,9 @@ class GuidedSearch {
     ScaleWorkspace scaleWorkspace_;
     std::vector<int> labels_;
     std::vector<Slot> slots_;
+    // The optimiser's scratch memory while its runs take turns.
+    std::mutex sharedOptimiserMutex_;
+    LeidenWorkspace sharedOptimiser_;
 };
 
 }  // namespace commpare
