@@ -18,6 +18,7 @@ import numpy as np
 
 from . import formats
 from ._loader import load_core
+from .wording import counted
 
 INDEX_LIMIT = 2**31 - 1
 
@@ -79,7 +80,8 @@ class Network:
         return len(self.nodes)
 
     def __repr__(self):
-        return (f"Network({len(self.nodes)} nodes, {self.compiled.entry_count // 2} edges"
+        return (f"Network({counted(len(self.nodes), 'node')}, "
+                f"{counted(self.compiled.entry_count // 2, 'edge')}"
                 + (f", from {self.name}" if self.name else "") + ")")
 
 
@@ -402,7 +404,7 @@ def as_network(graph, file_format=None, header=None, weight="weight", nodes=None
                                               arrays.weights)
     except MemoryError as error:
         size = "" if arrays is None else \
-            f" of {len(arrays.nodes)} nodes and {len(arrays.sources)} edges"
+            f" of {counted(len(arrays.nodes), 'node')} and {counted(len(arrays.sources), 'edge')}"
         raise MemoryError(f"not enough memory for the network{size} "
                           f"({str(error) or 'the allocation failed'})") from None
     except ValueError as error:
@@ -413,8 +415,8 @@ def as_network(graph, file_format=None, header=None, weight="weight", nodes=None
         raise ValueError("the network has no edge between two distinct nodes")
     self_loops = compiled.self_loops if arrays.self_loops is None else arrays.self_loops
     repeats = compiled.repeats if arrays.repeats is None else arrays.repeats
-    for count, what in ((self_loops, "self-loops"), (repeats, "repeated edges")):
+    for count, what in ((self_loops, "self-loop"), (repeats, "repeated edge")):
         if count:
-            warnings.warn(f"{count} {what} dropped", stacklevel=3)
+            warnings.warn(f"{counted(count, what)} dropped", stacklevel=3)
     name = os.fspath(graph) if _kind(graph) == "file" else ""
     return Network(arrays.nodes, compiled, arrays.attributes, name)

@@ -23,8 +23,10 @@ from ._loader import load_core
 from .atomic import write_text
 from .binary import find_binary, parse_objective_table
 from .binary import objective_table as binary_objective_table
+from .front import front_flags
 from .formats import (FormatError, choose_format, number_nodes, read_graph, read_network_file,
                       read_reference_points)
+from .wording import counted
 
 LAYOUT_SEED = 7
 DRAWN_NODES = 3000  # networks up to this many nodes are drawn; larger ones are summarised
@@ -38,49 +40,6 @@ class ExploreError(FormatError):
 
 # ---------------------------------------------------------------------------------------------
 # Figures derived from a run document
-
-
-def _finite_pair(values):
-    if not values or len(values) != 2:
-        return None
-    if any(not isinstance(v, (int, float)) or not math.isfinite(v) for v in values):
-        return None
-    return values
-
-
-def _canonical(membership):
-    """A membership renumbered by first appearance: equal for equal partitions."""
-    numbers = {}
-    return [numbers.setdefault(c, len(numbers)) for c in membership]
-
-
-def dominance(archive):
-    """(dominated, duplicate_of) lists for the archive entries, from their raw values (both
-    objectives minimised). A member is dominated when another is no worse in both values and
-    better in one; it duplicates the first earlier member with the same two values and, where
-    both memberships are known, the same partition. Members without two finite values are
-    neither."""
-    values = [_finite_pair(entry.get("raw")) for entry in archive]
-    canonical = [_canonical(entry["membership"]) if entry.get("membership") else None
-                 for entry in archive]
-    dominated = []
-    duplicate_of = []
-    for i, mine in enumerate(values):
-        if mine is None:
-            dominated.append(False)
-            duplicate_of.append(None)
-            continue
-        dominated.append(any(other is not None and other[0] <= mine[0] and other[1] <= mine[1]
-                             and (other[0] < mine[0] or other[1] < mine[1])
-                             for other in values))
-        twin = None
-        for j in range(i):
-            if values[j] == mine and (canonical[i] is None or canonical[j] is None
-                                      or canonical[i] == canonical[j]):
-                twin = j
-                break
-        duplicate_of.append(twin)
-    return dominated, duplicate_of
 
 
 def community_sizes(membership, count=None):
@@ -277,10 +236,11 @@ def front_data(document, edges=None, labels=None, reference=(), source="", netwo
     for entry in archive:
         if entry.get("membership") is not None and len(entry["membership"]) != node_count:
             raise ExploreError(f"member {entry.get('index')} has a membership of "
-                               f"{len(entry['membership'])} nodes; the network has {node_count}")
+                               f"{counted(len(entry['membership']), 'node')}; the network has "
+                               f"{node_count}")
     if edges is not None and any(v >= node_count for _, v in edges):
         raise ExploreError(f"the network names node {max(v for _, v in edges) + 1} but the run's "
-                           f"network has {node_count} nodes")
+                           f"network has {counted(node_count, 'node')}")
 
     given = all("dominated" in entry for entry in archive) and archive
     if given:
@@ -288,7 +248,7 @@ def front_data(document, edges=None, labels=None, reference=(), source="", netwo
         duplicate_of = [entry.get("duplicateOf") for entry in archive]
         flags = "json"
     else:
-        dominated, duplicate_of = dominance(archive)
+        dominated, duplicate_of = front_flags(archive)
         flags = "computed"
     derived = []
     for i, entry in enumerate(archive):

@@ -11,6 +11,9 @@ import math
 import numbers
 import os
 
+from .front import front_flags
+from .wording import counted
+
 
 class Member:
     """One member of the run's archive, in the caller's node ids.
@@ -70,7 +73,7 @@ class Member:
         membership = self.membership
         missing = [name for name in names if name not in membership]
         if missing or len(names) != len(membership):
-            shown = repr(missing[0]) if missing else f"{len(membership)} nodes, not {len(names)}"
+            shown = repr(missing[0]) if missing else f"{counted(len(membership), 'node')}, not {len(names)}"
             raise ValueError(f"the igraph graph does not have the run's nodes ({shown})")
         return igraph.VertexClustering(graph, [membership[name] for name in names])
 
@@ -80,6 +83,19 @@ class Member:
                 + (", dominated" if self.dominated else "")
                 + (f", duplicate_of={self.duplicate_of}" if self.duplicate_of is not None
                    else "") + ")")
+
+
+def distinct_members(members):
+    """The members in their order, each partition once: a member that repeats an earlier
+    member's partition (`duplicate_of`), or one listed before, is left out."""
+    kept = []
+    seen = set()
+    for member in members:
+        partition = member.index if member.duplicate_of is None else member.duplicate_of
+        if partition not in seen:
+            seen.add(partition)
+            kept.append(member)
+    return kept
 
 
 class ProfileEntry:
@@ -120,7 +136,8 @@ class RunResult:
 
     `archive`: every member as the run kept it, in archive order; `front`: the Pareto front,
     the members no other partition weakly dominates, one per distinct partition, in archive
-    order; `selected`: the members the selection picked, best first (under max-modularity
+    order; `selected`: the members the selection picked, best first, each partition once
+    (under max-modularity
     `selected[0]` is the member of highest Q); `reported`: the member the full report names
     under maximum-distance selection or the member a "stable" or "knee" selection chose, else
     None, with its figures in `report`; `pearson`,
@@ -139,7 +156,7 @@ class RunResult:
         self.nodes = source.nodes
         self.archive = [Member(source, i, figures) for i, figures in enumerate(source.figures())]
         self.front = [m for m in self.archive if not m.dominated and m.duplicate_of is None]
-        self.selected = [self.archive[i] for i in source.selected]
+        self.selected = distinct_members(self.archive[i] for i in source.selected)
         self.report = source.reported
         self.reported = self.archive[self.report["index"]] if self.report else None
         self.profile = profile_entries(self.archive, source.profile)
@@ -308,41 +325,6 @@ class CoreSource:
 
 def _pair(values):
     return tuple(math.nan if v is None else v for v in values)
-
-
-def front_flags(archive):
-    """(dominated, duplicateOf) of each archive entry of a document that does not carry them,
-    by the rule the run uses: among distinct partitions, a member is dominated when another is
-    no worse in both raw values and better in one, or equal in both and earlier. A member
-    duplicates the earliest member with the same values, Q and community count whose
-    membership agrees where the document holds both; members with a not-a-number value
-    neither dominate nor are dominated."""
-    duplicate_of = [None] * len(archive)
-    earlier = {}
-    for i, entry in enumerate(archive):
-        key = (tuple(entry["raw"]), entry.get("Q"), entry.get("communities"))
-        mine = entry.get("membership")
-        for j in earlier.get(key, ()):
-            theirs = archive[j].get("membership")
-            if mine is None or theirs is None or mine == theirs:
-                duplicate_of[i] = j
-                break
-        else:
-            earlier.setdefault(key, []).append(i)
-    values = [_pair(entry["raw"]) for entry in archive]
-    distinct = [i for i in range(len(archive)) if duplicate_of[i] is None
-                and not any(math.isnan(v) for v in values[i])]
-    dominated = [False] * len(archive)
-    lowest = None
-    for i in sorted(distinct, key=lambda i: (values[i], i)):
-        if lowest is not None and lowest <= values[i][1]:
-            dominated[i] = True
-        else:
-            lowest = values[i][1]
-    for i, original in enumerate(duplicate_of):
-        if original is not None:
-            dominated[i] = dominated[original]
-    return dominated, duplicate_of
 
 
 class DocumentSource:

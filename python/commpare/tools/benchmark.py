@@ -50,6 +50,7 @@ from ..atomic import write_files
 from .cli import positive_int, run_tool
 from ..formats import network_text, two_columns
 from .sparse_graphs import degree_corrected_block_model, lfr_configuration
+from ..wording import counted
 
 GN_GROUPS = 4
 GN_GROUP_SIZE = 32
@@ -193,7 +194,7 @@ def check_no_isolated(graph):
     if isolated:
         shown = ", ".join(str(node) for node in isolated[:5])
         more = ", ..." if len(isolated) > 5 else ""
-        raise SeedFailed(f"{len(isolated)} isolated nodes ({shown}{more})")
+        raise SeedFailed(f"{counted(len(isolated), 'isolated node')} ({shown}{more})")
 
 
 def build(args):
@@ -212,7 +213,8 @@ def build(args):
                     graph, membership = lfr_graph(args, seed)
             check_no_isolated(graph)
             if graph.graph.get("dropped_self_loops"):
-                print(f"dropped {graph.graph['dropped_self_loops']} self-loops", file=sys.stderr)
+                print(f"dropped {counted(graph.graph['dropped_self_loops'], 'self-loop')}",
+                      file=sys.stderr)
             return graph, membership, seed
         except SeedFailed as failure:
             if attempt + 1 < args.tries:
@@ -268,7 +270,7 @@ def report(args, seed, figures, out, graph_notes=None):
     def row(name, requested, got):
         print(f"  {name:<16}{requested:>12}  {got:>12}", file=out)
 
-    print(f"{args.kind} benchmark, seed {seed}: {figures['edges']} edges", file=out)
+    print(f"{args.kind} benchmark, seed {seed}: {counted(figures['edges'], 'edge')}", file=out)
     row("", "requested", "realised")
     if args.kind == "gn":
         row("nodes", "128", "128")

@@ -42,6 +42,7 @@ from ..atomic import write_files
 from .cli import run_tool
 from ..formats import (FormatError, choose_format, integer_labels, network_text, number_nodes,
                       read_graph, read_label_pairs, two_columns)
+from ..wording import counted
 
 ConversionError = FormatError
 
@@ -55,7 +56,8 @@ def communities_from_attribute(graph, cleaned, name, file_format, path):
         raise ConversionError(f"{path}: no node has the attribute '{name}'")
     missing = len(by_number) - len(present)
     if missing:
-        warn(f"{missing} nodes have no attribute '{name}'; community.txt leaves them out")
+        warn(f"{counted(missing, 'node')} {'has' if missing == 1 else 'have'} no attribute "
+             f"'{name}'; community.txt leaves {'it' if missing == 1 else 'them'} out")
     labels = integer_labels([graph.attributes[label][name] for label, _ in present])
     return [(number, label) for (_, number), label in zip(present, labels)]
 
@@ -79,10 +81,12 @@ def communities_from_file(cleaned, dropped, path):
     if not assigned:
         raise ConversionError(f"{path}: names none of the network's nodes")
     if unknown:
-        warn(f"{unknown} labels of {path} are not nodes of the network; ignored")
+        warn(f"{counted(unknown, 'label')} of {path} {'is not a node' if unknown == 1 else 'are not nodes'} "
+             "of the network; ignored")
     missing = len(cleaned.numbers) - len(assigned)
     if missing:
-        warn(f"{missing} nodes have no community in {path}; community.txt leaves them out")
+        warn(f"{counted(missing, 'node')} {'has' if missing == 1 else 'have'} no community in "
+             f"{path}; community.txt leaves {'it' if missing == 1 else 'them'} out")
     pairs = list(assigned.items())  # file order
     labels = integer_labels([community for _, community in pairs])
     return sorted((cleaned.numbers[label], value) for (label, _), value in zip(pairs, labels))
@@ -175,17 +179,18 @@ def convert(args):
         files.append(("community.txt", two_columns(pairs)))
 
     if cleaned.self_loops:
-        print(f"dropped {cleaned.self_loops} self-loops", file=sys.stderr)
+        print(f"dropped {counted(cleaned.self_loops, 'self-loop')}", file=sys.stderr)
     if cleaned.repeats:
-        print(f"dropped {cleaned.repeats} repeated edges", file=sys.stderr)
+        print(f"dropped {counted(cleaned.repeats, 'repeated edge')}", file=sys.stderr)
     if cleaned.isolated:
         shown = ", ".join(cleaned.isolated[:5]) + (", ..." if len(cleaned.isolated) > 5 else "")
-        warn(f"dropped {len(cleaned.isolated)} isolated nodes ({shown}); "
+        warn(f"dropped {counted(len(cleaned.isolated), 'isolated node')} ({shown}); "
              "the network format cannot hold a node without edges")
     write_files(args.out, files)
     edges = cleaned.edge_count()
     written = ", ".join(name for name, _ in files)
-    print(f"{args.input} ({file_format}): {len(cleaned.numbers)} nodes, {edges} edges; "
+    print(f"{args.input} ({file_format}): {counted(len(cleaned.numbers), 'node')}, "
+          f"{counted(edges, 'edge')}; "
           f"wrote {written} in {args.out}")
 
 

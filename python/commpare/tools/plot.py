@@ -24,6 +24,7 @@ import sys
 from .cli import run_tool
 from ..formats import FormatError, choose_format, number_nodes, read_graph, read_network_file
 from ..formats import read_reference_points as read_reference
+from ..wording import counted
 
 LAYOUT_SEED = 7
 
@@ -121,7 +122,7 @@ def network_figure(run, pairs, title):
                                                 and 1 <= v <= len(membership))]
     if outside:
         raise PlotError(f"the network names node {max(max(outside))} but the reported "
-                        f"membership covers {len(membership)} nodes")
+                        f"membership covers {counted(len(membership), 'node')}")
     graph.add_edges_from((u, v) for u, v in pairs if u != v)
     layout = nx.spring_layout(graph, seed=LAYOUT_SEED)
     communities = sorted(set(membership))
@@ -198,7 +199,7 @@ def draw(args):
         return
     node_count = len(reported["membership"])
     if node_count > args.max_nodes:
-        print(f"{node_count} nodes, more than --max-nodes {args.max_nodes}; "
+        print(f"{counted(node_count, 'node')}, more than --max-nodes {args.max_nodes}; "
               "network drawing skipped", file=sys.stderr)
         return
     path = network_path(args, run)
@@ -206,7 +207,7 @@ def draw(args):
         print("network file not found beside the JSON (give --network); "
               "network drawing skipped", file=sys.stderr)
         return
-    title = f"{network_name}: {reported['CommNum']} communities, Q {shown(reported['Q'])}"
+    title = f"{network_name}: {counted(reported['CommNum'], 'community', 'communities')}, Q {shown(reported['Q'])}"
     if reported.get("NMI") is not None:
         title += f", NMI {shown(reported['NMI'])}"
     save(network_figure(run, read_network(path), title),

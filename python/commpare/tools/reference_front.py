@@ -38,6 +38,7 @@ from ..binary import find_binary, objective_table
 from .cli import positive_int, run_tool
 from ..formats import FormatError, network_text, read_network_file
 from ..seeds import derived_seed
+from ..wording import counted
 
 HEADER = "randomisation archive first second communities"
 NETWORK_NAME = "network.txt"
@@ -180,7 +181,8 @@ def build_reference(network, first, second, output, binary, randomisations, seed
             records.extend(found)
             skipped += left_out
     if skipped:
-        print(f"warning: {skipped} archive members with non-finite rescaled values left out",
+        print(f"warning: {counted(skipped, 'archive member')} with non-finite rescaled values "
+              "left out",
               file=log)
     if not records:
         raise ReferenceFrontError("no run produced a finite front point")
@@ -188,7 +190,8 @@ def build_reference(network, first, second, output, binary, randomisations, seed
         write_text(output, reference_text(records))
     except OSError as error:
         raise ReferenceFrontError(f"{output}: cannot write: {error.strerror or error}")
-    print(f"{output}: {len(records)} points from {randomisations} randomisations", file=log)
+    print(f"{output}: {counted(len(records), 'point')} from "
+          f"{counted(randomisations, 'randomisation')}", file=log)
     return records
 
 

@@ -21,6 +21,7 @@ import warnings
 from ..atomic import write_files
 from .cli import positive_int, run_tool
 from ..formats import FORMATS, choose_format, first_line_note, two_columns
+from ..wording import counted
 
 
 def parse_arguments(argv, prog):
@@ -113,10 +114,11 @@ def search(args):
         files.append(("communities.tsv", two_columns(member.membership.items(),
                                                      header=("node", "community"))))
     write_files(args.out, files)
-    print(f"seed {result.seed}: {len(result.archive)} archive members, {len(result.front)} on "
+    print(f"seed {result.seed}: {counted(len(result.archive), 'archive member')}, "
+          f"{len(result.front)} on "
           f"the front; wrote {json_name}"
           + (f" and communities.tsv ({which}, index {member.index}, "
-             f"{len(member.communities)} communities, Q {member.Q:.6f})"
+             f"{counted(len(member.communities), 'community', 'communities')}, Q {member.Q:.6f})"
              if result.archive else " (empty archive: no communities.tsv)")
           + f" in {args.out}")
 
