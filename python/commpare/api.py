@@ -280,7 +280,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         warnings.warn(warning, stacklevel=2)
     if output.selection_note:
         warnings.warn(output.selection_note, stacklevel=2)
-    result = RunResult(CoreSource(output, network.nodes), parameters)
+    result = RunResult(CoreSource(output, network.nodes, network.source), parameters)
     result._network = network
     result._reference = reference_file if reference_file is not None else points
     return result

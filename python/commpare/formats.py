@@ -277,6 +277,18 @@ def read_graph(path, file_format, header=None, weight=None):
         raise FormatError(f"{path}: cannot read as {file_format}: {message}")
 
 
+def weight_note(path, file_format, weight, weighted):
+    """The line a tool prints on how it read a network file's weights."""
+    if weight is None:
+        return f"{path}: read without weights (--weight NONE)"
+    where = "the third column" if file_format == "edgelist" else f"the edge attribute '{weight}'"
+    if weighted:
+        return f"{path}: read with weights, from {where} (--weight NONE ignores them)"
+    if file_format == "edgelist":
+        return f"{path}: read without weights: no line has a third column"
+    return f"{path}: read without weights: no edge has {where}"
+
+
 def sort_key_function(labels):
     """Labels sort numerically when every one is an integer, as strings otherwise."""
     if all(is_integer(label) for label in labels):

@@ -24,8 +24,8 @@ from .atomic import write_text
 from .binary import find_binary, parse_objective_table
 from .binary import objective_table as binary_objective_table
 from .front import front_flags
-from .formats import (FormatError, choose_format, number_nodes, read_graph, read_network_file,
-                      read_reference_points)
+from .network_files import beside, run_network
+from .formats import FormatError, read_reference_points
 from .wording import counted
 
 LAYOUT_SEED = 7
@@ -142,38 +142,6 @@ def load_json(path):
         raise ExploreError(f"{path}: no 'archive' and 'objectives' entries; is this a commpare "
                            "results file?")
     return document
-
-
-def read_network(path):
-    """(edges as 0-based (u, v) pairs with u < v, node labels or None) of a network file: in
-    commpare's format, or of another format numbered as `python3 -m commpare run` numbers it."""
-    file_format = choose_format(path)
-    if file_format == "edgelist":
-        try:
-            pairs = [(u - 1, v - 1) for _, u, v in read_network_file(path)]
-            return sorted({(min(u, v), max(u, v)) for u, v in pairs if u != v}), None
-        except FormatError:
-            pass
-    source = read_graph(path, file_format)
-    numbered = number_nodes(source.labels, source.edges)
-    labels = sorted(numbered.numbers, key=numbered.numbers.get)
-    edges = sorted({(min(u, v) - 1, max(u, v) - 1) for u, neighbours in
-                    numbered.adjacency.items() for v in neighbours if u != v})
-    return edges, [str(label) for label in labels]
-
-
-def beside(json_path, given):
-    """A file the JSON names: as given when absolute, else beside the JSON (where commpare
-    writes its results), else relative to the JSON's folder; None when not found."""
-    if not given:
-        return None
-    if os.path.isabs(given):
-        return given if os.path.isfile(given) else None
-    folder = os.path.dirname(os.path.abspath(json_path))
-    for candidate in (os.path.join(folder, os.path.basename(given)), os.path.join(folder, given)):
-        if os.path.isfile(candidate):
-            return candidate
-    return None
 
 
 def json_labels(document, node_count):
@@ -295,14 +263,14 @@ def front_page(document, edges=None, labels=None, reference=(), source="", netwo
 
 
 def run_page(json_path, network=None, reference=None):
-    """The front page of a results file, with the network and reference points found beside it
-    unless given."""
+    """The front page of a results file, with the network it was run on (see
+    network_files.run_network) and the reference points found beside it, unless given."""
     document = load_json(json_path)
     arguments = document.get("arguments") or {}
-    network = network or beside(json_path, arguments.get("networkFile"))
+    found = run_network(document, json_path, network)
     edges = labels = None
-    if network:
-        edges, labels = read_network(network)
+    if found is not None:
+        edges, labels = found.edges, [str(node) for node in found.nodes]
     reference = reference or beside(json_path, arguments.get("referenceFile"))
     points = []
     if reference:
@@ -311,7 +279,7 @@ def run_page(json_path, network=None, reference=None):
         except FormatError:
             points = []
     return front_page(document, edges, labels, points, source=os.path.abspath(json_path),
-                      network_file=os.path.abspath(network) if network else None)
+                      network_file=os.path.abspath(found.path) if found else None)
 
 
 def result_page(result):

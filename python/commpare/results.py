@@ -224,6 +224,23 @@ class RunResult:
                 f"front={len(self.front)}, selected={[m.index for m in self.selected]})")
 
 
+def answer(result):
+    """(member, why) of the member a run gives as its answer: the member a "stable" or
+    "knee" rule chose, the reported member (max-distance), the first selected member
+    (max-modularity), or else the front's member of highest Q; (None, why) for an empty
+    archive."""
+    rule = result.parameters.get("selection") if result.parameters else None
+    if result.reported is not None and rule in ("stable", "knee"):
+        return result.reported, f"the member the {rule} rule chose"
+    if result.reported is not None:
+        return result.reported, "the reported member"
+    if result.selected:
+        return result.selected[0], "the first selected member"
+    if result.front:
+        return max(result.front, key=lambda m: m.Q), "the member of highest Q"
+    return None, "an empty archive"
+
+
 # ---------------------------------------------------------------------------------------------
 # Node labels in JSON
 
@@ -296,9 +313,10 @@ class CoreSource:
 
     path = None
 
-    def __init__(self, output, nodes):
+    def __init__(self, output, nodes, network_source=None):
         self._output = output
         self.nodes = nodes
+        self._network_source = network_source  # where the network was read from, or None
         self.selected = output.selected
         self.reported = output.reported
         self.profile = output.profile
@@ -320,7 +338,8 @@ class CoreSource:
         return self._output.choose(rule)
 
     def json(self):
-        return self._output.json(label_text(self.nodes))
+        source = "" if self._network_source is None else json.dumps(self._network_source)
+        return self._output.json(label_text(self.nodes), source)
 
 
 def _pair(values):
