@@ -43,15 +43,21 @@ def read_network(path, file_format=None, header=None, weight=None):
         arrays = file_arrays(path, choose_format(path, file_format), header, weight)
     except ValueError as error:
         raise FormatError(str(error)) from None
-    count = len(arrays.nodes)
-    low = np.minimum(arrays.sources, arrays.targets).astype(np.int64)
-    high = np.maximum(arrays.sources, arrays.targets).astype(np.int64)
+    return network_of(arrays, path)
+
+
+def network_of(arrays, path=None):
+    """The NetworkFile of a graph input's EdgeArrays (see graph_input.edge_arrays)."""
+    count = max(len(arrays.nodes), 1)
+    sources = np.asarray(arrays.sources, dtype=np.int64)
+    targets = np.asarray(arrays.targets, dtype=np.int64)
+    low, high = np.minimum(sources, targets), np.maximum(sources, targets)
     keep = low != high
-    keys, first = np.unique(low[keep] * max(count, 1) + high[keep], return_index=True)
-    edges = list(zip((keys // max(count, 1)).tolist(), (keys % max(count, 1)).tolist()))
+    keys, first = np.unique(low[keep] * count + high[keep], return_index=True)
+    edges = list(zip((keys // count).tolist(), (keys % count).tolist()))
     weights = None
     if arrays.weights is not None:
-        weights = np.asarray(arrays.weights)[keep][first].tolist()
+        weights = np.asarray(arrays.weights, dtype=np.float64)[keep][first].tolist()
     return NetworkFile(path, list(arrays.nodes), edges, weights)
 
 

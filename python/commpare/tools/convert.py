@@ -12,6 +12,11 @@ directory:
   community.txt   with --community-attr or --communities: "node<TAB>label"
                   for every node that has a community.
 
+Weights are read as commpare.run reads them: the edge attribute --weight
+(default "weight"; an edge list's third column) when some edge has it, written
+as the network file's third column; --weight NONE reads none. Which of the two
+happened is said on standard error.
+
 Node numbers: the labels are sorted numerically when every label is an
 integer (so 0-based and 1-based numberings both become 1..n in their own
 order), otherwise as strings, and numbered 1, 2, 3, ... in that order.
@@ -39,9 +44,9 @@ import os
 import sys
 
 from ..atomic import write_files
-from .cli import run_tool
+from .cli import add_weight_option, run_tool, weight_name
 from ..formats import (FormatError, choose_format, integer_labels, network_text, number_nodes,
-                      read_graph, read_label_pairs, two_columns)
+                      read_graph, read_label_pairs, two_columns, weight_note)
 from ..wording import counted
 
 ConversionError = FormatError
@@ -111,17 +116,16 @@ def parse_arguments(argv, prog="convert_network.py"):
         "network file, a nodes.tsv map of original labels to node numbers and, on request, "
         "a community.txt.",
         epilog="Edge lists: one edge per line, two node labels separated by white space, "
-        "tabs or a comma; further columns (a weight) are ignored; lines starting with # or % "
+        "tabs or a comma; a third column is the edge's weight (unless --weight NONE), further "
+        "columns are ignored; lines starting with # or % "
         "are comments; a first line whose first two fields name columns (source, target, "
         "from, to, node1, node2, weight, in any case) is a header row. Node numbers follow the labels sorted numerically when all are "
         "integers, as strings otherwise. Self-loops, repeated edges and isolated nodes are "
         "dropped and reported on standard error.",
     )
     parser.add_argument("input", help="the network to convert")
-    parser.add_argument("--weight", metavar="NAME",
-                        help="write each edge's weight as a third column, which commpare "
-                        "--weights reads: the edge attribute NAME of a GML or GraphML file, "
-                        "the third column of an edge list (1 where an edge has none)")
+    add_weight_option(parser, "each edge's weight is written as a third column, which "
+                      "commpare --weights reads (1 where an edge lacks it)")
     parser.add_argument("--out", required=True, metavar="DIR",
                         help="directory for the output files (created when missing)")
     parser.add_argument("--name", metavar="FILE",
@@ -151,15 +155,16 @@ def convert(args):
         raise ConversionError(f"--name '{name}' must be a plain file name")
     if name in ("nodes.tsv", "community.txt"):
         raise ConversionError(f"--name '{name}' would clash with an output of the same name")
-    graph = read_graph(args.input, file_format, True if args.header else None, args.weight)
+    weight = weight_name(args)
+    graph = read_graph(args.input, file_format, True if args.header else None, weight)
     if graph.note:
         print(f"note: {graph.note}", file=sys.stderr)
     target = os.path.join(args.out, name)
     if os.path.exists(target) and os.path.samefile(target, args.input):
         raise ConversionError(f"{target}: the network file would overwrite the input; use --name")
     weights = graph.weights
-    if args.weight is not None and weights is None:
-        weights = [1.0] * len(graph.edges)
+    print(f"note: {weight_note(args.input, file_format, weight, weights is not None)}",
+          file=sys.stderr)
     if weights is not None:
         for (u, v), weight in zip(graph.edges, weights):
             if not (isinstance(weight, (int, float)) and math.isfinite(weight) and weight > 0):
