@@ -1,4 +1,4 @@
-"""benchmark_graphs.py: sizes, group structure, determinism, retries and errors."""
+"""python3 -m commpare benchmark: sizes, group structure, determinism, retries and errors."""
 
 import math
 
@@ -192,7 +192,7 @@ ERRORS = [
 def test_failures_write_nothing(tmp_path, run, arguments, message):
     outcome = run(benchmark, *arguments, "--out", tmp_path / "out")
     assert outcome.code == 1
-    assert outcome.err.splitlines()[-1].startswith("benchmark_graphs.py: error:")
+    assert outcome.err.splitlines()[-1].startswith("python3 -m commpare benchmark: error:")
     assert message in outcome.err.splitlines()[-1]
     assert not (tmp_path / "out").exists()
 

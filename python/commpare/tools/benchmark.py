@@ -32,7 +32,7 @@ running the same command again writes the same bytes.
        file carries the weight as a third column, read with commpare --weights.
 
 A seed whose graph cannot be used is replaced by the next seed (up to
---tries seeds in all), and the script says so on standard error: an LFR
+--tries seeds in all), and the tool says so on standard error: an LFR
 attempt that networkx gives up on (ExceededMaxIterations), that runs past
 --attempt-seconds, or a graph with a node left without edges, which the
 network format cannot hold. The seed finally used is printed with the
@@ -308,7 +308,7 @@ def report(args, seed, figures, out, graph_notes=None):
               f"mu {args.mu:g}", file=sys.stderr)
 
 
-def parse_arguments(argv, prog="benchmark_graphs.py"):
+def parse_arguments(argv, prog="python3 -m commpare benchmark"):
     parser = argparse.ArgumentParser(
         prog=prog,
         description="Write benchmark networks with known communities (a network file and "
@@ -458,7 +458,7 @@ def check_sparse(parser, args):
         parser.error(f"--n {args.n} is below --min-community {args.min_community}")
 
 
-def main(argv=None, prog="benchmark_graphs.py"):
+def main(argv=None, prog="python3 -m commpare benchmark"):
     return run_tool(prog, produce, parse_arguments(argv, prog), faults=(BenchmarkError,))
 
 

@@ -34,7 +34,7 @@ an integer, the distinct values are numbered 1, 2, 3, ... in order of first
 appearance (in node-number order for --community-attr, in file order for
 --communities).
 
-On any error the script prints one line to standard error, exits with status
+On any error the tool prints one line to standard error, exits with status
 1 and leaves the output directory as it was.
 """
 
@@ -109,7 +109,7 @@ def map_text(cleaned):
     return two_columns(rows, header=("label", "node"))
 
 
-def parse_arguments(argv, prog="convert_network.py"):
+def parse_arguments(argv, prog="python3 -m commpare convert"):
     parser = argparse.ArgumentParser(
         prog=prog,
         description="Convert an edge list, GML, GraphML or Pajek network into commpare's "
@@ -163,8 +163,6 @@ def convert(args):
     if os.path.exists(target) and os.path.samefile(target, args.input):
         raise ConversionError(f"{target}: the network file would overwrite the input; use --name")
     weights = graph.weights
-    print(f"note: {weight_note(args.input, file_format, weight, weights is not None)}",
-          file=sys.stderr)
     if weights is not None:
         for (u, v), weight in zip(graph.edges, weights):
             if not (isinstance(weight, (int, float)) and math.isfinite(weight) and weight > 0):
@@ -183,6 +181,8 @@ def convert(args):
     if pairs is not None:
         files.append(("community.txt", two_columns(pairs)))
 
+    print(f"note: {weight_note(args.input, file_format, weight, weights is not None)}",
+          file=sys.stderr)
     if cleaned.self_loops:
         print(f"dropped {counted(cleaned.self_loops, 'self-loop')}", file=sys.stderr)
     if cleaned.repeats:
@@ -199,6 +199,6 @@ def convert(args):
           f"wrote {written} in {args.out}")
 
 
-def main(argv=None, prog="convert_network.py"):
+def main(argv=None, prog="python3 -m commpare convert"):
     return run_tool(prog, convert, parse_arguments(argv, prog))
 

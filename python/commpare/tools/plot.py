@@ -175,11 +175,16 @@ def draw(args):
         print("no member to draw (empty archive); network drawing skipped", file=sys.stderr)
         return
     try:
-        membership = [member.membership[node] for node in result.nodes]
+        labels = member.membership
     except ValueError:
         print(f"the JSON holds no membership for {which} (index {member.index}); network "
               "drawing skipped", file=sys.stderr)
         return
+    if len(labels) != len(result.nodes):
+        raise PlotError(f"the membership of {which} (index {member.index}) covers "
+                        f"{counted(len(labels), 'node')}; the run's network has "
+                        f"{counted(len(result.nodes), 'node')}")
+    membership = [labels[node] for node in result.nodes]
     if len(membership) > args.max_nodes:
         print(f"{counted(len(membership), 'node')}, more than --max-nodes {args.max_nodes}; "
               "network drawing skipped", file=sys.stderr)
@@ -196,7 +201,7 @@ def draw(args):
     save(network_figure(membership, network, title), os.path.join(folder, f"{stem}_network.png"))
 
 
-def parse_arguments(argv, prog="plot_run.py"):
+def parse_arguments(argv, prog="python3 -m commpare plot"):
     parser = argparse.ArgumentParser(
         prog=prog,
         description="Draw a commpare run from its JSON results file: the archive front "
@@ -216,6 +221,6 @@ def parse_arguments(argv, prog="plot_run.py"):
     return parser.parse_args(argv)
 
 
-def main(argv=None, prog="plot_run.py"):
+def main(argv=None, prog="python3 -m commpare plot"):
     return run_tool(prog, plot, parse_arguments(argv, prog))
 
