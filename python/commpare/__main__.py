@@ -18,8 +18,8 @@ PROG = "python3 -m commpare"
 def usage():
     lines = [f"usage: {PROG} SUBCOMMAND [ARGUMENTS]", "", "subcommands:"]
     lines += [f"  {name:<16} {text}" for name, (_, text) in SUBCOMMANDS.items()]
-    lines += ["", f"{PROG} SUBCOMMAND --help describes each one; {PROG} --version prints "
-              "the version."]
+    lines += ["", f"{PROG} SUBCOMMAND --help describes each one.",
+              f"{PROG} --version prints the version."]
     return "\n".join(lines) + "\n"
 
 

@@ -119,7 +119,7 @@ def test_lfr_moves_past_seeds_that_leave_isolated_nodes(tmp_path, run):
     # whose only link is a self-loop; once that is dropped the node is isolated.
     outcome = run(benchmark, *LFR, "--seed", 16, "--tries", 4, "--out", tmp_path)
     assert outcome.code == 0, outcome.err
-    assert "seed 16: 1 isolated nodes" in outcome.err and "trying seed 17" in outcome.err
+    assert "seed 16: 1 isolated node (" in outcome.err and "trying seed 17" in outcome.err
     assert "seed 19:" in outcome.out
     read_valid_network(tmp_path / "network.txt")
 

@@ -85,14 +85,15 @@ def search(args):
             print(f"note: {note}", file=sys.stderr)
     weight = weight_name(args)
     network = api.as_network(args.graph, args.format, header=header, weight=weight)
-    print(f"note: {weight_note(args.graph, file_format, weight, network.weighted)}",
-          file=sys.stderr)
     result = api.run(network, tuple(args.objectives), archive_size=args.archive_size,
                      population=args.population, generations=args.generations,
                      crossover=args.crossover, mutation=args.mutation,
                      selection=args.selection, reference=args.reference,
                      ground_truth=args.truth, seed=args.seed, threads=args.threads,
                      search=args.search)
+    # Said once the run has taken its inputs, so that a refused input stays one line.
+    print(f"note: {weight_note(args.graph, file_format, weight, network.weighted)}",
+          file=sys.stderr)
     first, second = result.parameters["objectives"]
     stem = os.path.basename(args.graph)
     json_name = f"{stem}_{first}_{second}_result.json"
