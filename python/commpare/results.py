@@ -207,12 +207,15 @@ class RunResult:
         """Writes one self-contained HTML page to `path`: the front, every member's partition
         drawn on the network (up to 3,000 nodes; larger networks get their community sizes
         and the links between the largest communities) and the comparison of two members.
-        It opens offline in any browser."""
+        It opens offline in any browser. A loaded document draws the network it leads back
+        to, as `python3 -m commpare explore` finds it."""
         from .atomic import write_text
-        from .pages import front_page, result_page
+        from .pages import front_page, result_page, run_page
 
         if self._network is not None:
             page = result_page(self)
+        elif self._source.path is not None:
+            page = run_page(self._source.path)  # the network the document leads back to
         else:
             document = json.loads(self.to_json())
             page = front_page(document, labels=[str(node) for node in self.nodes],
