@@ -5,7 +5,6 @@ the JSON of a Python run without the command line's echo."""
 
 import json
 import os
-import pathlib
 import subprocess
 import warnings
 
@@ -89,6 +88,11 @@ def test_explore_and_plot_find_the_network_of_a_run_folder(tmp_path, karate_gml)
     assert data["network"]["drawn"] and data["network"]["edgeCount"] == 78
     assert data["network"]["file"] == str(karate_gml)
     assert data["network"]["labels"] == [str(label) for label in document["network"]["labels"]]
+    # So does a loaded document's explore().
+    commpare.load(result_json).explore(tmp_path / "loaded.html")
+    loaded = (tmp_path / "loaded.html").read_text()
+    assert json.loads(loaded.split('id="explorer-data">', 1)[1].split("</script>", 1)[0])[
+        "network"]["edgeCount"] == 78
     plot = tool("plot", result_json, cwd=tmp_path)
     assert plot.returncode == 0, plot.stderr
     assert "network drawing skipped" not in plot.stderr
