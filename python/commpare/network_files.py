@@ -27,6 +27,7 @@ class NetworkFile:
         self.nodes = nodes
         self.edges = edges
         self.weights = weights
+        self.origin = None  # how run_network found the file, in words
 
     @property
     def weighted(self):
@@ -78,19 +79,26 @@ def beside(json_path, given):
 def run_network(document, json_path, given=None):
     """The NetworkFile a results document was run on: `given` (a path, read by its
     extension), else the file its network.source records, read as the run read it, else its
-    arguments.networkFile looked up beside the JSON; None when none is found."""
+    arguments.networkFile looked up beside the JSON; None when none is found. Its `origin`
+    says which."""
     if given:
-        return read_network(given)
+        return _found(read_network(given), "given with --network")
     source = (document.get("network") or {}).get("source") or {}
     recorded = source.get("file")
+    options = (source.get("format"), source.get("header"), source.get("weight"))
     if recorded and os.path.isfile(recorded):
-        return read_network(recorded, source.get("format"), source.get("header"),
-                            source.get("weight"))
+        return _found(read_network(recorded, *options), "the file the run read, as the "
+                      "results file records it")
     found = beside(json_path, recorded) or beside(
         json_path, (document.get("arguments") or {}).get("networkFile"))
     if found is None:
         return None
     if recorded and os.path.basename(found) == os.path.basename(recorded):
-        return read_network(found, source.get("format"), source.get("header"),
-                            source.get("weight"))
-    return read_network(found)
+        return _found(read_network(found, *options), "named by the results file, found "
+                      "beside it")
+    return _found(read_network(found), "named by the results file, found beside it")
+
+
+def _found(network, origin):
+    network.origin = origin
+    return network

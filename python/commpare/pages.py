@@ -192,9 +192,11 @@ def _clean(value):
     return value
 
 
-def front_data(document, edges=None, labels=None, reference=(), source="", network_file=None):
+def front_data(document, edges=None, labels=None, reference=(), source="", network_file=None,
+               network_origin=None):
     """The data of a front page: the run document itself, every member's derived figures, and
-    the network's layout (small networks) or link matrices (large ones)."""
+    the network's layout (small networks) or link matrices (large ones). `network_origin` says
+    where the network came from, for the page to show beside it."""
     document = _clean(document)
     archive = document["archive"]
     node_count = (document.get("network") or {}).get("nodeCount")
@@ -229,6 +231,7 @@ def front_data(document, edges=None, labels=None, reference=(), source="", netwo
     drawn = edges is not None and node_count <= DRAWN_NODES
     network = {
         "file": network_file,
+        "origin": network_origin,
         "nodeCount": node_count,
         "edgeCount": len(edges) if edges is not None else None,
         "labels": labels or json_labels(document, node_count),
@@ -253,8 +256,9 @@ def front_data(document, edges=None, labels=None, reference=(), source="", netwo
     }
 
 
-def front_page(document, edges=None, labels=None, reference=(), source="", network_file=None):
-    data = front_data(document, edges, labels, reference, source, network_file)
+def front_page(document, edges=None, labels=None, reference=(), source="", network_file=None,
+               network_origin=None):
+    data = front_data(document, edges, labels, reference, source, network_file, network_origin)
     name = os.path.basename((document.get("arguments") or {}).get("networkFile") or source or "run")
     objectives = document["objectives"]
     title = (f"{name}: objectives {objectives['first']['id']} and {objectives['second']['id']} "
@@ -279,7 +283,8 @@ def run_page(json_path, network=None, reference=None):
         except FormatError:
             points = []
     return front_page(document, edges, labels, points, source=os.path.abspath(json_path),
-                      network_file=os.path.abspath(found.path) if found else None)
+                      network_file=os.path.abspath(found.path) if found else None,
+                      network_origin=found.origin if found else None)
 
 
 def result_page(result):
@@ -291,8 +296,11 @@ def result_page(result):
     reference = result._reference
     if isinstance(reference, (str, os.PathLike)):
         reference = read_reference_points(os.fspath(reference))
+    origin = ("the file commpare.run read" if network.name
+              else "the graph given to commpare.run in this Python session")
     return front_page(document, edges, [str(node) for node in network.nodes], reference or (),
-                      source="Python session", network_file=network.name or None)
+                      source="", network_file=network.name or None,
+                      network_origin=origin)
 
 
 # ---------------------------------------------------------------------------------------------

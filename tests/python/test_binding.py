@@ -313,9 +313,11 @@ def test_warnings_of_the_command_line_come_as_python_warnings():
 
 def test_run_prints_nothing_and_reports_progress_once_per_generation(capfd, recwarn):
     calls = []
-    commpare.run(karate(), seed=1, progress=lambda done, total: calls.append((done, total)),
-                 selection="max-modularity", **SMALL)
-    assert calls == [(g, 10) for g in range(1, 11)]
+    result = commpare.run(karate(), seed=1,
+                          progress=lambda done, total: calls.append((done, total)),
+                          selection="max-modularity", **SMALL)
+    # The total is the cap; a run that converges earlier reports each generation it ran.
+    assert calls == [(g, 10) for g in range(1, result.stop["generations"] + 1)]
     captured = capfd.readouterr()
     assert captured.out == "" and captured.err == "" and len(recwarn) == 0
 
