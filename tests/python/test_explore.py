@@ -21,6 +21,7 @@ from conftest import ROOT, commpare_binary
 
 sys.path.insert(0, str(ROOT / "python"))
 from commpare import pages  # noqa: E402
+from commpare.front import front_flags  # noqa: E402
 from commpare.tools import explore  # noqa: E402
 
 KARATE = ROOT / "examples" / "karate"
@@ -174,10 +175,13 @@ def test_front_page_holds_every_figure_of_the_json_and_no_outside_reference(kara
 
 @pytest.mark.parametrize("raws, memberships, dominated, duplicate_of", [
     ([[1, 2], [2, 1], [3, 3]], None, [False, False, True], [None, None, None]),
-    # equal in one value, better in the other: dominated; equal in both: neither
+    # equal in one value, better in the other: dominated; the same values and no
+    # membership: a duplicate, which carries its original's flag
     ([[1, 2], [1, 3], [1, 2]], None, [False, True, False], [None, None, 0]),
-    # same values, different partitions: not a duplicate; relabelled partition: a duplicate
-    ([[1, 1], [1, 1], [1, 1]], [[0, 0, 1], [0, 1, 1], [1, 1, 0]], [False] * 3, [None, None, 0]),
+    # same values, different partitions: the later one is dominated; a relabelled partition
+    # is a duplicate
+    ([[1, 1], [1, 1], [1, 1]], [[0, 0, 1], [0, 1, 1], [1, 1, 0]], [False, True, False],
+     [None, None, 0]),
     # a member without values is neither dominated nor a duplicate, and dominates nothing
     ([[None, 1], [2, 2], [2, 2]], None, [False, False, False], [None, None, 1]),
 ])
@@ -186,7 +190,7 @@ def test_dominated_and_duplicate_members_from_raw_values(raws, memberships, domi
     archive = [{"raw": raw} for raw in raws]
     for entry, membership in zip(archive, memberships or []):
         entry["membership"] = membership
-    assert pages.dominance(archive) == (dominated, duplicate_of)
+    assert front_flags(archive) == (dominated, duplicate_of)
 
 
 def test_link_matrix_counts_each_link_once_between_the_largest_communities():
