@@ -490,7 +490,8 @@
     }
     el("div", { class: "note" }, frontPanel, data.flags === "json"
       ? "Dominated and duplicate members as the results file marks them."
-      : "Dominated (another member no worse in both raw values, better in one) and duplicate " +
+      : "Dominated (another member no worse in both raw values and better in one, or an " +
+        "earlier member of equal values and another partition) and duplicate " +
         "members (an earlier member's values and, where known, partition) computed from the " +
         "results file.");
 
