@@ -14,7 +14,7 @@ TEST_PACKAGES := python3 python3-pytest python3-networkx python3-matplotlib pyth
 SLURM_PACKAGES := slurm-wlm slurm-client munge
 PYTHON := /usr/bin/python3
 
-.PHONY: all configure build demo test screenshots bench fuzz clean deps test-deps slurm-deps
+.PHONY: all configure build demo python test screenshots bench fuzz clean deps test-deps slurm-deps
 
 all: build
 
@@ -37,7 +37,11 @@ build: configure
 # The demo runs the binary only, so only the binary is built (no tests, no benchmarks).
 demo: configure
 	@cmake --build $(BUILD_DIR) --target commpare
-	@scripts/demo.sh $(BUILD_DIR)/src/commpare
+	@PYTHON=$(PYTHON) scripts/demo.sh $(BUILD_DIR)/src/commpare
+
+# The binary and the Python module (commpare._core, into build/python/commpare/), no tests.
+python: configure
+	@cmake --build $(BUILD_DIR) --target commpare commpare_python
 
 test: build test-deps
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j2

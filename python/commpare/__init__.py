@@ -3,7 +3,8 @@
 `run(graph, objectives=(16, 17), ...)` searches a network for a Pareto front
 of partitions and returns a `RunResult`; `evaluate(graph, partition, ids)`
 scores any partition on the objectives; `objectives()` returns their table;
-`load(path)` reads any commpare JSON back into a `RunResult`.
+`load(path)` reads any commpare JSON back into a `RunResult`; `reference_front(graph, ...)`
+builds a reference front for maximum-distance selection from randomisations of the graph.
 The graph may be a networkx graph, an igraph graph, an iterable of edge pairs
 or the path of a network file, with nodes of any hashable type; results speak
 in the caller's node ids.
@@ -21,7 +22,7 @@ from .binary import Objective
 from .results import Member, RunResult, load
 
 _BINDING_NAMES = ("run", "evaluate", "objectives", "as_network")
-__all__ = ["Objective", "Member", "RunResult", "load", *_BINDING_NAMES]
+__all__ = ["Objective", "Member", "RunResult", "load", "reference_front", *_BINDING_NAMES]
 
 
 def _version():
@@ -44,6 +45,10 @@ def __getattr__(name):
     # The compiled module is loaded on first use, so that the tools work without it.
     if name == "__version__":
         return _version()
+    if name == "reference_front":
+        from .reference import reference_front
+
+        return reference_front
     if name in _BINDING_NAMES:
         from . import api
 
@@ -52,4 +57,4 @@ def __getattr__(name):
 
 
 def __dir__():
-    return sorted(list(globals()) + ["__version__", *_BINDING_NAMES])
+    return sorted(list(globals()) + ["__version__", "reference_front", *_BINDING_NAMES])

@@ -18,7 +18,8 @@ PROG = "python3 -m commpare"
 def usage():
     lines = [f"usage: {PROG} SUBCOMMAND [ARGUMENTS]", "", "subcommands:"]
     lines += [f"  {name:<16} {text}" for name, (_, text) in SUBCOMMANDS.items()]
-    lines += ["", f"{PROG} SUBCOMMAND --help describes each one."]
+    lines += ["", f"{PROG} SUBCOMMAND --help describes each one.",
+              f"{PROG} --version prints the version."]
     return "\n".join(lines) + "\n"
 
 
@@ -27,6 +28,11 @@ def main(argv=None):
     if not argv or argv[0] in ("-h", "--help"):
         sys.stdout.write(usage())
         return 0 if argv else 2
+    if argv[0] == "--version":
+        from . import __version__
+
+        sys.stdout.write(f"commpare {__version__}\n")
+        return 0
     name, rest = argv[0], argv[1:]
     if name not in SUBCOMMANDS:
         sys.stderr.write(f"{PROG}: error: unknown subcommand '{name}' (expected one of "

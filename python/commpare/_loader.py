@@ -24,5 +24,5 @@ def load_core():
         return importlib.import_module("commpare._core")
     except ImportError as error:
         raise ImportError(
-            "commpare's compiled module is not built: build it with `cmake --build build` in "
+            "commpare's compiled module is not built: build it with `make python` in "
             "the source tree, or install the package (see README.md)") from error

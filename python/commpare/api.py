@@ -9,10 +9,11 @@ import numpy as np
 
 from . import formats
 from ._loader import load_core
-from .binary import parse_objective_table
+from .binary import objective_id, parse_objective_table
 from .graph_input import Network, as_network
 from .partitions import partition_rows
 from .results import CoreSource, Member, RunResult, load  # noqa: F401 (the package's names)
+from .wording import counted
 
 _core = load_core()
 
@@ -24,20 +25,22 @@ DEFAULT_CONVERGE = 5
 def objectives():
     """The objective table, as `commpare --objectives` prints it: Objective(id, name,
     measures, better) rows in ascending order of id."""
+    return _objective_table()
+
+
+def _objective_table():
     return parse_objective_table(_core.objective_table())
 
 
 def _objective_ids(ids):
-    if isinstance(ids, int):
+    """The ids of objectives given by id or by name (see binary.objective_id), checked."""
+    if isinstance(ids, (int, str)):
         ids = [ids]
-    if isinstance(ids, (str, bytes)) or not isinstance(ids, collections.abc.Iterable):
-        raise TypeError("ids must be an objective id or a list of them (see "
+    if isinstance(ids, bytes) or not isinstance(ids, collections.abc.Iterable):
+        raise TypeError("ids must be an objective id or name, or a list of them (see "
                         f"commpare.objectives()), not {type(ids).__name__}")
-    checked = []
-    for value in ids:
-        if isinstance(value, bool) or not isinstance(value, int):
-            raise TypeError(f"objective {value!r} is not a whole number")
-        checked.append(value)
+    table = _objective_table()
+    checked = [objective_id(value, table) for value in ids]
     _core.check_objectives(checked)
     return checked
 
@@ -60,7 +63,7 @@ def _membership(network, partition):
             raise TypeError(f"community label {label!r} is not hashable") from None
     missing = [network.nodes[i] for i, label in enumerate(labels) if label is None]
     if missing:
-        raise ValueError(f"the partition gives no community to {len(missing)} nodes "
+        raise ValueError(f"the partition gives no community to {counted(len(missing), 'node')} "
                          f"(first: {missing[0]!r})")
     return labels
 
@@ -82,9 +85,9 @@ def _refuse_weights(network, ids):
 
 
 def evaluate(graph, partition, ids=(16, 17), weight="weight"):
-    """The values of the objectives `ids` (one id or several) for a partition of the graph,
-    as a run computes them for its candidates: a dict id -> value (smaller is better; Q is
-    1 - the value of id 8).
+    """The values of the objectives `ids` (one or several, each by id or by name as in `run`)
+    for a partition of the graph, as a run computes them for its candidates: a dict id ->
+    value (smaller is better; Q is 1 - the value of id 8).
 
     `partition`: any labelling of the nodes, in any of the shapes of partitions.py (a
     mapping node -> label, a node attribute name, a file, a list of sets or lists, an igraph
@@ -153,7 +156,8 @@ def ground_truth_communities(network, truth):
     rows = partition_rows(network, truth, "ground truth")
     unknown = [node for i, node, _ in rows if i is None]
     if unknown:
-        raise ValueError(f"the ground truth names {len(unknown)} nodes that are not in the "
+        raise ValueError(f"the ground truth names {counted(len(unknown), 'node')} that "
+                         f"{'is' if len(unknown) == 1 else 'are'} not in the "
                          f"graph (first: {unknown[0]!r})")
     missing = [node for i, node, label in rows if label is None]
     seen = [i for i, _, label in rows if label is not None]
@@ -184,7 +188,8 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     extension). Self-loops and repeated edges are dropped, edges count both ways, and every
     node stays: one without edges is a community of its own in every member. A directed
     graph raises ValueError.
-    objectives: two ids of the table (see objectives()).
+    objectives: two objectives of the table (see objectives()), each by its id or its name
+    ("conductance"; any case; the start of one name will do: "modularity").
     search: "guided" (the default) to find communities: label-propagation starts and moves
     along community boundaries; "design" to reproduce the published algorithm and to study
     objective pairs under it (the command line's default; its runs match the binary's).
@@ -216,12 +221,11 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     weight runs unweighted.
     """
     try:
-        first, second = objectives
+        first, second = objectives if not isinstance(objectives, str) else ()
     except (TypeError, ValueError):
-        raise TypeError("objectives must be a pair of objective ids") from None
-    for value in (first, second):
-        if isinstance(value, bool) or not isinstance(value, int):
-            raise TypeError(f"objective {value!r} is not a whole number")
+        raise TypeError("objectives must be a pair of objective ids or names") from None
+    table = _objective_table()
+    first, second = (objective_id(value, table) for value in (first, second))
     archive_size = _whole("archive_size", archive_size)  # negative: no limit
     population = _whole("population", population, 1)
     generations = _whole("generations", generations, 1)
@@ -276,7 +280,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         warnings.warn(warning, stacklevel=2)
     if output.selection_note:
         warnings.warn(output.selection_note, stacklevel=2)
-    result = RunResult(CoreSource(output, network.nodes), parameters)
+    result = RunResult(CoreSource(output, network.nodes, network.source), parameters)
     result._network = network
     result._reference = reference_file if reference_file is not None else points
     return result

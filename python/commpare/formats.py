@@ -1,13 +1,14 @@
 """Network files in and out.
 
 Reading: edge lists (two node labels a line, separated by white space, tabs
-or a comma; further columns ignored; lines starting with # or % are
+or a comma; a third column is the weight when weights are read, further
+columns are ignored; lines starting with # or % are
 comments; a first line that names the columns, such as "source,target", is
 a header row), GML, GraphML and Pajek, each into a `Graph` of labels and edges
 as the source lists them. `number_nodes` turns that into commpare's
 undirected simple network on the nodes 1..n. Writing: commpare's network
-format. Also read here: commpare's own network files, reference files and
-"label community" files.
+format. Also read here: reference files and "label community" files (network
+files, commpare's own among them, are read for the tools by network_files.py).
 """
 
 import math
@@ -277,6 +278,18 @@ def read_graph(path, file_format, header=None, weight=None):
         raise FormatError(f"{path}: cannot read as {file_format}: {message}")
 
 
+def weight_note(path, file_format, weight, weighted):
+    """The line a tool prints on how it read a network file's weights."""
+    if weight is None:
+        return f"{path}: read without weights (--weight NONE)"
+    where = "the third column" if file_format == "edgelist" else f"the edge attribute '{weight}'"
+    if weighted:
+        return f"{path}: read with weights, from {where} (--weight NONE ignores them)"
+    if file_format == "edgelist":
+        return f"{path}: read without weights: no line has a third column"
+    return f"{path}: read without weights: no edge has {where}"
+
+
 def sort_key_function(labels):
     """Labels sort numerically when every one is an integer, as strings otherwise."""
     if all(is_integer(label) for label in labels):
@@ -407,30 +420,6 @@ def read_label_pairs(path):
     """The (line number, node label, community) records of a communities file: a node label
     and a community a line, separated by white space, tabs or a comma; # and % comments."""
     return list(_pairs(path, "a node label and a community"))
-
-
-def read_network_file(path):
-    """The adjacency entries of a file in commpare's network format, as (line number, node,
-    neighbour) triples; what follows the neighbour (a weight) is ignored."""
-    entries = []
-    try:
-        stream = open(path, encoding="utf-8-sig", errors="replace")
-    except OSError as error:
-        raise FormatError(f"{path}: cannot read: {error.strerror or error}")
-    with stream:
-        for number, line in enumerate(stream, start=1):
-            fields = line.split()
-            if not fields:
-                continue
-            if len(fields) < 2 or not fields[0].isdigit() or not fields[1].isdigit():
-                raise FormatError(
-                    f"{path}:{number}: expected 'node<TAB>neighbour', found '{line.strip()[:40]}'"
-                )
-            u, v = int(fields[0]), int(fields[1])
-            if u < 1 or v < 1:
-                raise FormatError(f"{path}:{number}: node numbers start at 1")
-            entries.append((number, u, v))
-    return entries
 
 
 def read_reference_points(path):

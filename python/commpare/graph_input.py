@@ -18,6 +18,7 @@ import numpy as np
 
 from . import formats
 from ._loader import load_core
+from .wording import counted
 
 INDEX_LIMIT = 2**31 - 1
 
@@ -35,6 +36,9 @@ class Network:
 
     def __init__(self, nodes, compiled, attributes=None, name=""):
         self.name = name  # the file it was read from, "" for a graph in memory
+        # How the file was read (its absolute path, format, header and weight options),
+        # which a run's JSON records as network.source; None for a graph in memory.
+        self.source = None
         self.nodes = nodes
         self.compiled = compiled  # the compiled module's network, which runs borrow
         self.attributes = attributes or {}  # node -> attribute dictionary, where given
@@ -79,7 +83,8 @@ class Network:
         return len(self.nodes)
 
     def __repr__(self):
-        return (f"Network({len(self.nodes)} nodes, {self.compiled.entry_count // 2} edges"
+        return (f"Network({counted(len(self.nodes), 'node')}, "
+                f"{counted(self.compiled.entry_count // 2, 'edge')}"
                 + (f", from {self.name}" if self.name else "") + ")")
 
 
@@ -334,7 +339,10 @@ def _labelled_arrays(order, edges, attributes=None, weights=None):
     return EdgeArrays(order, ends[:, 0], ends[:, 1], weights, attributes=attributes)
 
 
-def _file_arrays(path, file_format, header=None, weight="weight"):
+def file_arrays(path, file_format=None, header=None, weight="weight"):
+    """The EdgeArrays of a network file (numpy only: no compiled module), its nodes numbered
+    as every door of the package numbers them: integer labels as numbers, others as texts,
+    in ascending order; a node without edges stays."""
     source = formats.read_graph(path, formats.choose_format(path, file_format), header, weight)
     # Integer labels become int ids, so that a file in commpare's format names nodes 1..n
     # (unless two labels, such as 7 and 07, would become one).
@@ -367,7 +375,7 @@ def edge_arrays(graph, file_format=None, header=None, weight="weight", nodes=Non
         return _array_arrays(graph, weight, nodes)
     if kind == "file":
         try:
-            return _file_arrays(os.fspath(graph), file_format, header, weight)
+            return file_arrays(os.fspath(graph), file_format, header, weight)
         except formats.FormatError as error:
             raise ValueError(str(error)) from None
     edges, weights = _edge_pairs(graph, weight)
@@ -402,7 +410,7 @@ def as_network(graph, file_format=None, header=None, weight="weight", nodes=None
                                               arrays.weights)
     except MemoryError as error:
         size = "" if arrays is None else \
-            f" of {len(arrays.nodes)} nodes and {len(arrays.sources)} edges"
+            f" of {counted(len(arrays.nodes), 'node')} and {counted(len(arrays.sources), 'edge')}"
         raise MemoryError(f"not enough memory for the network{size} "
                           f"({str(error) or 'the allocation failed'})") from None
     except ValueError as error:
@@ -413,8 +421,13 @@ def as_network(graph, file_format=None, header=None, weight="weight", nodes=None
         raise ValueError("the network has no edge between two distinct nodes")
     self_loops = compiled.self_loops if arrays.self_loops is None else arrays.self_loops
     repeats = compiled.repeats if arrays.repeats is None else arrays.repeats
-    for count, what in ((self_loops, "self-loops"), (repeats, "repeated edges")):
+    for count, what in ((self_loops, "self-loop"), (repeats, "repeated edge")):
         if count:
-            warnings.warn(f"{count} {what} dropped", stacklevel=3)
-    name = os.fspath(graph) if _kind(graph) == "file" else ""
-    return Network(arrays.nodes, compiled, arrays.attributes, name)
+            warnings.warn(f"{counted(count, what)} dropped", stacklevel=3)
+    network = Network(arrays.nodes, compiled, arrays.attributes)
+    if _kind(graph) == "file":
+        network.name = os.fspath(graph)
+        network.source = {"file": os.path.abspath(network.name),
+                          "format": formats.choose_format(network.name, file_format),
+                          "header": header, "weight": weight}
+    return network

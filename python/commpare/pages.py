@@ -23,8 +23,10 @@ from ._loader import load_core
 from .atomic import write_text
 from .binary import find_binary, parse_objective_table
 from .binary import objective_table as binary_objective_table
-from .formats import (FormatError, choose_format, number_nodes, read_graph, read_network_file,
-                      read_reference_points)
+from .front import front_flags
+from .network_files import beside, run_network
+from .formats import FormatError, read_reference_points
+from .wording import counted
 
 LAYOUT_SEED = 7
 DRAWN_NODES = 3000  # networks up to this many nodes are drawn; larger ones are summarised
@@ -38,49 +40,6 @@ class ExploreError(FormatError):
 
 # ---------------------------------------------------------------------------------------------
 # Figures derived from a run document
-
-
-def _finite_pair(values):
-    if not values or len(values) != 2:
-        return None
-    if any(not isinstance(v, (int, float)) or not math.isfinite(v) for v in values):
-        return None
-    return values
-
-
-def _canonical(membership):
-    """A membership renumbered by first appearance: equal for equal partitions."""
-    numbers = {}
-    return [numbers.setdefault(c, len(numbers)) for c in membership]
-
-
-def dominance(archive):
-    """(dominated, duplicate_of) lists for the archive entries, from their raw values (both
-    objectives minimised). A member is dominated when another is no worse in both values and
-    better in one; it duplicates the first earlier member with the same two values and, where
-    both memberships are known, the same partition. Members without two finite values are
-    neither."""
-    values = [_finite_pair(entry.get("raw")) for entry in archive]
-    canonical = [_canonical(entry["membership"]) if entry.get("membership") else None
-                 for entry in archive]
-    dominated = []
-    duplicate_of = []
-    for i, mine in enumerate(values):
-        if mine is None:
-            dominated.append(False)
-            duplicate_of.append(None)
-            continue
-        dominated.append(any(other is not None and other[0] <= mine[0] and other[1] <= mine[1]
-                             and (other[0] < mine[0] or other[1] < mine[1])
-                             for other in values))
-        twin = None
-        for j in range(i):
-            if values[j] == mine and (canonical[i] is None or canonical[j] is None
-                                      or canonical[i] == canonical[j]):
-                twin = j
-                break
-        duplicate_of.append(twin)
-    return dominated, duplicate_of
 
 
 def community_sizes(membership, count=None):
@@ -185,38 +144,6 @@ def load_json(path):
     return document
 
 
-def read_network(path):
-    """(edges as 0-based (u, v) pairs with u < v, node labels or None) of a network file: in
-    commpare's format, or of another format numbered as `python3 -m commpare run` numbers it."""
-    file_format = choose_format(path)
-    if file_format == "edgelist":
-        try:
-            pairs = [(u - 1, v - 1) for _, u, v in read_network_file(path)]
-            return sorted({(min(u, v), max(u, v)) for u, v in pairs if u != v}), None
-        except FormatError:
-            pass
-    source = read_graph(path, file_format)
-    numbered = number_nodes(source.labels, source.edges)
-    labels = sorted(numbered.numbers, key=numbered.numbers.get)
-    edges = sorted({(min(u, v) - 1, max(u, v) - 1) for u, neighbours in
-                    numbered.adjacency.items() for v in neighbours if u != v})
-    return edges, [str(label) for label in labels]
-
-
-def beside(json_path, given):
-    """A file the JSON names: as given when absolute, else beside the JSON (where commpare
-    writes its results), else relative to the JSON's folder; None when not found."""
-    if not given:
-        return None
-    if os.path.isabs(given):
-        return given if os.path.isfile(given) else None
-    folder = os.path.dirname(os.path.abspath(json_path))
-    for candidate in (os.path.join(folder, os.path.basename(given)), os.path.join(folder, given)):
-        if os.path.isfile(candidate):
-            return candidate
-    return None
-
-
 def json_labels(document, node_count):
     """Node labels the JSON carries, when it carries a list of one per node."""
     network = document.get("network") or {}
@@ -265,9 +192,11 @@ def _clean(value):
     return value
 
 
-def front_data(document, edges=None, labels=None, reference=(), source="", network_file=None):
+def front_data(document, edges=None, labels=None, reference=(), source="", network_file=None,
+               network_origin=None):
     """The data of a front page: the run document itself, every member's derived figures, and
-    the network's layout (small networks) or link matrices (large ones)."""
+    the network's layout (small networks) or link matrices (large ones). `network_origin` says
+    where the network came from, for the page to show beside it."""
     document = _clean(document)
     archive = document["archive"]
     node_count = (document.get("network") or {}).get("nodeCount")
@@ -277,10 +206,11 @@ def front_data(document, edges=None, labels=None, reference=(), source="", netwo
     for entry in archive:
         if entry.get("membership") is not None and len(entry["membership"]) != node_count:
             raise ExploreError(f"member {entry.get('index')} has a membership of "
-                               f"{len(entry['membership'])} nodes; the network has {node_count}")
+                               f"{counted(len(entry['membership']), 'node')}; the network has "
+                               f"{node_count}")
     if edges is not None and any(v >= node_count for _, v in edges):
         raise ExploreError(f"the network names node {max(v for _, v in edges) + 1} but the run's "
-                           f"network has {node_count} nodes")
+                           f"network has {counted(node_count, 'node')}")
 
     given = all("dominated" in entry for entry in archive) and archive
     if given:
@@ -288,7 +218,7 @@ def front_data(document, edges=None, labels=None, reference=(), source="", netwo
         duplicate_of = [entry.get("duplicateOf") for entry in archive]
         flags = "json"
     else:
-        dominated, duplicate_of = dominance(archive)
+        dominated, duplicate_of = front_flags(archive)
         flags = "computed"
     derived = []
     for i, entry in enumerate(archive):
@@ -301,6 +231,7 @@ def front_data(document, edges=None, labels=None, reference=(), source="", netwo
     drawn = edges is not None and node_count <= DRAWN_NODES
     network = {
         "file": network_file,
+        "origin": network_origin,
         "nodeCount": node_count,
         "edgeCount": len(edges) if edges is not None else None,
         "labels": labels or json_labels(document, node_count),
@@ -325,8 +256,9 @@ def front_data(document, edges=None, labels=None, reference=(), source="", netwo
     }
 
 
-def front_page(document, edges=None, labels=None, reference=(), source="", network_file=None):
-    data = front_data(document, edges, labels, reference, source, network_file)
+def front_page(document, edges=None, labels=None, reference=(), source="", network_file=None,
+               network_origin=None):
+    data = front_data(document, edges, labels, reference, source, network_file, network_origin)
     name = os.path.basename((document.get("arguments") or {}).get("networkFile") or source or "run")
     objectives = document["objectives"]
     title = (f"{name}: objectives {objectives['first']['id']} and {objectives['second']['id']} "
@@ -335,14 +267,14 @@ def front_page(document, edges=None, labels=None, reference=(), source="", netwo
 
 
 def run_page(json_path, network=None, reference=None):
-    """The front page of a results file, with the network and reference points found beside it
-    unless given."""
+    """The front page of a results file, with the network it was run on (see
+    network_files.run_network) and the reference points found beside it, unless given."""
     document = load_json(json_path)
     arguments = document.get("arguments") or {}
-    network = network or beside(json_path, arguments.get("networkFile"))
+    found = run_network(document, json_path, network)
     edges = labels = None
-    if network:
-        edges, labels = read_network(network)
+    if found is not None:
+        edges, labels = found.edges, [str(node) for node in found.nodes]
     reference = reference or beside(json_path, arguments.get("referenceFile"))
     points = []
     if reference:
@@ -351,7 +283,8 @@ def run_page(json_path, network=None, reference=None):
         except FormatError:
             points = []
     return front_page(document, edges, labels, points, source=os.path.abspath(json_path),
-                      network_file=os.path.abspath(network) if network else None)
+                      network_file=os.path.abspath(found.path) if found else None,
+                      network_origin=found.origin if found else None)
 
 
 def result_page(result):
@@ -363,8 +296,11 @@ def result_page(result):
     reference = result._reference
     if isinstance(reference, (str, os.PathLike)):
         reference = read_reference_points(os.fspath(reference))
+    origin = ("the file commpare.run read" if network.name
+              else "the graph given to commpare.run in this Python session")
     return front_page(document, edges, [str(node) for node in network.nodes], reference or (),
-                      source="Python session", network_file=network.name or None)
+                      source="", network_file=network.name or None,
+                      network_origin=origin)
 
 
 # ---------------------------------------------------------------------------------------------

@@ -21,6 +21,7 @@ import sys
 
 from . import formats
 from .graph_input import igraph_vertex_names
+from .wording import counted
 
 SHAPES = ("a mapping node -> label, a node attribute name, a file, a list of communities (sets "
           "or lists of nodes), an igraph VertexClustering or membership list, or an object with "
@@ -74,8 +75,8 @@ def partition_rows(network, partition, name):
         items = list(partition)
         if items and all(_is_label(item) for item in items):
             if len(items) != len(network.nodes):
-                raise ValueError(f"{name} as a membership list gives {len(items)} labels for "
-                                 f"{len(network.nodes)} nodes")
+                raise ValueError(f"{name} as a membership list gives {counted(len(items), 'label')} for "
+                                 f"{counted(len(network.nodes), 'node')}")
             return [(i, node, label) for i, (node, label) in enumerate(zip(network.nodes,
                                                                              items))]
         return [(network.index.get(node), node, c)

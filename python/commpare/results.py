@@ -11,6 +11,9 @@ import math
 import numbers
 import os
 
+from .front import front_flags
+from .wording import counted
+
 
 class Member:
     """One member of the run's archive, in the caller's node ids.
@@ -70,7 +73,7 @@ class Member:
         membership = self.membership
         missing = [name for name in names if name not in membership]
         if missing or len(names) != len(membership):
-            shown = repr(missing[0]) if missing else f"{len(membership)} nodes, not {len(names)}"
+            shown = repr(missing[0]) if missing else f"{counted(len(membership), 'node')}, not {len(names)}"
             raise ValueError(f"the igraph graph does not have the run's nodes ({shown})")
         return igraph.VertexClustering(graph, [membership[name] for name in names])
 
@@ -80,6 +83,19 @@ class Member:
                 + (", dominated" if self.dominated else "")
                 + (f", duplicate_of={self.duplicate_of}" if self.duplicate_of is not None
                    else "") + ")")
+
+
+def distinct_members(members):
+    """The members in their order, each partition once: a member that repeats an earlier
+    member's partition (`duplicate_of`), or one listed before, is left out."""
+    kept = []
+    seen = set()
+    for member in members:
+        partition = member.index if member.duplicate_of is None else member.duplicate_of
+        if partition not in seen:
+            seen.add(partition)
+            kept.append(member)
+    return kept
 
 
 class ProfileEntry:
@@ -120,7 +136,8 @@ class RunResult:
 
     `archive`: every member as the run kept it, in archive order; `front`: the Pareto front,
     the members no other partition weakly dominates, one per distinct partition, in archive
-    order; `selected`: the members the selection picked, best first (under max-modularity
+    order; `selected`: the members the selection picked, best first, each partition once
+    (under max-modularity
     `selected[0]` is the member of highest Q); `reported`: the member the full report names
     under maximum-distance selection or the member a "stable" or "knee" selection chose, else
     None, with its figures in `report`; `pearson`,
@@ -139,7 +156,7 @@ class RunResult:
         self.nodes = source.nodes
         self.archive = [Member(source, i, figures) for i, figures in enumerate(source.figures())]
         self.front = [m for m in self.archive if not m.dominated and m.duplicate_of is None]
-        self.selected = [self.archive[i] for i in source.selected]
+        self.selected = distinct_members(self.archive[i] for i in source.selected)
         self.report = source.reported
         self.reported = self.archive[self.report["index"]] if self.report else None
         self.profile = profile_entries(self.archive, source.profile)
@@ -190,12 +207,15 @@ class RunResult:
         """Writes one self-contained HTML page to `path`: the front, every member's partition
         drawn on the network (up to 3,000 nodes; larger networks get their community sizes
         and the links between the largest communities) and the comparison of two members.
-        It opens offline in any browser."""
+        It opens offline in any browser. A loaded document draws the network it leads back
+        to, as `python3 -m commpare explore` finds it."""
         from .atomic import write_text
-        from .pages import front_page, result_page
+        from .pages import front_page, result_page, run_page
 
         if self._network is not None:
             page = result_page(self)
+        elif self._source.path is not None:
+            page = run_page(self._source.path)  # the network the document leads back to
         else:
             document = json.loads(self.to_json())
             page = front_page(document, labels=[str(node) for node in self.nodes],
@@ -205,6 +225,23 @@ class RunResult:
     def __repr__(self):
         return (f"RunResult(seed={self.seed}, archive={len(self.archive)} members, "
                 f"front={len(self.front)}, selected={[m.index for m in self.selected]})")
+
+
+def answer(result):
+    """(member, why) of the member a run gives as its answer: the member a "stable" or
+    "knee" rule chose, the reported member (max-distance), the first selected member
+    (max-modularity), or else the front's member of highest Q; (None, why) for an empty
+    archive."""
+    rule = result.parameters.get("selection") if result.parameters else None
+    if result.reported is not None and rule in ("stable", "knee"):
+        return result.reported, f"the member the {rule} rule chose"
+    if result.reported is not None:
+        return result.reported, "the reported member"
+    if result.selected:
+        return result.selected[0], "the first selected member"
+    if result.front:
+        return max(result.front, key=lambda m: m.Q), "the member of highest Q"
+    return None, "an empty archive"
 
 
 # ---------------------------------------------------------------------------------------------
@@ -279,9 +316,10 @@ class CoreSource:
 
     path = None
 
-    def __init__(self, output, nodes):
+    def __init__(self, output, nodes, network_source=None):
         self._output = output
         self.nodes = nodes
+        self._network_source = network_source  # where the network was read from, or None
         self.selected = output.selected
         self.reported = output.reported
         self.profile = output.profile
@@ -303,46 +341,12 @@ class CoreSource:
         return self._output.choose(rule)
 
     def json(self):
-        return self._output.json(label_text(self.nodes))
+        source = "" if self._network_source is None else json.dumps(self._network_source)
+        return self._output.json(label_text(self.nodes), source)
 
 
 def _pair(values):
     return tuple(math.nan if v is None else v for v in values)
-
-
-def front_flags(archive):
-    """(dominated, duplicateOf) of each archive entry of a document that does not carry them,
-    by the rule the run uses: among distinct partitions, a member is dominated when another is
-    no worse in both raw values and better in one, or equal in both and earlier. A member
-    duplicates the earliest member with the same values, Q and community count whose
-    membership agrees where the document holds both; members with a not-a-number value
-    neither dominate nor are dominated."""
-    duplicate_of = [None] * len(archive)
-    earlier = {}
-    for i, entry in enumerate(archive):
-        key = (tuple(entry["raw"]), entry.get("Q"), entry.get("communities"))
-        mine = entry.get("membership")
-        for j in earlier.get(key, ()):
-            theirs = archive[j].get("membership")
-            if mine is None or theirs is None or mine == theirs:
-                duplicate_of[i] = j
-                break
-        else:
-            earlier.setdefault(key, []).append(i)
-    values = [_pair(entry["raw"]) for entry in archive]
-    distinct = [i for i in range(len(archive)) if duplicate_of[i] is None
-                and not any(math.isnan(v) for v in values[i])]
-    dominated = [False] * len(archive)
-    lowest = None
-    for i in sorted(distinct, key=lambda i: (values[i], i)):
-        if lowest is not None and lowest <= values[i][1]:
-            dominated[i] = True
-        else:
-            lowest = values[i][1]
-    for i, original in enumerate(duplicate_of):
-        if original is not None:
-            dominated[i] = dominated[original]
-    return dominated, duplicate_of
 
 
 class DocumentSource:

@@ -6,45 +6,29 @@
 
 namespace commpare {
 
-void FrontSnapshot::take(std::span<const Individual> members) {
-    points_.clear();
-    for (const Individual& member : members) {
-        points_.emplace_back(member.firstObjectiveValue(), member.secondObjectiveValue());
-    }
-    std::sort(points_.begin(), points_.end());
-    firstSlack_ = 0.0;
-    secondSlack_ = 0.0;
-    if (points_.empty()) {
-        return;
-    }
-    double low = points_.front().second;
-    double high = low;
-    for (auto& [first, second] : points_) {
-        high = std::max(high, second);
-        low = std::min(low, second);
-        second = low;
-    }
-    firstSlack_ = kTolerance * (points_.back().first - points_.front().first);
-    secondSlack_ = kTolerance * (high - low);
+namespace {
+
+// The two values of point i of a span of members or of points.
+double firstOf(std::span<const Individual> members, int i) {
+    return members[static_cast<std::size_t>(i)].firstObjectiveValue();
+}
+double secondOf(std::span<const Individual> members, int i) {
+    return members[static_cast<std::size_t>(i)].secondObjectiveValue();
+}
+double firstOf(std::span<const FrontPoint> points, int i) {
+    return points[static_cast<std::size_t>(i)].first;
+}
+double secondOf(std::span<const FrontPoint> points, int i) {
+    return points[static_cast<std::size_t>(i)].second;
 }
 
-bool FrontSnapshot::extendedBy(double first, double second) const {
-    const double reach = first + firstSlack_;
-    const auto after = std::upper_bound(
-        points_.begin(), points_.end(), reach,
-        [](double value, const std::pair<double, double>& point) { return value < point.first; });
-    if (after == points_.begin()) {
-        return true;
-    }
-    return std::prev(after)->second > second + secondSlack_;
-}
-
-void markLowerHull(std::span<const Individual> members, std::vector<unsigned char>& onHull,
-                   std::vector<int>& scratch) {
+template <typename Points>
+void markLowerHullOf(Points members, std::vector<unsigned char>& onHull,
+                     std::vector<int>& scratch) {
     const int m = static_cast<int>(members.size());
     onHull.assign(static_cast<std::size_t>(m), 0);
-    auto a = [&](int i) { return members[i].firstObjectiveValue(); };
-    auto b = [&](int i) { return members[i].secondObjectiveValue(); };
+    auto a = [&](int i) { return firstOf(members, i); };
+    auto b = [&](int i) { return secondOf(members, i); };
     std::vector<int>& order = scratch;
     order.clear();
     for (int i = 0; i < m; ++i) {
@@ -92,12 +76,12 @@ void markLowerHull(std::span<const Individual> members, std::vector<unsigned cha
     }
 }
 
-void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
-                 std::vector<int>& scratch) {
+template <typename Points>
+void nearestGapsOf(Points members, std::vector<double>& gaps, std::vector<int>& scratch) {
     const int m = static_cast<int>(members.size());
     gaps.assign(static_cast<std::size_t>(m), std::numeric_limits<double>::infinity());
-    auto a = [&](int i) { return members[i].firstObjectiveValue(); };
-    auto b = [&](int i) { return members[i].secondObjectiveValue(); };
+    auto a = [&](int i) { return firstOf(members, i); };
+    auto b = [&](int i) { return secondOf(members, i); };
     std::vector<int>& order = scratch;
     order.clear();
     for (int i = 0; i < m; ++i) {
@@ -128,6 +112,85 @@ void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
         gaps[i] = std::min(gaps[i], gap);
         gaps[j] = std::min(gaps[j], gap);
     }
+}
+
+}  // namespace
+
+void markLowerHull(std::span<const Individual> members, std::vector<unsigned char>& onHull,
+                   std::vector<int>& scratch) {
+    markLowerHullOf(members, onHull, scratch);
+}
+
+void markLowerHull(std::span<const FrontPoint> points, std::vector<unsigned char>& onHull,
+                   std::vector<int>& scratch) {
+    markLowerHullOf(points, onHull, scratch);
+}
+
+void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
+                 std::vector<int>& scratch) {
+    nearestGapsOf(members, gaps, scratch);
+}
+
+void nearestGaps(std::span<const FrontPoint> points, std::vector<double>& gaps,
+                 std::vector<int>& scratch) {
+    nearestGapsOf(points, gaps, scratch);
+}
+
+void FrontSnapshot::take(std::span<const Individual> members) {
+    markLowerHull(members, onHull_, scratch_);
+    vertices_.clear();
+    firstSlack_ = 0.0;
+    secondSlack_ = 0.0;
+    bool any = false;
+    double lowA = 0.0, highA = 0.0, lowB = 0.0, highB = 0.0;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const double a = members[i].firstObjectiveValue();
+        const double b = members[i].secondObjectiveValue();
+        if (std::isnan(a) || std::isnan(b)) {
+            continue;
+        }
+        lowA = any ? std::min(lowA, a) : a;
+        highA = any ? std::max(highA, a) : a;
+        lowB = any ? std::min(lowB, b) : b;
+        highB = any ? std::max(highB, b) : b;
+        any = true;
+        if (onHull_[i] != 0) {
+            vertices_.push_back({a, b});
+        }
+    }
+    std::sort(vertices_.begin(), vertices_.end(), [](const FrontPoint& p, const FrontPoint& q) {
+        return p.first < q.first || (p.first == q.first && p.second < q.second);
+    });
+    vertices_.erase(std::unique(vertices_.begin(), vertices_.end(),
+                                [](const FrontPoint& p, const FrontPoint& q) {
+                                    return p.first == q.first && p.second == q.second;
+                                }),
+                    vertices_.end());
+    firstSlack_ = kTolerance * (highA - lowA);
+    secondSlack_ = kTolerance * (highB - lowB);
+}
+
+bool FrontSnapshot::extendedBy(double first, double second) const {
+    if (vertices_.empty()) {
+        return true;
+    }
+    const double x = first + firstSlack_;
+    const double y = second + secondSlack_;
+    // The region the hull covers: right of its leftmost vertex, above its
+    // lowest, and on or above the segments between its vertices.
+    if (x < vertices_.front().first || y < vertices_.back().second) {
+        return true;
+    }
+    const auto right = std::upper_bound(
+        vertices_.begin(), vertices_.end(), x,
+        [](double value, const FrontPoint& vertex) { return value < vertex.first; });
+    if (right == vertices_.end()) {
+        return false;
+    }
+    const FrontPoint& p = *std::prev(right);
+    const FrontPoint& q = *right;
+    const double onSegment = p.second + (q.second - p.second) * (x - p.first) / (q.first - p.first);
+    return y < onSegment;
 }
 
 }  // namespace commpare

@@ -8,25 +8,10 @@
 
 namespace commpare {
 
-// The archive's front as it stood when taken, to tell whether later points
-// reach beyond it. A point (a, b) extends the front when no point (x, y) taken
-// has x <= a + εa and y <= b + εb, with εa and εb a hundredth of the span of
-// the first and second values taken (both objectives minimised): changes
-// smaller than that in both values do not count. Nothing taken: every point
-// extends it. O(m log m) to take m points, O(log m) per question.
-class FrontSnapshot {
-  public:
-    static constexpr double kTolerance = 1e-2;
-
-    void take(std::span<const Individual> members);
-    bool extendedBy(double first, double second) const;
-
-  private:
-    // Taken points by ascending first value, each with the least second
-    // value among it and those before it.
-    std::vector<std::pair<double, double>> points_;
-    double firstSlack_ = 0.0;
-    double secondSlack_ = 0.0;
+// Two objective values, both minimised.
+struct FrontPoint {
+    double first = 0.0;
+    double second = 0.0;
 };
 
 // Marks the members that are vertices of the front's lower-left convex hull:
@@ -37,6 +22,8 @@ class FrontSnapshot {
 // at some resolution. O(m log m).
 void markLowerHull(std::span<const Individual> members, std::vector<unsigned char>& onHull,
                    std::vector<int>& scratch);
+void markLowerHull(std::span<const FrontPoint> points, std::vector<unsigned char>& onHull,
+                   std::vector<int>& scratch);
 
 // For each member, the distance to the nearest other member, |Δa| / span a +
 // |Δb| / span b over the values (a spans of 0 count as 1), found among its
@@ -44,5 +31,36 @@ void markLowerHull(std::span<const Individual> members, std::vector<unsigned cha
 // for a lone member or one with a value that is not a number. O(m log m).
 void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
                  std::vector<int>& scratch);
+void nearestGaps(std::span<const FrontPoint> points, std::vector<double>& gaps,
+                 std::vector<int>& scratch);
+
+// The convex hull of the archive's front as it stood when taken, to tell
+// whether later points reach beyond it: a point improves on the best weighted
+// sum w1 a + w2 b (w1, w2 >= 0) of the points taken for some weights, by more
+// than the tolerance. Exactly, (a, b) extends the snapshot when (a + εa,
+// b + εb) lies outside the region of the points taken plus every point above
+// and to the right of them, convexly closed: left of its leftmost vertex,
+// below its lowest, or strictly below a segment of the lower-left hull. εa and
+// εb are a hundredth of the spans of the first and second values taken (both
+// objectives minimised). For objectives 16 and 17 the snapshot is extended
+// when the modularity at some resolution rises by more than the slack, so
+// that new partitions which no resolution prefers do not count. Nothing taken: every point extends it. O(m log m) to take m
+// points, O(log m) per question.
+class FrontSnapshot {
+  public:
+    static constexpr double kTolerance = 1e-2;
+
+    void take(std::span<const Individual> members);
+    bool extendedBy(double first, double second) const;
+
+  private:
+    // The hull's distinct vertices by ascending first value (and so by
+    // descending second value).
+    std::vector<FrontPoint> vertices_;
+    std::vector<unsigned char> onHull_;
+    std::vector<int> scratch_;
+    double firstSlack_ = 0.0;
+    double secondSlack_ = 0.0;
+};
 
 }  // namespace commpare

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
+#include <span>
 #include <cstdint>
 #include <utility>
 
@@ -74,11 +76,12 @@ void ParetoArchive::rebuildGrid() {
 }
 
 void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize) {
-    offer(candidate, archiveSize, nullptr);
+    offer(candidate, archiveSize, nullptr, 0);
 }
 
-void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize, std::uint64_t key) {
-    offer(candidate, archiveSize, &key);
+void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize, std::uint64_t key,
+                                  int communities) {
+    offer(candidate, archiveSize, &key, communities);
 }
 
 void ParetoArchive::keepMemberLabels(int i, std::vector<int> labels) {
@@ -94,7 +97,8 @@ void ParetoArchive::dropMemberLabels() {
     }
 }
 
-void ParetoArchive::offer(const Individual& candidate, int archiveSize, const std::uint64_t* key) {
+void ParetoArchive::offer(const Individual& candidate, int archiveSize, const std::uint64_t* key,
+                          int communities) {
     for (const Individual& member : members_) {
         if (member.dominates(candidate)) {
             return;
@@ -120,7 +124,7 @@ void ParetoArchive::offer(const Individual& candidate, int archiveSize, const st
         members_[kept] = candidate;
         members_.resize(kept + 1);
         if (key != nullptr) {
-            beside_[kept] = Beside{*key, false, {}};
+            beside_[kept] = Beside{*key, communities, false, {}};
             beside_.resize(kept + 1);
         }
         rebuildGrid();
@@ -131,9 +135,17 @@ void ParetoArchive::offer(const Individual& candidate, int archiveSize, const st
     if (members_.size() < capacity) {
         members_.push_back(candidate);
         if (key != nullptr) {
-            beside_.push_back(Beside{*key, false, {}});
+            beside_.push_back(Beside{*key, communities, false, {}});
         }
         rebuildGrid();
+        return;
+    }
+
+    if (spreadScales_ && key != nullptr) {
+        const int victim = scaleVictim(candidate, communities);
+        if (victim < size()) {
+            replaceMember(victim, candidate, key, communities);
+        }
         return;
     }
 
@@ -151,55 +163,89 @@ void ParetoArchive::offer(const Individual& candidate, int archiveSize, const st
 
     int victim = -1;
     int victimCount = 0;
-    // The guided archive's victim: of the most crowded cell's members off
-    // the front's convex hull, the one nearest another member.
-    std::vector<int>& cellOf = hullScratch_;
-    if (spareHull_) {
-        markLowerHull(members_, onHull_, cellOf);
-        nearestGaps(members_, gaps_, cellOf);
-        cellOf.resize(members_.size());
-    }
     for (int i = 0; i < size(); ++i) {
         const Individual& member = members_[i];
         const int cell = cellIndexOf(member.firstObjectiveValue(), member.secondObjectiveValue(),
                                      saved.firstMin, saved.secondMin, w1old, w2old, false);
         const int memberCount = cells_[cell].size();
-        if (spareHull_) {
-            cellOf[i] = cell;
-        }
         if (memberCount > candidateCount + 1 && (victim < 0 || memberCount > victimCount)) {
             victim = i;
             victimCount = memberCount;
         }
     }
-    if (spareHull_ && victim >= 0) {
-        const int crowded = cellOf[victim];
-        int spared = -1;
-        for (int i = 0; i < size(); ++i) {
-            if (cellOf[i] == crowded && onHull_[i] == 0 &&
-                (spared < 0 || gaps_[i] < gaps_[spared])) {
-                spared = i;
-            }
-        }
-        if (spared >= 0) {
-            victim = spared;
-        }
-    }
-
     if (victim >= 0) {
-        // The victim moves to the end, the members behind it move up one place,
-        // and its slot takes the candidate.
-        std::rotate(members_.begin() + victim, members_.begin() + victim + 1, members_.end());
-        members_.back() = candidate;
-        if (key != nullptr) {
-            std::rotate(beside_.begin() + victim, beside_.begin() + victim + 1, beside_.end());
-            beside_.back() = Beside{*key, false, {}};
-        }
-        rebuildGrid();
+        replaceMember(victim, candidate, key, communities);
         return;
     }
 
     bounds_ = saved;
+}
+
+void ParetoArchive::replaceMember(int victim, const Individual& candidate,
+                                  const std::uint64_t* key, int communities) {
+    // The victim moves to the end, the members behind it move up one place,
+    // and its slot takes the candidate.
+    std::rotate(members_.begin() + victim, members_.begin() + victim + 1, members_.end());
+    members_.back() = candidate;
+    if (key != nullptr) {
+        std::rotate(beside_.begin() + victim, beside_.begin() + victim + 1, beside_.end());
+        beside_.back() = Beside{*key, communities, false, {}};
+    }
+    rebuildGrid();
+}
+
+int ParetoArchive::scaleVictim(const Individual& candidate, int communities) {
+    const int m = size();
+    const int all = m + 1;
+    points_.clear();
+    for (const Individual& member : members_) {
+        points_.push_back({member.firstObjectiveValue(), member.secondObjectiveValue()});
+    }
+    points_.push_back({candidate.firstObjectiveValue(), candidate.secondObjectiveValue()});
+    markLowerHull(std::span<const FrontPoint>(points_), onHull_, order_);
+    nearestGaps(std::span<const FrontPoint>(points_), gaps_, order_);
+    auto count = [&](int i) { return i < m ? beside_[static_cast<std::size_t>(i)].communities
+                                           : communities; };
+    order_.resize(static_cast<std::size_t>(all));
+    for (int i = 0; i < all; ++i) {
+        order_[static_cast<std::size_t>(i)] = i;
+    }
+    std::sort(order_.begin(), order_.end(), [&](int i, int j) {
+        return count(i) < count(j) || (count(i) == count(j) && i < j);
+    });
+    constexpr double kCannotGo = std::numeric_limits<double>::infinity();
+    int victim = m;
+    double victimCost = kCannotGo;
+    bool found = false;
+    for (int p = 0; p < all; ++p) {
+        const int i = order_[static_cast<std::size_t>(p)];
+        if (onHull_[static_cast<std::size_t>(i)] != 0) {
+            continue;
+        }
+        const int c = count(i);
+        const bool shared = (p > 0 && count(order_[p - 1]) == c) ||
+                            (p + 1 < all && count(order_[p + 1]) == c);
+        double cost = 0.0;
+        if (!shared) {
+            if (p == 0 || p + 1 == all) {
+                continue;
+            }
+            cost = static_cast<double>(count(order_[p + 1])) /
+                   static_cast<double>(std::max(count(order_[p - 1]), 1));
+        }
+        const bool better =
+            !found || cost < victimCost ||
+            (cost == victimCost &&
+             (gaps_[static_cast<std::size_t>(i)] < gaps_[static_cast<std::size_t>(victim)] ||
+              (gaps_[static_cast<std::size_t>(i)] == gaps_[static_cast<std::size_t>(victim)] &&
+               i < victim)));
+        if (better) {
+            victim = i;
+            victimCost = cost;
+            found = true;
+        }
+    }
+    return victim;
 }
 
 }  // namespace commpare

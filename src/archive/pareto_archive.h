@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/front_progress.h"
 #include "archive/objective_bounds.h"
 #include "model/individual.h"
 #include "model/message_sink.h"
@@ -62,12 +63,17 @@ class ParetoArchive {
     //    otherwise it is rejected and the bounds are restored exactly.
     // Each acceptance is followed by one rebuildGrid. O(archive size).
     void updateArchive(const Individual& candidate, int archiveSize);
-    // The same, keeping `key` (the candidate's partitionKey) beside the
-    // member, in step with the members as they move and leave, for
-    // memberKey. A run offers all its candidates one way or all the other.
-    void updateArchive(const Individual& candidate, int archiveSize, std::uint64_t key);
+    // The same, keeping `key` (the candidate's partitionKey) and its number of
+    // communities beside the member, in step with the members as they move
+    // and leave, for memberKey and memberCommunities. A run offers all its
+    // candidates one way or all the other.
+    void updateArchive(const Individual& candidate, int archiveSize, std::uint64_t key,
+                       int communities = 0);
     // The key kept beside member i (keyed offers only).
     std::uint64_t memberKey(int i) const { return beside_[static_cast<std::size_t>(i)].key; }
+    int memberCommunities(int i) const {
+        return beside_[static_cast<std::size_t>(i)].communities;
+    }
     // Labels a keyed run has kept beside member i (its genes decoded, so that
     // a member chosen again and again is decoded once), or nullptr while none
     // are kept. A new member has none; they follow the member as its key does.
@@ -79,13 +85,20 @@ class ParetoArchive {
     // Frees every member's kept labels.
     void dropMemberLabels();
 
-    // When a full archive gives up a place, members of the most crowded cell
-    // that are vertices of the front's lower-left convex hull (markLowerHull)
-    // are spared while one that is not can go instead; of those, the one
-    // nearest another member (nearestGaps; the earliest on ties) goes, so
-    // that the members stay spread along the front. Off by default: the
-    // earliest member of the most crowded cell goes.
-    void spareHullVertices(bool spare) { spareHull_ = spare; }
+    // A full archive that keeps the front spread across scales (keyed offers
+    // only). The grid no longer decides who leaves: the candidate and every
+    // member compete, and the one whose leaving widens the gaps between the
+    // front's community counts least goes (which may be the candidate, then
+    // rejected). Vertices of the lower-left convex hull of the members and
+    // the candidate (markLowerHull: the partitions of highest Q at some
+    // resolution, for objectives 16 and 17) never go. A count that another
+    // member or the candidate shares costs nothing to lose; otherwise the
+    // cost is the ratio of its neighbouring counts, and the coarsest and
+    // finest counts cannot go. Of equal costs, the one nearest another point
+    // (nearestGaps) goes, then the earliest, the candidate counting as last.
+    // Off by default: the grid's most crowded cell gives up its earliest
+    // member. O(m log m) per offer to a full archive of m members.
+    void spreadAcrossScales(bool spread) { spreadScales_ = spread; }
 
     const std::vector<Individual>& members() const { return members_; }
     // Direct access for the final rescaling and selection; the grid is not
@@ -132,11 +145,20 @@ class ParetoArchive {
                     bool report);
     int clampedCoordinate(double x, bool report);
     // Both updateArchive forms; beside_ follows the members when key is set.
-    void offer(const Individual& candidate, int archiveSize, const std::uint64_t* key);
+    void offer(const Individual& candidate, int archiveSize, const std::uint64_t* key,
+               int communities);
+    // The member that gives up its place to the candidate under
+    // spreadAcrossScales, or size() for the candidate itself.
+    int scaleVictim(const Individual& candidate, int communities);
+    // Member victim leaves (those behind it move up one place) and the
+    // candidate is appended.
+    void replaceMember(int victim, const Individual& candidate, const std::uint64_t* key,
+                       int communities);
 
     // What a keyed run keeps beside each member.
     struct Beside {
         std::uint64_t key = 0;
+        int communities = 0;
         bool labelsKept = false;
         std::vector<int> labels;
     };
@@ -146,10 +168,12 @@ class ParetoArchive {
     std::vector<Beside> beside_;
     std::array<GridCell, kCellCount> cells_{};
     ObjectiveBounds bounds_ = ObjectiveBounds::seeded(kBoundSeed);
-    bool spareHull_ = false;
+    bool spreadScales_ = false;
+    // Scratch of scaleVictim, kept between offers.
+    std::vector<FrontPoint> points_;
     std::vector<unsigned char> onHull_;
     std::vector<double> gaps_;
-    std::vector<int> hullScratch_;
+    std::vector<int> order_;
 };
 
 }  // namespace commpare

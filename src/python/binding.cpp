@@ -295,15 +295,18 @@ void bindRunOutput(py::module_& module) {
             py::arg("index"), "The community index of each node of one member.")
         .def(
             "json",
-            [](const RunOutput& o, std::string nodeLabels) {
+            [](const RunOutput& o, std::string nodeLabels, std::string networkSource) {
                 RunJsonExtras extras;
                 extras.everyMembership = true;
                 extras.nodeLabels = std::move(nodeLabels);
+                extras.networkSource = std::move(networkSource);
+                extras.commandLineEcho = false;
                 return runJson(o.run, extras);
             },
-            py::arg("node_labels"),
-            "The run's JSON document with every membership and the node labels given as a "
-            "JSON array text.")
+            py::arg("node_labels"), py::arg("network_source") = std::string(),
+            "The run's JSON document with every membership, the node labels given as a JSON "
+            "array text and, unless empty, where the network was read from (a JSON object "
+            "text); without the command line's exitType and networkCount.")
         .def_property_readonly("selected", [](const RunOutput& o) { return o.run.result.selected; })
         .def_property_readonly("reported",
                                [](const RunOutput& o) { return reportedFigures(o.run.result); })

@@ -30,20 +30,25 @@ json objective(ObjectiveId id) {
     return {{"id", id}, {"name", std::string(objectiveName(id))}};
 }
 
-json arguments(const RunRequest& p) {
-    return {{"exitType", p.exitType},
-            {"archiveSize", p.archiveSize},
-            {"populationSize", p.populationSize},
-            {"generationCount", p.generationCount},
-            {"crossoverRate", number(p.crossoverRate)},
-            {"mutationRate", number(p.mutationRate)},
-            {"networkFile", p.networkFile},
-            {"referenceFile", p.referenceFile},
-            {"measureType", p.measureType},
-            {"selectionType", p.selectionType},
-            {"networkCount", p.networkCount},
-            {"firstObjective", p.firstObjective},
-            {"secondObjective", p.secondObjective}};
+json arguments(const RunRequest& p, bool commandLineEcho) {
+    json all = {{"exitType", p.exitType},
+                {"archiveSize", p.archiveSize},
+                {"populationSize", p.populationSize},
+                {"generationCount", p.generationCount},
+                {"crossoverRate", number(p.crossoverRate)},
+                {"mutationRate", number(p.mutationRate)},
+                {"networkFile", p.networkFile},
+                {"referenceFile", p.referenceFile},
+                {"measureType", p.measureType},
+                {"selectionType", p.selectionType},
+                {"networkCount", p.networkCount},
+                {"firstObjective", p.firstObjective},
+                {"secondObjective", p.secondObjective}};
+    if (!commandLineEcho) {
+        all.erase("exitType");
+        all.erase("networkCount");
+    }
+    return all;
 }
 
 json options(const CompletedRun& run) {
@@ -158,10 +163,13 @@ std::string runJson(const CompletedRun& run, const RunJsonExtras& extras) {
     if (!extras.nodeLabels.empty()) {
         network["labels"] = json::parse(extras.nodeLabels);
     }
+    if (!extras.networkSource.empty()) {
+        network["source"] = json::parse(extras.networkSource);
+    }
     json document = {
         {"version", COMMPARE_VERSION},
         {"seed", result.seed},
-        {"arguments", arguments(p)},
+        {"arguments", arguments(p, extras.commandLineEcho)},
         {"options", options(run)},
         {"environment", environmentUsed(p)},
         {"objectives",

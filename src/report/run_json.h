@@ -31,8 +31,11 @@ std::string jsonFileName(const std::string& resultFileName);
 // member it duplicates (`duplicateOf`, null when none); see markFront.
 //
 // `extras` adds what a caller with its own node names wants kept: every
-// member's membership, and the node labels (a JSON array, one per node) as
-// network.labels.
+// member's membership, the node labels (a JSON array, one per node) as
+// network.labels, and where the network was read from (a JSON object) as
+// network.source. A caller that was given no command line sets
+// `commandLineEcho` false: `arguments` then leaves out exitType and
+// networkCount, which only echo the command line.
 //
 // `resultsText` records the results text written beside the JSON (its file
 // name without the folder, its size and SHA-256) as resultsText, so that a
@@ -44,7 +47,9 @@ struct ResultsTextDigest {
 };
 struct RunJsonExtras {
     bool everyMembership = false;
-    std::string nodeLabels;  // JSON array text; empty: none
+    std::string nodeLabels;     // JSON array text; empty: none
+    std::string networkSource;  // JSON object text; empty: none
+    bool commandLineEcho = true;
     std::optional<ResultsTextDigest> resultsText;
 };
 std::string runJson(const CompletedRun& run, const RunJsonExtras& extras = {});

@@ -82,7 +82,7 @@ EvolutionRun::EvolutionRun(const RunInputs& inputs, const RunObserver& observer,
     if (inputs.settings.search == SearchKind::Guided) {
         guided_ = std::make_unique<GuidedSearch>(network_, mutationCount_);
         batchEvaluator_.keepPartitionKeys(true);
-        archive_.spareHullVertices(true);
+        archive_.spreadAcrossScales(true);
     }
 }
 
@@ -221,11 +221,14 @@ void EvolutionRun::offer(std::size_t i, bool keyReady) {
     }
     bool decoded = false;
     std::uint64_t key;
+    int communities;
     if (keyReady) {
         key = batchEvaluator_.partitionKey(i);
+        communities = batchEvaluator_.communityCount(i);
     } else {
         decodeGenes(candidate.genes(), candidateDecoding_);
         key = partitionKey(candidateDecoding_);
+        communities = candidateDecoding_.communityCount();
         decoded = true;
     }
     for (int j = 0; j < archive_.size(); ++j) {
@@ -241,7 +244,7 @@ void EvolutionRun::offer(std::size_t i, bool keyReady) {
             return;
         }
     }
-    archive_.updateArchive(candidate, settings_.archiveSize, key);
+    archive_.updateArchive(candidate, settings_.archiveSize, key, communities);
 }
 
 // Region-based selection: a random non-empty grid cell, then a random member of

@@ -37,7 +37,10 @@ GuidedSearch::GuidedSearch(const Network& network, int mutationCount, GuidedSett
       slots_(1) {}
 
 bool GuidedSearch::isStructured(int index, int populationSize) const {
-    return index < static_cast<int>(settings_.structuredShare * populationSize);
+    const int share = static_cast<int>(settings_.structuredShare * populationSize);
+    const int planned =
+        1 + coarseCount(share) + fineCount(share) + std::max(settings_.propagationSeeds, 0);
+    return index < std::min(share, planned);
 }
 
 PropagationPlan GuidedSearch::drawPlan(RandomSource& random) const {
@@ -51,12 +54,15 @@ PropagationPlan GuidedSearch::drawPlan(RandomSource& random) const {
 }
 
 int GuidedSearch::coarseCount(int structuredCount) const {
-    return std::max(0, std::min(settings_.coarseSteps, (structuredCount - 1) / 3));
+    return std::max(0, std::min(settings_.coarseSteps, (structuredCount - 1) / 2));
 }
 
 int GuidedSearch::fineCount(int structuredCount) const {
-    return std::clamp((structuredCount - 1) / 3, 0,
-                      static_cast<int>(settings_.fineResolutions.size()));
+    const auto entries = std::max<long long>(1, static_cast<long long>(links_.neighbourList().size()));
+    const auto affordable = static_cast<int>(
+        std::min<long long>(settings_.fineWorkEntries / entries,
+                            static_cast<long long>(settings_.fineResolutions.size())));
+    return std::clamp((structuredCount - 1) / 2, 0, std::max(affordable, 0));
 }
 
 int GuidedSearch::coarseGenes(const std::vector<int>& genes,
@@ -99,14 +105,24 @@ void GuidedSearch::reserveSlots(int count) {
 
 void GuidedSearch::releaseSlots() {
     slots_ = std::vector<Slot>(1);
+    sharedOptimiser_ = LeidenWorkspace();
 }
 
 void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>& genes, int slot) {
     Slot& scratch = slots_[static_cast<std::size_t>(slot)];
     RandomSource random(plan.seed);
     if (plan.optimise) {
-        resolutionPartition(links_, plan.resolution, settings_.optimiseIterations, random,
-                            scratch.labels, scratch.optimiser);
+        const int iterations =
+            plan.resolution == 1.0 ? settings_.optimiseIterations : settings_.fineIterations;
+        if (static_cast<long long>(links_.neighbourList().size()) >
+            settings_.sharedOptimiserEntries) {
+            const std::lock_guard<std::mutex> turn(sharedOptimiserMutex_);
+            resolutionPartition(links_, plan.resolution, iterations, random, scratch.labels,
+                                sharedOptimiser_);
+        } else {
+            resolutionPartition(links_, plan.resolution, iterations, random, scratch.labels,
+                                scratch.optimiser);
+        }
     } else {
         labelPropagation(links_, plan.resolution, settings_.maxSweeps, random, scratch.labels,
                          scratch.propagation);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -33,18 +34,41 @@ struct GuidedSettings {
     int moveAttempts = 4;
     // The structured members span the scales. The first is the
     // multi-resolution optimiser's partition at resolution 1. Of the others,
-    // a third (rounded down) at most are coarser partitions of it, merged
+    // half (rounded down) at most are coarser partitions of it, merged
     // down by a factor coarseRatio in community count from one to the next
     // (coarsenPartition; coarseSteps at most; when fewer come out, the rest
-    // are label propagation's from the plans drawn for them); the next third
+    // are label propagation's from the plans drawn for them); the next half
     // at most are the optimiser's at the first resolutions of
     // fineResolutions, in order. The optimiser runs optimiseIterations times
-    // each. Label propagation builds the others as described above.
+    // at resolution 1 and fineIterations times at the others, whose members
+    // are starting points that the search refines. Label propagation builds
+    // at most propagationSeeds others, as described above; the rest of the
+    // population is random-neighbour genes.
     int optimiseIterations = 2;
+    int fineIterations = 1;
     int coarseSteps = 10;
     double coarseRatio = 1.4142135623730951;
-    std::vector<double> fineResolutions{
-        1.4142135623730951, 2, 2.8284271247461903, 4, 5.656854249400924, 8, 16, 64, 1024};
+    std::vector<double> fineResolutions{1.4142135623730951,
+                                        2,
+                                        2.8284271247461903,
+                                        4,
+                                        5.6568542494923806,
+                                        8,
+                                        11.313708498984761,
+                                        16,
+                                        22.627416997969522,
+                                        32,
+                                        64,
+                                        1024};
+    int propagationSeeds = 8;
+    // Bounds on the optimiser's cost on large networks, in adjacency entries
+    // (each link counts twice). At most fineWorkEntries / entries finer
+    // members are made (no finer member beyond 16 million entries: one run
+    // there takes seconds). Beyond sharedOptimiserEntries the optimiser runs
+    // take turns in one scratch memory, so that threads do not each hold
+    // its aggregate networks (about 300 MB at 20 million entries).
+    long long fineWorkEntries = 16'000'000;
+    long long sharedOptimiserEntries = 4'000'000;
     // Shares of the mutations that merge a community into its most linked
     // neighbour, and that split one into its own best parts; the others move
     // nodes.
@@ -76,8 +100,11 @@ class GuidedSearch {
   public:
     GuidedSearch(const Network& network, int mutationCount, GuidedSettings settings = {});
 
-    // Whether initial member `index` (of populationSize) is built by label
-    // propagation; the run builds the others as random-neighbour genes.
+    // Whether initial member `index` (of populationSize) is structured: the
+    // first structuredShare of the population, and of those no more than the
+    // optimiser's, the coarser, the finer and propagationSeeds members that
+    // drawPlan gives that many. The run builds the others as random-neighbour
+    // genes.
     bool isStructured(int index, int populationSize) const;
     // Draws a label propagation plan: a unit for the variant, a resolution
     // when it is not the plain one, then two 15-bit draws joined into the
@@ -138,6 +165,9 @@ class GuidedSearch {
     ScaleWorkspace scaleWorkspace_;
     std::vector<int> labels_;
     std::vector<Slot> slots_;
+    // The optimiser's scratch memory while its runs take turns.
+    std::mutex sharedOptimiserMutex_;
+    LeidenWorkspace sharedOptimiser_;
 };
 
 }  // namespace commpare

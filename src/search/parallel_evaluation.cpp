@@ -136,15 +136,15 @@ void ParallelEvaluator::score(int thread, std::size_t i) {
     evaluator.evaluateObjectives(first_, second_, candidates_[i], network_);
     if (keepKeys_) {
         const DecodedPartition* decoded = evaluator.lastDecoding();
-        keys_[i] =
-            decoded != nullptr ? commpare::partitionKey(*decoded) : keyOf(thread, candidates_[i]);
+        keys_[i] = decoded != nullptr ? Kept{commpare::partitionKey(*decoded), decoded->communityCount()}
+                                      : keyOf(thread, candidates_[i]);
     }
 }
 
-std::uint64_t ParallelEvaluator::keyOf(int thread, const Individual& candidate) {
+ParallelEvaluator::Kept ParallelEvaluator::keyOf(int thread, const Individual& candidate) {
     DecodedPartition& decoded = decodings_[static_cast<std::size_t>(thread)];
     decodeGenes(candidate.genes(), decoded);
-    return commpare::partitionKey(decoded);
+    return {commpare::partitionKey(decoded), decoded.communityCount()};
 }
 
 void ParallelEvaluator::computeKeys(std::span<const Individual> candidates) {

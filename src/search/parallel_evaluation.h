@@ -69,7 +69,9 @@ class ParallelEvaluator {
     // keys alone. partitionKey(i) is the key of the latest batch's i-th.
     void keepPartitionKeys(bool on) { keepKeys_ = on; }
     void computeKeys(std::span<const Individual> candidates);
-    std::uint64_t partitionKey(std::size_t i) const { return keys_[i]; }
+    std::uint64_t partitionKey(std::size_t i) const { return keys_[i].key; }
+    // The number of communities of the latest batch's i-th, kept with its key.
+    int communityCount(std::size_t i) const { return keys_[i].communities; }
 
     // Frees every thread's scratch memory (decodings, statistics); the next
     // batch builds it again. Only between batches.
@@ -81,6 +83,12 @@ class ParallelEvaluator {
     void setScoringHookForTesting(ScoringHook hook) { scoringHook_ = std::move(hook); }
 
   private:
+    // A candidate's partitionKey and its number of communities.
+    struct Kept {
+        std::uint64_t key = 0;
+        int communities = 0;
+    };
+
     // Takes indexes of the current batch until none is left; an exception
     // is kept in failure_ (the first one only) and ends the batch early.
     void work(int thread) noexcept;
@@ -89,7 +97,7 @@ class ParallelEvaluator {
     // Ends the workers and waits for them.
     void stopWorkers() noexcept;
     void score(int thread, std::size_t i);
-    std::uint64_t keyOf(int thread, const Individual& candidate);
+    Kept keyOf(int thread, const Individual& candidate);
 
     ObjectiveId first_;
     ObjectiveId second_;
@@ -98,7 +106,7 @@ class ParallelEvaluator {
     std::vector<std::string> messages_;
     ScoringHook scoringHook_;
     bool keepKeys_ = false;
-    std::vector<std::uint64_t> keys_;
+    std::vector<Kept> keys_;
     // Per thread: decodings made for keys alone.
     std::vector<DecodedPartition> decodings_;
 

@@ -95,53 +95,79 @@ TEST(LowerHull, MarksTheMinimisersOfEveryPositiveWeighting) {
         markLowerHull(points, marks, scratch);
         ASSERT_EQ(marks, bruteHull(points)) << "case " << t;
     }
-    markLowerHull({}, marks, scratch);
+    markLowerHull(std::span<const Individual>{}, marks, scratch);
     EXPECT_TRUE(marks.empty());
     const std::vector<Individual> withNan{candidate(0, 1, 1), candidate(1, std::nan(""), 0)};
     markLowerHull(withNan, marks, scratch);
     EXPECT_EQ(marks, (std::vector<unsigned char>{1, 0}));
 }
 
-TEST(FrontSnapshot, CountsOnlyPointsBeyondTheFrontByMoreThanItsTolerance) {
-    // A front spanning 1000 in both values: the tolerance is 10 in each.
+TEST(FrontSnapshot, CountsOnlyPointsBeyondTheHullByMoreThanItsTolerance) {
+    // Spans of 1000 in both values: the tolerance is 10 in each. (150, 700)
+    // lies above the hull of the others.
     FrontSnapshot front;
-    front.take(std::vector<Individual>{candidate(0, 0, 1000), candidate(1, 500, 500),
-                                       candidate(2, 1000, 0)});
+    front.take(std::vector<Individual>{candidate(0, 0, 1000), candidate(1, 150, 700),
+                                       candidate(2, 200, 400), candidate(3, 1000, 0)});
     struct Case {
         double a;
         double b;
         bool extends;
     };
-    for (const Case c : {Case{500, 500, false}, Case{495, 495, false}, Case{489, 495, true},
-                         Case{495, 489, true}, Case{600, 600, false}, Case{-11, 2000, true},
-                         Case{250, 750, true}, Case{1000, -5, false}, Case{1000, -11, true}}) {
+    for (const Case c : {Case{200, 400, false}, Case{195, 395, false}, Case{185, 395, true},
+                         Case{140, 690, false}, Case{600, 190, false}, Case{600, 180, true},
+                         Case{-11, 2000, true}, Case{1000, -5, false}, Case{1000, -11, true},
+                         Case{2000, 2000, false}}) {
         EXPECT_EQ(front.extendedBy(c.a, c.b), c.extends) << c.a << ", " << c.b;
     }
     front.take({});
     EXPECT_TRUE(front.extendedBy(5, 5));
 }
 
-// A full archive that must give up a place spares the hull's vertices: the
-// member of highest modularity at any resolution stays.
-TEST(ParetoArchive, SparesHullVerticesWhenItGivesUpAPlace) {
-    for (const bool spare : {false, true}) {
+// A full archive that spreads across scales lets go of the point whose
+// community count is most nearly covered by the others, never a hull vertex
+// nor the coarsest or finest count.
+TEST(ParetoArchive, SpreadAcrossScalesGivesUpTheBestCoveredCount) {
+    // Points 0, 1 and 4 are the hull's vertices; 2 and 3 lie above it.
+    struct Point {
+        double a;
+        double b;
+        int communities;
+    };
+    const std::vector<Point> members{
+        {0.0, 1.0, 1}, {0.2, 0.3, 4}, {0.3, 0.28, 8}, {0.5, 0.2, 16}, {1.0, 0.0, 1000}};
+    struct Case {
+        Point offered;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        // Shares 8 with member 2, which lies nearer another point: 2 goes.
+        {{0.4, 0.24, 8}, {0, 1, 3, 4, 5}},
+        // 12 sits between 8 and 16 (cost 2), less than member 2 (16 / 4).
+        {{0.4, 0.24, 12}, {0, 1, 2, 3, 4}},
+        // Member 3's neighbours would be 8 and 18: the cheapest to lose.
+        {{0.4, 0.24, 18}, {0, 1, 2, 4, 5}},
+        // A new finest count always enters.
+        {{0.4, 0.24, 2000}, {0, 1, 3, 4, 5}},
+        // A hull vertex sharing the finest count: both stay, 2 goes.
+        {{0.6, 0.05, 1000}, {0, 1, 3, 4, 5}},
+    };
+    for (const Case& c : cases) {
         ParetoArchive archive(nullptr);
-        archive.spareHullVertices(spare);
-        // Three members share one cell; 0 and 1 are hull vertices, 2 lies
-        // above the hull between them.
-        archive.updateArchive(candidate(0, 0.12, 0.15), 5);
-        archive.updateArchive(candidate(1, 0.15, 0.12), 5);
-        archive.updateArchive(candidate(2, 0.135, 0.14), 5);
-        archive.updateArchive(candidate(3, 0.0, 1.0), 5);
-        archive.updateArchive(candidate(4, 1.0, 0.0), 5);
-        ASSERT_EQ(archive.size(), 5);
-        archive.updateArchive(candidate(5, 0.05, 0.5), 5);
-        std::vector<int> ids;
-        for (const Individual& m : archive.members()) {
-            ids.push_back(idOf(m));
+        archive.spreadAcrossScales(true);
+        for (int id = 0; id < static_cast<int>(members.size()); ++id) {
+            const Point& p = members[static_cast<std::size_t>(id)];
+            archive.updateArchive(candidate(id, p.a, p.b), 5, static_cast<std::uint64_t>(id),
+                                  p.communities);
         }
-        EXPECT_EQ(ids,
-                  spare ? (std::vector<int>{0, 1, 3, 4, 5}) : (std::vector<int>{1, 2, 3, 4, 5}));
+        ASSERT_EQ(archive.size(), 5);
+        archive.updateArchive(candidate(5, c.offered.a, c.offered.b), 5, 5u,
+                              c.offered.communities);
+        std::vector<int> ids;
+        for (int i = 0; i < archive.size(); ++i) {
+            ids.push_back(idOf(archive.members()[static_cast<std::size_t>(i)]));
+            EXPECT_EQ(archive.memberKey(i), static_cast<std::uint64_t>(ids.back()));
+        }
+        EXPECT_EQ(ids, c.kept) << "offered " << c.offered.communities << " communities";
     }
 }
 

@@ -251,7 +251,7 @@ def test_run_subcommand_reads_a_header_row_or_notes_the_first_line(tmp_path, fir
     import os
     import subprocess
 
-    lines = [first] + [f"{u},{v},1" for u, v in karate().edges]
+    lines = [first] + [f"{u},{v}" for u, v in karate().edges]
     (tmp_path / "club.csv").write_text("\n".join(lines) + "\n")
     done = subprocess.run(["/usr/bin/python3", "-m", "commpare", "run", str(tmp_path / "club.csv"),
                            "--out", str(tmp_path / "out"), "--seed", "1", "--population", "10",
@@ -263,10 +263,10 @@ def test_run_subcommand_reads_a_header_row_or_notes_the_first_line(tmp_path, fir
     # With two words among them the node ids stay texts.
     expected = [str(v) for v in range(34)] + words if edge else list(range(34))
     assert sorted(loaded.nodes, key=str) == sorted(expected, key=str)
-    if note:
-        assert f"note: {tmp_path / 'club.csv'}:1: {note}" in done.stderr
-    else:
-        assert "note:" not in done.stderr
+    # Beside the line on the weights, a note on the first line or none.
+    notes = [line for line in done.stderr.splitlines()
+             if line.startswith("note:") and ": read with" not in line]
+    assert notes == ([f"note: {tmp_path / 'club.csv'}:1: {note}"] if note else [])
 
 
 def test_default_guided_run_stops_once_its_front_stops_moving_and_says_why(tmp_path):

@@ -1,4 +1,4 @@
-"""benchmark_graphs.py: sizes, group structure, determinism, retries and errors."""
+"""python3 -m commpare benchmark: sizes, group structure, determinism, retries and errors."""
 
 import math
 
@@ -119,7 +119,7 @@ def test_lfr_moves_past_seeds_that_leave_isolated_nodes(tmp_path, run):
     # whose only link is a self-loop; once that is dropped the node is isolated.
     outcome = run(benchmark, *LFR, "--seed", 16, "--tries", 4, "--out", tmp_path)
     assert outcome.code == 0, outcome.err
-    assert "seed 16: 1 isolated nodes" in outcome.err and "trying seed 17" in outcome.err
+    assert "seed 16: 1 isolated node (" in outcome.err and "trying seed 17" in outcome.err
     assert "seed 19:" in outcome.out
     read_valid_network(tmp_path / "network.txt")
 
@@ -192,7 +192,7 @@ ERRORS = [
 def test_failures_write_nothing(tmp_path, run, arguments, message):
     outcome = run(benchmark, *arguments, "--out", tmp_path / "out")
     assert outcome.code == 1
-    assert outcome.err.splitlines()[-1].startswith("benchmark_graphs.py: error:")
+    assert outcome.err.splitlines()[-1].startswith("python3 -m commpare benchmark: error:")
     assert message in outcome.err.splitlines()[-1]
     assert not (tmp_path / "out").exists()
 

@@ -203,8 +203,15 @@ def test_run_matches_the_command_line_bit_for_bit(tmp_path, monkeypatch):
                           ground_truth="community.txt", search="design",
                           selection="max-distance", **SMALL)
     python = json.loads(result.to_json())
-    # Python's document adds every member's membership and the node labels.
+    # Python's document adds every member's membership, the node labels and where the
+    # network was read from, and leaves out the command line's own echo.
     assert python["network"].pop("labels") == list(range(1, 35))
+    assert python["network"].pop("source") == {
+        "file": str(tmp_path / "karate.txt"), "format": "edgelist", "header": None,
+        "weight": "weight"}
+    for echoed in ("exitType", "networkCount"):
+        assert echoed not in python["arguments"]
+        assert command_line["arguments"].pop(echoed) == 1
     for mine, theirs in zip(python["archive"], command_line["archive"]):
         membership = mine.pop("membership")
         assert membership == [result.archive[mine["index"]].membership[v] for v in range(1, 35)]
@@ -226,8 +233,10 @@ BAD_ARGUMENTS = [
      "single point; give two different ids"),
     ("objective outside the table", dict(objectives=(12, 17)), ValueError,
      "objective 12 names no objective; the ids are 1 to 11, 16 and 17"),
-    ("objective as text", dict(objectives=("16", 17)), TypeError,
-     "objective '16' is not a whole number"),
+    ("objective as a float", dict(objectives=(16.0, 17)), TypeError,
+     "objective 16.0 is neither an id nor a name"),
+    ("objective by an unknown name", dict(objectives=("modularityness", 17)), ValueError,
+     "no objective is named 'modularityness'"),
     ("one objective", dict(objectives=16), TypeError, "pair of objective ids"),
     ("population as text", dict(population="abc"), TypeError,
      "population 'abc' is not a whole number"),
@@ -252,7 +261,7 @@ BAD_ARGUMENTS = [
      "the ground truth should give one label to each node, but 32 are missing (for example "
      "node 2)"),
     ("truth naming a stranger", dict(ground_truth={**factions(), "x": 1}), ValueError,
-     "names 1 nodes that are not in the graph"),
+     "names 1 node that is not in the graph"),
     ("truth neither attribute nor file", dict(ground_truth="team"), ValueError,
      "neither a node attribute nor a file"),
     ("truth of the wrong type", dict(ground_truth=3), TypeError, "ground_truth must be"),
@@ -271,7 +280,7 @@ def test_bad_arguments_raise_with_a_clear_message(arguments, kind, message):
     (42, {}, TypeError, "graph must be a networkx graph"),
     ([(1, 2), (3,)], {1: 0, 2: 0}, TypeError, "edge 1 ((3,)) is not a pair"),
     ([(1, 1)], {1: 0}, ValueError, "no edge between two distinct nodes"),
-    ([(1, 2), (2, 3)], {1: 0, 2: 0}, ValueError, "gives no community to 1 nodes"),
+    ([(1, 2), (2, 3)], {1: 0, 2: 0}, ValueError, "gives no community to 1 node "),
     ([(1, 2), (2, 3)], {1: 0, 2: 0, 3: 0, 4: 1}, ValueError, "names 4, which is not a node"),
     ("/nonexistent/net.txt", {}, ValueError, "/nonexistent/net.txt: cannot read"),
 ], ids=["not a graph", "not a pair", "only a self-loop", "node without community",
@@ -289,7 +298,7 @@ def test_self_loops_and_repeats_are_dropped_with_a_warning():
     graph.add_edges_from([(0, 1), (0, 1), (5, 5)])
     with pytest.warns(UserWarning) as said:
         result = commpare.run(graph, seed=2, selection="archive", weight=None, **SMALL)
-    assert [str(w.message) for w in said] == ["1 self-loops dropped", "2 repeated edges dropped"]
+    assert [str(w.message) for w in said] == ["1 self-loop dropped", "2 repeated edges dropped"]
     plain = commpare.run(karate(), seed=2, selection="archive", weight=None, **SMALL)
     assert [m.raw for m in result.front] == [m.raw for m in plain.front]
 
@@ -304,9 +313,11 @@ def test_warnings_of_the_command_line_come_as_python_warnings():
 
 def test_run_prints_nothing_and_reports_progress_once_per_generation(capfd, recwarn):
     calls = []
-    commpare.run(karate(), seed=1, progress=lambda done, total: calls.append((done, total)),
-                 selection="max-modularity", **SMALL)
-    assert calls == [(g, 10) for g in range(1, 11)]
+    result = commpare.run(karate(), seed=1,
+                          progress=lambda done, total: calls.append((done, total)),
+                          selection="max-modularity", **SMALL)
+    # The total is the cap; a run that converges earlier reports each generation it ran.
+    assert calls == [(g, 10) for g in range(1, result.stop["generations"] + 1)]
     captured = capfd.readouterr()
     assert captured.out == "" and captured.err == "" and len(recwarn) == 0
 

@@ -1,4 +1,4 @@
-"""convert_network.py: every input form, the drop counts, the numbering and the errors."""
+"""python3 -m commpare convert: every input form, the drop counts, the numbering and the errors."""
 
 import pytest
 
@@ -76,37 +76,38 @@ CASES = [
     ("mixed labels sort as strings", "net.txt", "a 1\n1 10\n", [],
      {"1": 1, "10": 2, "a": 3}, {(1, 3), (1, 2)}, None, ["the first line ('a 1') was read"]),
     ("header row named by its columns, any case", "net.csv",
-     "# exported\nSource,TARGET,weight\n1,2,0.5\n2,3,1\n", [],
+     "# exported\nSource,TARGET,weight\n1,2,0.5\n2,3,1\n", ["--weight", "NONE"],
      {"1": 1, "2": 2, "3": 3}, {(1, 2), (2, 3)}, None, []),
     ("quoted header row", "net.csv", '"from","to"\nx,y\n', [],
      {"x": 1, "y": 2}, {(1, 2)}, None, []),
     ("--header skips a first line of any words", "net.txt", "u v\n1 2\n2 3\n", ["--header"],
      {"1": 1, "2": 2, "3": 3}, {(1, 2), (2, 3)}, None, []),
     ("comma, weights, comments, blank lines", "net.csv",
-     "# source,target,weight\n% more\n\n10,20,0.5\n  20 , 30 ,1.5\n", [],
+     "# source,target,weight\n% more\n\n10,20,0.5\n  20 , 30 ,1.5\n", ["--weight", "NONE"],
      {"10": 1, "20": 2, "30": 3}, {(1, 2), (2, 3)}, None, []),
     ("repeats and self-loops dropped and counted", "net.txt",
      "1 2\n2 1\n1 2\n2 2\n2 3\n3 3\n", [],
      {"1": 1, "2": 2, "3": 3}, {(1, 2), (2, 3)}, None,
-     ["dropped 2 self-loops", "dropped 1 repeated edges"]),
+     ["dropped 2 self-loops", "dropped 1 repeated edge"]),
     ("GML labels, string community attribute, isolated node", "clubs.gml", GML_CLUBS,
      ["--community-attr", "club"],
      {"ann": 1, "bea": 2, "cid": 3, "dan": 4}, {(1, 2), (2, 3), (1, 3), (3, 4)},
      [("1", "1"), ("2", "2"), ("3", "1"), ("4", "3")],
-     ["dropped 1 self-loops", "dropped 1 repeated edges", "dropped 1 isolated nodes (eve)"]),
+     ["dropped 1 self-loop", "dropped 1 repeated edge", "dropped 1 isolated node (eve)"]),
     ("directed GML ids, integer community attribute", "ids.gml", GML_IDS_DIRECTED,
      ["--community-attr", "group"],
      {"0": 1, "1": 2, "2": 3}, {(1, 2), (2, 3)},
-     [("1", "7"), ("2", "-2"), ("3", "7")], ["dropped 1 repeated edges"]),
-    ("GraphML with integer attribute", "g.graphml", GRAPHML, ["--community-attr", "block"],
+     [("1", "7"), ("2", "-2"), ("3", "7")], ["dropped 1 repeated edge"]),
+    ("GraphML with integer attribute", "g.graphml", GRAPHML,
+     ["--community-attr", "block", "--weight", "NONE"],
      {"x": 1, "y": 2, "z": 3}, {(1, 2), (2, 3)}, [("1", "3"), ("2", "3"), ("3", "5")],
-     ["dropped 1 self-loops", "dropped 1 repeated edges"]),
+     ["dropped 1 self-loop", "dropped 1 repeated edge"]),
     ("Pajek vertex labels", "p.net", PAJEK, [],
      {"p": 1, "q": 2, "r": 3}, {(1, 2), (2, 3)}, None,
-     ["dropped 1 self-loops", "dropped 1 isolated nodes (s)"]),
+     ["dropped 1 self-loop", "dropped 1 isolated node (s)"]),
     ("format option overrides the extension", "graph.dat", GML_CLUBS, ["--format", "gml"],
      {"ann": 1, "bea": 2, "cid": 3, "dan": 4}, {(1, 2), (2, 3), (1, 3), (3, 4)}, None,
-     ["dropped 1 isolated nodes (eve)"]),
+     ["dropped 1 isolated node (eve)"]),
 ]
 
 
@@ -131,8 +132,12 @@ def test_converts_each_input_form(tmp_path, run, name, text, extra, numbers, edg
         assert read_two_columns(out / "community.txt") == communities
     for part in messages:
         assert part in outcome.err
+    # Beside the messages, one line says how the weights were read.
+    notes = [line for line in outcome.err.splitlines()
+             if line.startswith(f"note: {source}: read with")]
+    assert len(notes) == 1, outcome.err
     if not messages:
-        assert outcome.err == ""
+        assert outcome.err.splitlines() == notes
 
 
 def test_communities_file_numbers_values_by_first_appearance(tmp_path, run):
@@ -145,7 +150,7 @@ def test_communities_file_numbers_values_by_first_appearance(tmp_path, run):
     assert outcome.code == 0, outcome.err
     assert read_two_columns(tmp_path / "out" / "community.txt") == [
         ("1", "2"), ("2", "2"), ("3", "1"), ("4", "1")]
-    assert "1 labels of" in outcome.err and "not nodes of the network" in outcome.err
+    assert "1 label of" in outcome.err and "is not a node of the network" in outcome.err
     assert "2 nodes have no community" in outcome.err  # x and y
 
 
@@ -187,6 +192,6 @@ def test_errors_are_one_line_with_no_output(tmp_path, run, monkeypatch, name, te
     arguments = [name, *extra] if "--out" in extra else [name, "--out", "out", *extra]
     outcome = run(convert, *arguments)
     assert outcome.code == 1
-    assert outcome.err.count("\n") == 1 and outcome.err.startswith("convert_network.py: error:")
+    assert outcome.err.count("\n") == 1 and outcome.err.startswith("python3 -m commpare convert: error:")
     assert message in outcome.err
     assert sorted(p.name for p in tmp_path.iterdir()) == before

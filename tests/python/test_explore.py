@@ -21,6 +21,7 @@ from conftest import ROOT, commpare_binary
 
 sys.path.insert(0, str(ROOT / "python"))
 from commpare import pages  # noqa: E402
+from commpare.front import front_flags  # noqa: E402
 from commpare.tools import explore  # noqa: E402
 
 KARATE = ROOT / "examples" / "karate"
@@ -174,10 +175,13 @@ def test_front_page_holds_every_figure_of_the_json_and_no_outside_reference(kara
 
 @pytest.mark.parametrize("raws, memberships, dominated, duplicate_of", [
     ([[1, 2], [2, 1], [3, 3]], None, [False, False, True], [None, None, None]),
-    # equal in one value, better in the other: dominated; equal in both: neither
+    # equal in one value, better in the other: dominated; the same values and no
+    # membership: a duplicate, which carries its original's flag
     ([[1, 2], [1, 3], [1, 2]], None, [False, True, False], [None, None, 0]),
-    # same values, different partitions: not a duplicate; relabelled partition: a duplicate
-    ([[1, 1], [1, 1], [1, 1]], [[0, 0, 1], [0, 1, 1], [1, 1, 0]], [False] * 3, [None, None, 0]),
+    # same values, different partitions: the later one is dominated; a relabelled partition
+    # is a duplicate
+    ([[1, 1], [1, 1], [1, 1]], [[0, 0, 1], [0, 1, 1], [1, 1, 0]], [False, True, False],
+     [None, None, 0]),
     # a member without values is neither dominated nor a duplicate, and dominates nothing
     ([[None, 1], [2, 2], [2, 2]], None, [False, False, False], [None, None, 1]),
 ])
@@ -186,7 +190,7 @@ def test_dominated_and_duplicate_members_from_raw_values(raws, memberships, domi
     archive = [{"raw": raw} for raw in raws]
     for entry, membership in zip(archive, memberships or []):
         entry["membership"] = membership
-    assert pages.dominance(archive) == (dominated, duplicate_of)
+    assert front_flags(archive) == (dominated, duplicate_of)
 
 
 def test_link_matrix_counts_each_link_once_between_the_largest_communities():
@@ -215,13 +219,19 @@ def test_bad_inputs_are_one_line_and_write_no_page(tmp_path, capsys, argv, messa
     assert not (tmp_path / "p.html").exists()
 
 
-def test_python_result_page_has_every_membership_in_the_callers_node_ids(tmp_path):
+def python_package():
+    """networkx and commpare with its compiled module; skips the test without them."""
     nx = pytest.importorskip("networkx")
     commpare = pytest.importorskip("commpare")
     try:
         commpare.objectives()
     except ImportError:
         pytest.skip("the compiled module is not built")
+    return nx, commpare
+
+
+def test_python_result_page_has_every_membership_in_the_callers_node_ids(tmp_path):
+    nx, commpare = python_package()
     graph = nx.relabel_nodes(nx.karate_club_graph(), {v: f"n{v}" for v in range(34)})
     result = commpare.run(graph, seed=3, generations=10, population=30,
                           reference=KARATE / "reference.txt", ground_truth="club",
@@ -287,6 +297,12 @@ def assert_quiet(driver):
     assert driver.execute_script("return performance.getEntriesByType('resource').length") == 0
 
 
+def assert_six_digits(text, exact):
+    """A figure shown to read: the exact value rounded to six significant digits."""
+    assert float(text) == float(f"{exact:.6g}")
+    assert len(text.lstrip("-").replace(".", "").split("e")[0].lstrip("0")) <= 6
+
+
 def hover(driver, element):
     from selenium.webdriver.common.action_chains import ActionChains
 
@@ -326,6 +342,8 @@ def screenshot(driver, name, element=None, height=None):
     """A README picture: one element, or the top of the page in a window `height` tall."""
     DOCS.mkdir(exist_ok=True)
     if element is not None:
+        # whole: an element partly below the window would be cut at the window's edge
+        driver.execute_script("arguments[0].scrollIntoView()", element)
         element.screenshot(str(DOCS / name))
         return
     driver.set_window_size(1400, height)
@@ -365,10 +383,11 @@ def test_front_partition_and_comparison_work_in_chromium(browser, karate_runs):
 
     # a second click with a modifier compares: the NMI and the overlap table
     click_member(browser, first, modifier="shift")
-    text = browser.find_element("id", "compare-nmi").text
+    shown = browser.find_element("id", "compare-nmi")
     expected = reference_nmi(archive[second]["membership"], archive[first]["membership"])
-    assert text.startswith(f"NMI between member {second} and member {first}: ")
-    assert float(text.rsplit(" ", 1)[1]) == pytest.approx(expected, abs=1e-12)
+    assert shown.text.startswith(f"NMI between member {second} and member {first}: ")
+    assert float(shown.get_attribute("title")) == pytest.approx(expected, abs=1e-12)
+    assert_six_digits(shown.text.rsplit(" ", 1)[1], float(shown.get_attribute("title")))
     cells = browser.execute_script(
         "return [...document.querySelectorAll('#overlap-table tbody td')]"
         ".map(td => td.textContent)")
@@ -397,13 +416,17 @@ def test_reported_member_and_flags_from_the_json_are_marked(browser, karate_runs
     document = json.loads(reported.read_text())
     chosen = document["reported"]["index"]
     open_page(browser, reported.with_suffix(".html"))
+    # the reported member's figures: six digits to read, the exact values in the title
     reported_row = browser.execute_script(
-        "return [...document.querySelectorAll('.inputs tr')]"
-        ".find(r => r.cells[0].textContent === 'reported member').cells[1].textContent")
-    shown = dict(item.split(" ", 1) for item in reported_row.split(", "))
-    assert shown.keys() == document["reported"].keys() - {"membership"}
-    for key, value in shown.items():
+        "const cell = [...document.querySelectorAll('.inputs tr')]"
+        ".find(r => r.cells[0].textContent === 'reported member').cells[1];"
+        "return [cell.textContent, cell.title]")
+    shown, exact = (dict(item.split(" ", 1) for item in text.split(", "))
+                    for text in reported_row)
+    assert shown.keys() == exact.keys() == document["reported"].keys() - {"membership"}
+    for key, value in exact.items():
         assert float(value) == document["reported"][key]
+        assert_six_digits(shown[key], document["reported"][key])
     star = member_point(browser, chosen)
     assert star.tag_name == "path" and "(reported)" in hover(browser, star)
     # the reported member's partition is drawn at once; another member has no membership
@@ -432,6 +455,94 @@ def test_reported_member_and_flags_from_the_json_are_marked(browser, karate_runs
     assert fills.pop(str(chosen)) == "#d62728"
     assert set(fills.values()) == {"#1f77b4"}
     assert_quiet(browser)
+
+
+def inputs_row(driver, name):
+    return driver.execute_script(
+        "return [...document.querySelectorAll('.inputs tr')]"
+        f".find(r => r.cells[0].textContent === '{name}').cells[1].textContent")
+
+
+def marker_stroke(driver, index):
+    return driver.execute_script(
+        f"return getComputedStyle(document.querySelector('[data-member=\"{index}\"]')).stroke")
+
+
+def rings(driver):
+    """{ring name: (member, radius, transform)} of the rings around the drawn and compared
+    members, and the radius and transform of each ringed member's own marker."""
+    return driver.execute_script(
+        "return Object.fromEntries([...document.querySelectorAll('#front-plot [data-ring]')]"
+        ".map(r => { const m = document.querySelector("
+        "'[data-member=\"' + r.getAttribute('data-ring-member') + '\"]');"
+        " return [r.getAttribute('data-ring'), [Number(r.getAttribute('data-ring-member')),"
+        " Number(r.getAttribute('r')), r.getAttribute('transform'),"
+        " Number(m.getAttribute('r') || 10), m.getAttribute('transform')]]; }))")
+
+
+def test_python_run_page_states_the_call_and_the_drawn_network(browser, tmp_path):
+    nx, commpare = python_package()
+    graph = nx.karate_club_graph()
+    result = commpare.run(graph, seed=5, generations=10, population=30, ground_truth="club")
+    result.explore(tmp_path / "session.html")
+    open_page(browser, tmp_path / "session.html")
+    assert_quiet(browser)
+
+    # what commpare.run was asked, in its keywords, not the binary's arguments
+    inputs = browser.find_element("css selector", ".inputs").text
+    assert "exitType" not in inputs and "networkCount" not in inputs
+    assert "results file" not in inputs  # the run was not read from one
+    assert inputs_row(browser, "Python run") == (
+        "run(graph, objectives=(16, 17), archive_size=100, population=30, generations=10, "
+        'crossover=0.8, mutation=0.2, selection="max-modularity", search="guided", seed=5, '
+        f'threads={result.threads}, converge=5, ground_truth="club")')
+    # the drawn network is the graph of the session, weighted by its "weight" attribute
+    assert inputs_row(browser, "network") == (
+        "the graph given to commpare.run in this Python session: 34 nodes, 156 adjacency "
+        f"entries (each link counted from both ends), weighted (total weight "
+        f"{result.parameters['total_weight']:g})")
+    assert browser.find_elements("id", "network-plot")
+
+    # the selected member is drawn first: its orange marker stays inside the drawn ring
+    chosen = result.selected[0]
+    assert marker_stroke(browser, chosen.index) == "rgb(255, 127, 14)"
+    ringed = rings(browser)
+    member, radius, place, marker_radius, marker_place = ringed.pop("drawn")
+    assert ringed == {} and member == chosen.index
+    assert radius > marker_radius and place == marker_place
+    other = next(m.index for m in result.front if m.index != chosen.index)
+    click_member(browser, other, modifier="shift")
+    ringed = rings(browser)
+    assert ringed["drawn"][0] == chosen.index and ringed["compared"][0] == other
+    assert all(r[1] > r[3] and r[2] == r[4] for r in ringed.values())
+    assert marker_stroke(browser, chosen.index) == "rgb(255, 127, 14)"
+
+    # figures to read in six digits, exact in the title and the tooltip
+    info = browser.find_element("id", "partition-info")
+    shown = dict(part.split(" ", 1) for part in info.text.split(", ")[1:])
+    assert_six_digits(shown["Q"], chosen.Q)
+    assert_six_digits(shown["NMI"], chosen.NMI)
+    assert info.get_attribute("title") == f"Q {chosen.Q!r}, NMI {chosen.NMI!r}"
+    q_column = browser.execute_script(
+        "const head = [...document.querySelectorAll('#member-table th')].map(t => t.textContent);"
+        "const q = head.indexOf('Q');"
+        "return [...document.querySelectorAll('#member-table tbody tr')]"
+        ".map(r => [r.cells[q].textContent, r.cells[q].title])")
+    for member, (text, title) in zip(result.archive, q_column):
+        assert float(title) == member.Q
+        assert_six_digits(text, member.Q)
+    browser.execute_script("document.getElementById('tooltip').style.display = 'none'")
+    screenshot(browser, "explorer_python.png", height=1000)
+    tip = hover(browser, member_point(browser, chosen.index))
+    assert f"Q: {chosen.Q!r}" in tip.splitlines()
+
+    # a file commpare.run read is named, with where it came from
+    gml = tmp_path / "karate.gml"
+    nx.write_gml(graph, gml)
+    commpare.run(str(gml), seed=5, generations=2, population=10).explore(tmp_path / "file.html")
+    open_page(browser, tmp_path / "file.html")
+    assert inputs_row(browser, "network").startswith(
+        f"{gml} (the file commpare.run read): 34 nodes")
 
 
 def test_large_network_gets_size_histogram_and_link_matrix(browser, tmp_path):
@@ -464,6 +575,26 @@ def test_large_network_gets_size_histogram_and_link_matrix(browser, tmp_path):
     k = len(matrix["communities"])
     assert k == min(20, archive[index]["communities"])
     assert len(browser.find_elements("css selector", "#link-matrix [data-link]")) == k * k
+    # the matrix's colour key runs from no link to the most links of a cell, in the cells' colours
+    most = max(max(row) for row in matrix["links"])
+    key = browser.find_element("id", "link-legend")
+    assert int(key.get_attribute("data-most")) == most
+    counts = [int(t.text) for t in key.find_elements("css selector", "[data-count]")]
+    assert counts[0] == 0 and counts[-1] == most and counts == sorted(set(counts))
+    fills = browser.execute_script(
+        "const key = document.getElementById('link-legend');"
+        "const stripes = [...key.querySelectorAll('rect')]"
+        ".filter(r => r.getAttribute('fill') !== 'none');"
+        "const cells = [...document.querySelectorAll('#link-matrix [data-link]')];"
+        "return [stripes[0].getAttribute('fill'), stripes[stripes.length - 1].getAttribute('fill'),"
+        " cells.map(c => [c.getAttribute('data-link'), c.getAttribute('fill')])]")
+    cell_fill = dict(fills[2])
+    fullest = next(f"{a}_{b}" for a, row in enumerate(matrix["links"])
+                   for b, count in enumerate(row) if count == most)
+    assert fills[0] == cell_fill[fullest]
+    empty = [f"{a}_{b}" for a, row in enumerate(matrix["links"]) for b, count in enumerate(row)
+             if count == 0]
+    assert all(cell_fill[c] == fills[1] for c in empty)
     heights = browser.execute_script(
         "return [...document.querySelectorAll('#size-histogram [data-bin]')]"
         ".map(bar => bar.getAttribute('height'))")

@@ -2,13 +2,16 @@
 steps of community count against gamma, the stable members marked, a click draws a member."""
 
 import json
+import os
+import shutil
+import subprocess
 import sys
 
 import pytest
 
-from conftest import ROOT
-from test_explore import (browser, karate_runs, node_colours, open_page, assert_quiet,  # noqa: F401
-                          screenshot)
+from conftest import ROOT, commpare_binary
+from test_explore import (KARATE, browser, karate_runs, node_colours, open_page,  # noqa: F401
+                          assert_quiet, screenshot, write_page)
 
 sys.path.insert(0, str(ROOT / "python"))
 from commpare import pages  # noqa: E402
@@ -116,5 +119,24 @@ def test_a_rules_answer_is_named_on_the_page(browser, tmp_path):  # noqa: F811
     open_page(browser, page)
     assert_quiet(browser)
     text = browser.find_element("css selector", ".inputs").text
-    assert "replaced by the rule knee" in text
+    # a Python run names the rule as it was asked
+    assert 'selection="knee"' in text and "\nselection knee, members" in text
     assert f"reported member {result.reported.index}" in text
+
+    # the command line's --select takes the place of the selection type, and says so
+    folder = tmp_path / "binary"
+    folder.mkdir()
+    for name in ("karate.txt", "reference.txt"):
+        shutil.copy(KARATE / name, folder / name)
+    done = subprocess.run([str(commpare_binary()), "--quiet", "--select", "knee", "1", "30", "20",
+                           "8", "0.8", "0.2", "karate.txt", "reference.txt", "1", "1", "1", "16",
+                           "17"], cwd=folder, capture_output=True, text=True, timeout=300,
+                          env=dict(os.environ, COMMPARE_SEED="3"))
+    assert done.returncode == 0, done.stderr
+    write_page(folder / "karate.txt_16_17_result.json")
+    open_page(browser, folder / "karate.txt_16_17_result.html")
+    assert_quiet(browser)
+    reported = json.loads((folder / "karate.txt_16_17_result.json").read_text())["reported"]
+    text = browser.find_element("css selector", ".inputs").text
+    assert "type 1 (replaced by the rule knee)" in text
+    assert f"reported member {reported['index']}" in text

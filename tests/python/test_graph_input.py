@@ -307,8 +307,8 @@ MALFORMED = [
      lambda tmp: commpare.as_network([(0, 1)], nodes=3), TypeError,
      "nodes is given for an edge array alone, whose nodes are indexes"),
     ("ids=None", lambda tmp: commpare.evaluate([(0, 1), (1, 2)], [{0, 1, 2}], ids=None),
-     TypeError, "ids must be an objective id or a list of them (see commpare.objectives()), "
-     "not NoneType"),
+     TypeError, "ids must be an objective id or name, or a list of them (see "
+     "commpare.objectives()), not NoneType"),
     ("reference=5",
      lambda tmp: commpare.run([(0, 1), (1, 2), (2, 0)], reference=5, selection="max-distance"),
      TypeError, "reference must be a list of (first, second) points or the path of a "

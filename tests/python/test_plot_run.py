@@ -1,4 +1,4 @@
-"""plot_run.py: the PNG files it writes, when it skips the network, how it reads its inputs."""
+"""python3 -m commpare plot: the PNG files it writes, when it skips the network, how it reads its inputs."""
 
 import json
 
@@ -20,7 +20,7 @@ def network_text():
     return "".join(f"{u}\t{v}\n" for u, v in pairs)
 
 
-def run_json(network_file="tiny.txt", reported=True):
+def run_json(network_file="tiny.txt", reported=True, selected_membership=False):
     archive = [
         {"index": 0, "raw": [0.0, 0.5], "rescaled": [0.0, 1.0], "Q": 0.0, "communities": 1},
         {"index": 1, "raw": [0.14, 0.25], "rescaled": [0.35, 0.3], "Q": 0.36, "communities": 2,
@@ -28,6 +28,10 @@ def run_json(network_file="tiny.txt", reported=True):
         {"index": 2, "raw": [1.0, 0.1], "rescaled": [1.0, 0.0], "Q": -0.1, "communities": 6},
         {"index": 3, "raw": [None, 0.1], "rescaled": [None, 0.0], "Q": None, "communities": 6},
     ]
+    if selected_membership:
+        # as the command line writes a max-modularity run: the selected members' memberships
+        archive[1]["membership"] = [0, 0, 0, 1, 1, 1]
+        archive[2]["membership"] = [0, 1, 2, 3, 4, 5]
     return {
         "version": "0.1.0", "seed": 7,
         "arguments": {"networkFile": network_file, "referenceFile": "reference.txt",
@@ -63,7 +67,10 @@ CASES = [
     ("reported solution and reference", run_json(), ["--reference", "REF"], True, ""),
     ("network found beside the JSON", run_json("runs/elsewhere/tiny.txt"), [], True, ""),
     ("network given explicitly", run_json("absent.txt"), ["--network", "NET"], True, ""),
-    ("no reported solution", run_json(reported=False), [], False, "no reported solution"),
+    ("max-modularity selection draws its first selected member",
+     run_json(reported=False, selected_membership=True), [], True, ""),
+    ("selected member without a membership", run_json(reported=False), [], False,
+     "no membership for the first selected member (index 1)"),
     ("network above the node limit", run_json(), ["--max-nodes", 5], False, "more than"),
     ("network file not found", run_json("absent.txt"), [], False, "network file not found"),
 ]
@@ -129,7 +136,7 @@ ERRORS = [
     ("explicit network missing", None, ["--network", "nowhere.txt"], "nowhere.txt: cannot read"),
     ("membership shorter than the network", json.dumps(
         {**run_json(), "reported": {**run_json()["reported"], "membership": [0, 0, 1]}}),
-     [], "membership covers 3 nodes"),
+     [], "covers 3 nodes; the run's network has 6 nodes"),
 ]
 
 
@@ -141,5 +148,5 @@ def test_errors_are_one_line(folder, run, text, extra, message):
         path.write_text(text)
     outcome = run(plot, path, "--out", folder / "pictures", *extra)
     assert outcome.code == 1
-    assert outcome.err.count("\n") == 1 and outcome.err.startswith("plot_run.py: error:")
+    assert outcome.err.count("\n") == 1 and outcome.err.startswith("python3 -m commpare plot: error:")
     assert message in outcome.err

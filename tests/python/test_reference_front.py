@@ -1,4 +1,4 @@
-"""reference_front.py: degree-preserving randomisations, the reference file it writes, its errors."""
+"""python3 -m commpare reference-front: degree-preserving randomisations, the reference file it writes, its errors."""
 
 import json
 import math
@@ -10,13 +10,15 @@ import pytest
 
 from conftest import edge_set, read_valid_network
 
+from commpare import reference  # noqa: E402
+from commpare.network_files import read_network  # noqa: E402
 from commpare.tools import reference_front  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 KARATE = ROOT / "examples" / "karate" / "karate.txt"
 RECORD = re.compile(r"(\d+) (\d+) (-?\d+\.\d{6}) (-?\d+\.\d{6}) (\d+)\Z")
 # Small enough for a second per run, large enough for fronts of several points.
-TINY = ["--population-size", 20, "--generation-count", 10, "--archive-size", 30]
+TINY = ["--population", 20, "--generations", 10, "--archive-size", 30]
 
 
 def commpare_binary():
@@ -24,6 +26,10 @@ def commpare_binary():
     if not os.access(path, os.X_OK):
         pytest.skip(f"commpare is not built at {path} (build it, or set COMMPARE_BINARY)")
     return path.resolve()
+
+
+def karate_graph():
+    return reference.network_graph(read_network(KARATE))
 
 
 def degrees(graph):
@@ -40,10 +46,10 @@ def ring_of_cliques():
 
 @pytest.mark.parametrize("name", ["karate", "ring of cliques"])
 def test_randomisation_keeps_every_degree_and_rewires_the_edges(name):
-    graph = reference_front.read_network(KARATE) if name == "karate" else ring_of_cliques()
+    graph = karate_graph() if name == "karate" else ring_of_cliques()
     original = set(map(frozenset, graph.edges))
     for seed in (1, 2, 3):
-        shuffled = reference_front.randomise(graph, seed)
+        shuffled = reference.randomise(graph, seed)
         assert degrees(shuffled) == degrees(graph), f"seed {seed}"
         assert shuffled.number_of_edges() == graph.number_of_edges()
         assert not any(u == v for u, v in shuffled.edges), f"seed {seed}: self-loop"
@@ -55,38 +61,38 @@ def test_randomisation_keeps_every_degree_and_rewires_the_edges(name):
 
 
 def test_randomisation_is_fixed_by_its_seed():
-    graph = reference_front.read_network(KARATE)
-    first = sorted(map(sorted, reference_front.randomise(graph, 7).edges))
-    again = sorted(map(sorted, reference_front.randomise(graph, 7).edges))
-    other = sorted(map(sorted, reference_front.randomise(graph, 8).edges))
+    graph = karate_graph()
+    first = sorted(map(sorted, reference.randomise(graph, 7).edges))
+    again = sorted(map(sorted, reference.randomise(graph, 7).edges))
+    other = sorted(map(sorted, reference.randomise(graph, 8).edges))
     assert first == again
     assert first != other
 
 
 def test_randomised_network_is_written_in_the_network_format(tmp_path):
-    shuffled = reference_front.randomise(reference_front.read_network(KARATE), 11)
+    shuffled = reference.randomise(karate_graph(), 11)
     path = tmp_path / "network.txt"
-    path.write_text(reference_front.network_text(shuffled))
+    path.write_text(reference.graph_text(shuffled))
     adjacency = read_valid_network(path)
     assert len(adjacency) == 34
     assert edge_set(adjacency) == {tuple(sorted(edge)) for edge in shuffled.edges}
     # Read back, the file gives the same graph.
-    again = reference_front.read_network(path)
+    again = reference.network_graph(read_network(path))
     assert set(map(frozenset, again.edges)) == set(map(frozenset, shuffled.edges))
 
 
 @pytest.mark.parametrize("text, message", [
-    ("1\t2\n2\n", "network.txt:2: expected 'node<TAB>neighbour', found '2'"),
-    ("1\t2\n2\tx\n", "network.txt:2: expected 'node<TAB>neighbour', found '2\tx'"),
-    ("0\t1\n1\t0\n", "network.txt:1: node numbers start at 1"),
-    ("1\t2\n2\t2\n", "network.txt:2: self-loop at node 2; randomisation needs a simple graph"),
-    ("\n\n", "network.txt: holds no edge"),
+    ("1\t2\n2\n", "network.txt:2: expected two node labels separated by white space or a comma, "
+     "found '2'"),
+    ("1\t2\t1\n2\t3\n", "network.txt:2: no weight where the first edge has one; give every "
+     "edge its weight, or read without weights"),
+    ("1\t1\n\n", "network.txt: holds no edge between two distinct nodes"),
 ])
 def test_unreadable_network_is_named_with_its_line(tmp_path, text, message):
     path = tmp_path / "network.txt"
     path.write_text(text)
-    with pytest.raises(reference_front.ReferenceFrontError) as error:
-        reference_front.read_network(path)
+    with pytest.raises(reference.FormatError) as error:
+        reference.network_graph(read_network(path, weight="weight"))
     assert str(error.value) == f"{path.parent}/{message}"
 
 
@@ -97,10 +103,10 @@ def test_records_keep_finite_points_in_archive_order():
         {"index": 2, "rescaled": [1.0, 0.0], "communities": 34},
         {"index": 3, "rescaled": [0.125, None], "communities": 1},
     ]}
-    records, skipped = reference_front.front_records(4, document)
+    records, skipped = reference.front_records(4, document)
     assert records == [(4, 0, 0.25, 1.0, 3), (4, 2, 1.0, 0.0, 34)]
     assert skipped == 2
-    assert reference_front.reference_text(records).splitlines() == [
+    assert reference.reference_text(records).splitlines() == [
         "randomisation archive first second communities",
         "4 0 0.250000 1.000000 3",
         "4 2 1.000000 0.000000 34",
@@ -108,7 +114,7 @@ def test_records_keep_finite_points_in_archive_order():
 
 
 def test_derived_seeds_are_32_bit_and_differ_by_every_part():
-    seeds = {reference_front.derived_seed(seed, r, purpose)
+    seeds = {reference.derived_seed(seed, r, purpose)
              for seed in (1, 2) for r in (1, 2, 3) for purpose in ("swap", "run")}
     assert len(seeds) == 12
     assert all(0 <= s <= 4294967295 for s in seeds)
@@ -198,7 +204,7 @@ def test_failing_run_is_one_line_and_leaves_the_output_alone(tmp_path, run):
     outcome = run(reference_front, KARATE, 16, 17, "--out", output, "--commpare", "/bin/false",
                   "--randomisations", 1, "--work", tmp_path / "work")
     assert outcome.code == 1
-    error_lines = [line for line in outcome.err.splitlines() if line.startswith("reference_front")]
+    error_lines = [line for line in outcome.err.splitlines() if line.startswith("python3 -m commpare reference-front")]
     assert len(error_lines) == 1
     assert "commpare failed in" in error_lines[0]
     assert "exit status 1" in error_lines[0]
@@ -220,5 +226,5 @@ def test_missing_binary_is_named(tmp_path, run):
     outcome = run(reference_front, KARATE, 16, 17, "--out", tmp_path / "r.txt", "--commpare",
                   tmp_path / "nowhere")
     assert outcome.code == 1
-    assert outcome.err.strip() == (f"reference_front.py: {tmp_path / 'nowhere'}: not an "
+    assert outcome.err.strip() == (f"python3 -m commpare reference-front: {tmp_path / 'nowhere'}: not an "
                                    "executable file (build commpare first)")

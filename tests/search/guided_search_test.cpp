@@ -43,7 +43,9 @@ TEST(GuidedSearch, StructuredShareIsTheFirstPartOfThePopulation) {
                 ++structured;
             }
         }
-        EXPECT_EQ(structured, population / 2) << "population " << population;
+        // Half of the population, but no more than the optimiser's member,
+        // ten coarser, twelve finer and eight propagated ones.
+        EXPECT_EQ(structured, std::min(population / 2, 31)) << "population " << population;
     }
 }
 
@@ -145,7 +147,8 @@ TEST(GuidedSearch, StructuredPlansGoFromResolutionOneToCoarseToFine) {
         int coarse;
         int fine;
     };
-    for (const Case c : {Case{50, 10, 9}, Case{10, 3, 3}, Case{4, 1, 1}, Case{3, 0, 0}}) {
+    for (const Case c : {Case{31, 10, 12}, Case{10, 4, 4}, Case{4, 1, 1}, Case{3, 1, 1},
+                         Case{2, 0, 0}}) {
         EXPECT_EQ(search.coarseCount(c.structured), c.coarse) << c.structured;
         EXPECT_EQ(search.fineCount(c.structured), c.fine) << c.structured;
         RandomSource random(4);

@@ -31,6 +31,22 @@
     return String(value);
   }
 
+  // A figure for reading: six significant digits (whole numbers as they are). The exact
+  // value stays in the element's title and in the page's data.
+  function figure(value) {
+    if (value === null || value === undefined) return "n/a";
+    if (typeof value !== "number") return String(value);
+    if (Number.isInteger(value) || !isFinite(value)) return String(value);
+    const text = Math.abs(value) >= 1e6 || Math.abs(value) < 1e-4
+      ? value.toExponential(5) : value.toPrecision(6);
+    return text.replace(/(\.\d*?)0+(?=$|e)/, "$1").replace(/\.(?=$|e)/, "");
+  }
+
+  // An element showing a figure; hovering it gives the exact value.
+  function figureElement(tag, parent, value) {
+    return el(tag, { title: full(value) }, parent, figure(value));
+  }
+
   function short(value) {
     if (value === null || value === undefined) return "n/a";
     if (typeof value !== "number") return String(value);
@@ -53,18 +69,21 @@
 
   function inputsTable(parent, rows) {
     const table = el("table", { class: "inputs" }, parent);
-    for (const [name, value] of rows) {
+    // A row is [name, value] or [name, text, exact text for its title].
+    for (const [name, value, exact] of rows) {
       if (value === undefined) continue;
       const row = el("tr", {}, table);
       el("th", {}, row, name);
-      el("td", {}, row, typeof value === "object" && value !== null ? describe(value) : full(value));
+      const structured = typeof value === "object" && value !== null;
+      el("td", { title: exact || (structured ? describe(value, full) : full(value)) }, row,
+        structured ? describe(value, figure) : figure(value));
     }
     return table;
   }
 
-  function describe(object) {
+  function describe(object, show) {
     return Object.entries(object).map(([k, v]) => k + " " + (v !== null && typeof v === "object"
-      ? JSON.stringify(v) : full(v))).join(", ");
+      ? JSON.stringify(v) : show(v))).join(", ");
   }
 
   // 20 distinct colours for the largest communities, then hues by the golden angle.
@@ -203,35 +222,70 @@
     const selected = new Set(((doc.selection || {}).indices) || []);
     const labels = net.labels;
     const nodeName = (v) => (labels ? labels[v] + " (node " + v + ")" : "node " + v);
-    const networkName = (args.networkFile || data.source || "run").split("/").pop();
+    // A run made through Python (the compiled module) carries the node labels and no results
+    // text: its inputs are the keywords of commpare.run, not the binary's arguments.
+    const pythonRun = !("resultsText" in doc) &&
+      !!(doc.network && Array.isArray(doc.network.labels));
+    const networkName = (args.networkFile || net.file || data.source ||
+      (pythonRun ? "Python session" : "run")).split("/").pop();
+    const selectionNames = { 0: "archive", 1: "max-modularity", 2: "max-distance" };
+    const selectionName = (doc.selection || {}).rule || selectionNames[(doc.selection || {}).type];
 
     el("h1", {}, app, networkName + ": objectives " + objectives.first.id + " " +
       objectives.first.name + " and " + objectives.second.id + " " + objectives.second.name);
     el("div", { class: "note" }, app, "Hover a point for its figures, click it to draw its " +
       "partition, and click a second one with Shift (or Ctrl, Alt, Cmd) held to compare the two.");
+    const options = doc.options || {};
     inputsTable(app, [
-      ["network", (net.file || args.networkFile || "not given") + ": " + full(net.nodeCount) +
-        " nodes" + (doc.network && doc.network.edgeCount !== undefined
-        ? ", " + doc.network.edgeCount + " adjacency entries (each link counted from both ends)"
-        : "")],
+      ["network", networkText()],
       ["objectives", "first: " + objectives.first.id + " " + objectives.first.name +
         "; second: " + objectives.second.id + " " + objectives.second.name],
-      ["parameters", doc.arguments],
-      ["options", doc.options],
+      pythonRun ? ["Python run", pythonCall()] : ["parameters", doc.arguments],
+      ["options", pythonRun ? undefined : doc.options],
       ["environment", doc.environment && Object.keys(doc.environment).length ? doc.environment
         : undefined],
       ["seed", doc.seed],
       ["commpare version", doc.version],
       ["run", "generations run " + full(doc.generationsRun) + ", elapsed " + full(doc.elapsedMs) +
-        " ms, average Pearson correlation of the objectives " + full(doc.pearsonAverage)],
-      ["selection", "type " + full((doc.selection || {}).type) +
-        ((doc.selection || {}).rule ? " (replaced by the rule " + doc.selection.rule + ")" : "") +
+        " ms, average Pearson correlation of the objectives " + figure(doc.pearsonAverage),
+      "average Pearson correlation " + full(doc.pearsonAverage)],
+      ["selection", (pythonRun ? selectionName : "type " + full((doc.selection || {}).type) +
+        ((doc.selection || {}).rule ? " (replaced by the rule " + doc.selection.rule + ")" : "")) +
         ((doc.selection || {}).note ? ", note: " + doc.selection.note : "") + ", members " +
         JSON.stringify([...selected]) + (doc.reported ? ", reported member " + reportedIndex : "")],
       ["reported member", doc.reported ? Object.fromEntries(Object.entries(doc.reported)
         .filter(([key]) => key !== "membership")) : undefined],
       ["results file", data.source || undefined],
     ]);
+
+    // Where the network came from, and what the run saw of it.
+    function networkText() {
+      const origin = net.file ? net.file + (net.origin ? " (" + net.origin + ")" : "")
+        : net.origin || (args.networkFile ? args.networkFile + " (not found: give --network FILE)"
+          : "not given");
+      const shape = doc.network || {};
+      return origin + ": " + full(net.nodeCount) + " nodes" + (shape.edgeCount !== undefined
+        ? ", " + shape.edgeCount + " adjacency entries (each link counted from both ends)" : "") +
+        (shape.weighted ? ", weighted (total weight " + figure(shape.totalWeight) + ")"
+          : pythonRun ? ", unweighted" : "");
+    }
+
+    // What commpare.run was asked, as its keywords.
+    function pythonCall() {
+      const quote = (text) => JSON.stringify(text);
+      const keywords = [
+        ["objectives", "(" + objectives.first.id + ", " + objectives.second.id + ")"],
+        ["archive_size", args.archiveSize], ["population", args.populationSize],
+        ["generations", args.generationCount], ["crossover", args.crossoverRate],
+        ["mutation", args.mutationRate], ["selection", selectionName && quote(selectionName)],
+        ["search", options.search && quote(options.search)], ["seed", doc.seed],
+        ["threads", options.threads], ["converge", options.converge],
+        ["ground_truth", options.truth ? quote(options.truth) : undefined],
+        ["reference", data.reference.length ? "(" + data.reference.length + " points)"
+          : undefined]];
+      return "run(graph, " + keywords.filter(([, v]) => v !== undefined && v !== null)
+        .map(([k, v]) => k + "=" + v).join(", ") + ")";
+    }
 
     const views = el("div", { class: "views" }, app);
     const frontPanel = el("div", { class: "panel", id: "front-view" }, views);
@@ -279,7 +333,7 @@
       if (d.duplicateOf !== null && d.duplicateOf !== undefined) { fill = "#bbb"; stroke = "#777"; }
       if (selected.has(i) && i !== reportedIndex) stroke = "#ff7f0e";
       if (i === reportedIndex) { fill = "#d62728"; stroke = "#000"; }
-      return { fill, stroke };
+      return { fill, stroke, width: selected.has(i) && i !== reportedIndex ? 2.5 : 1.5 };
     }
 
     const pointNodes = [];
@@ -314,8 +368,8 @@
       const order = archive.map((_, i) => i).sort((a, b) => layerOf(a) - layerOf(b) || a - b);
       for (const i of order) {
         const p = usable[i];
-        const { fill, stroke } = markerAttributes(i);
-        const attributes = { "data-member": i, fill, stroke, "stroke-width": 1.5,
+        const { fill, stroke, width } = markerAttributes(i);
+        const attributes = { "data-member": i, fill, stroke, "stroke-width": width,
           transform: p ? `translate(${sx(p[0]).toFixed(2)},${sy(p[1]).toFixed(2)})` : "",
           visibility: p ? "visible" : "hidden" };
         const dup = isDuplicate(i);
@@ -324,16 +378,29 @@
           : svg("circle", Object.assign({ r: dup ? 3.5 : 5.5 }, attributes), layer);
         pointNodes[i] = node;
       }
+      // The drawn and the compared member get a ring around their own marker, above every
+      // point, so that the marker keeps its colours (selected, reported) underneath.
+      ringLayer = svg("g", { class: "rings", "pointer-events": "none" }, plot);
       highlight();
       note.textContent = key === "raw" && data.reference.length
         ? "Reference points are in rescaled values: switch to rescaled values to see them." : "";
     }
 
+    let ringLayer = null;
+    const RINGS = [["primary", "drawn", "#000"], ["secondary", "compared", "#7b2cbf"]];
     function highlight() {
       pointNodes.forEach((node, i) => {
         node.classList.toggle("primary", i === state.primary);
         node.classList.toggle("secondary", i === state.secondary);
       });
+      while (ringLayer && ringLayer.firstChild) ringLayer.removeChild(ringLayer.firstChild);
+      for (const [which, name, stroke] of RINGS) {
+        const i = state[which], node = pointNodes[i];
+        if (i === null || !node || node.getAttribute("visibility") === "hidden") continue;
+        svg("circle", { r: i === reportedIndex ? 13.5 : isDuplicate(i) ? 7 : 9, fill: "none",
+          stroke, "stroke-width": 2.5, transform: node.getAttribute("transform"),
+          class: "ring", "data-ring": name, "data-ring-member": i }, ringLayer);
+      }
       for (const row of tableBody.children) {
         const i = Number(row.getAttribute("data-row"));
         row.classList.toggle("current", i === state.primary || i === state.secondary);
@@ -405,22 +472,26 @@
       ["circle", { r: 5.5, fill: "#1f77b4", stroke: "#1f77b4" }, "member"],
       ["circle", { r: 5.5, fill: "#fff", stroke: "#1f77b4", "stroke-width": 1.5 }, "dominated"],
       ["circle", { r: 3.5, fill: "#bbb", stroke: "#777" }, "duplicate"],
-      ["circle", { r: 5.5, fill: "#1f77b4", stroke: "#ff7f0e", "stroke-width": 2 }, "selected"],
+      ["circle", { r: 5.5, fill: "#1f77b4", stroke: "#ff7f0e", "stroke-width": 2.5 }, "selected"],
       ["path", { d: starPath, fill: "#d62728", stroke: "#000" }, "reported"],
       ["path", { d: "M-5,-5l10,10m0,-10l-10,10", stroke: "#777", "stroke-width": 1.5 },
         "reference point"],
-      ["circle", { r: 5.5, fill: "none", stroke: "#000", "stroke-width": 2.5 }, "drawn"],
-      ["circle", { r: 5.5, fill: "none", stroke: "#7b2cbf", "stroke-width": 2.5 }, "compared"],
+      ["g", {}, "drawn", [["circle", { r: 3, fill: "#1f77b4" }],
+        ["circle", { r: 6.5, fill: "none", stroke: "#000", "stroke-width": 1.8 }]]],
+      ["g", {}, "compared", [["circle", { r: 3, fill: "#1f77b4" }],
+        ["circle", { r: 6.5, fill: "none", stroke: "#7b2cbf", "stroke-width": 1.8 }]]],
     ];
-    for (const [tag, attributes, text] of symbols) {
+    for (const [tag, attributes, text, parts] of symbols) {
       const item = el("span", {}, legend);
       const icon = svg("svg", { width: 16, height: 16, viewBox: "-8 -8 16 16" }, item);
-      svg(tag, attributes, icon);
+      const symbol = svg(tag, attributes, icon);
+      for (const [partTag, partAttributes] of parts || []) svg(partTag, partAttributes, symbol);
       item.appendChild(document.createTextNode(" " + text));
     }
     el("div", { class: "note" }, frontPanel, data.flags === "json"
       ? "Dominated and duplicate members as the results file marks them."
-      : "Dominated (another member no worse in both raw values, better in one) and duplicate " +
+      : "Dominated (another member no worse in both raw values and better in one, or an " +
+        "earlier member of equal values and another partition) and duplicate " +
         "members (an earlier member's values and, where known, partition) computed from the " +
         "results file.");
 
@@ -578,8 +649,9 @@
       const m = archive[i];
       const membership = m.membership;
       document.getElementById("partition-title").textContent = "Partition of member " + i;
-      partitionInfo.textContent = full(m.communities) + " communities, Q " + full(m.Q) +
-        ("NMI" in m ? ", NMI " + full(m.NMI) : "");
+      partitionInfo.textContent = full(m.communities) + " communities, Q " + figure(m.Q) +
+        ("NMI" in m ? ", NMI " + figure(m.NMI) : "");
+      partitionInfo.title = "Q " + full(m.Q) + ("NMI" in m ? ", NMI " + full(m.NMI) : "");
       if (net.drawn) {
         if (!membership) {
           nodeCircles.forEach((c) => c.setAttribute("fill", "#ccc"));
@@ -639,9 +711,11 @@
       el("div", { class: "note" }, parent, "Links between the " + k + " largest communities " +
         "(diagonal: links inside a community)");
       const cell = Math.floor(400 / Math.max(k, 1));
-      const picture = svg("svg", { width: 60 + cell * k, height: 50 + cell * k, id: "link-matrix" },
-        parent);
+      const picture = svg("svg", { width: 150 + cell * k, height: 50 + cell * k,
+        id: "link-matrix" }, parent);
       const most = Math.max(1, ...matrix.links.flat());
+      const shade = (count) => sequential(Math.log1p(count) / Math.log1p(most));
+      colourKey(picture, 50 + cell * k + 18, 40, cell * k - 1, most, shade);
       matrix.communities.forEach((c, r) => {
         svg("text", { x: 46, y: 40 + r * cell + cell / 2 + 4, "text-anchor": "end",
           "font-size": 10, fill: "#444" }, picture, "c" + c);
@@ -651,7 +725,7 @@
       });
       matrix.links.forEach((row, a) => row.forEach((count, b) => {
         const rect = svg("rect", { x: 50 + b * cell, y: 40 + a * cell, width: cell - 1,
-          height: cell - 1, fill: sequential(Math.log1p(count) / Math.log1p(most)),
+          height: cell - 1, fill: shade(count),
           "data-link": a + "_" + b }, picture);
         const ca = matrix.communities[a], cb = matrix.communities[b];
         rect.addEventListener("mousemove", (event) => showTip(event, ["community " + ca + " (" +
@@ -659,6 +733,29 @@
           " links"]));
         rect.addEventListener("mouseleave", hideTip);
       }));
+    }
+
+    // The link matrix's colour key: a bar from no link (bottom) to the most links of a cell
+    // (top) on the matrix's log scale, with its counts.
+    function colourKey(picture, x, y, height, most, shade) {
+      const key = svg("g", { id: "link-legend", "data-most": most }, picture);
+      const stripes = 40;
+      for (let s = 0; s < stripes; s++) {
+        const count = Math.expm1(((stripes - 1 - s) / (stripes - 1)) * Math.log1p(most));
+        svg("rect", { x, y: y + (s * height) / stripes, width: 14, height: height / stripes + 0.5,
+          fill: shade(count) }, key);
+      }
+      svg("rect", { x, y, width: 14, height, fill: "none", stroke: "#999" }, key);
+      const ticks = [...new Set([0, 0.25, 0.5, 0.75, 1].map((t) =>
+        Math.round(Math.expm1(t * Math.log1p(most)))))];
+      for (const count of ticks) {
+        const at = y + height * (1 - Math.log1p(count) / Math.log1p(most));
+        svg("line", { x1: x + 14, x2: x + 18, y1: at, y2: at, stroke: "#999" }, key);
+        svg("text", { x: x + 21, y: at + 4, "font-size": 10, fill: "#444", "data-count": count },
+          key, String(count));
+      }
+      svg("text", { x: x + 7, y: y - 8, "text-anchor": "middle", "font-size": 10, fill: "#444" },
+        key, "links");
     }
 
     // -- the comparison
@@ -679,8 +776,8 @@
         return;
       }
       const result = nmi(ma, mb);
-      el("div", { class: "figure", id: "compare-nmi" }, compareBody, "NMI between member " + a +
-        " and member " + b + ": " + full(result.value));
+      el("div", { class: "figure", id: "compare-nmi", title: full(result.value) }, compareBody,
+        "NMI between member " + a + " and member " + b + ": " + figure(result.value));
       const ra = ranking(ma), rb = ranking(mb);
       const rows = ra.order.slice(0, 12), columns = rb.order.slice(0, 12);
       const moreRows = ra.order.length > rows.length, moreColumns = rb.order.length > columns.length;
@@ -731,7 +828,8 @@
       const row = el("tr", { "data-row": i }, tableBody);
       for (const key of keys) {
         const value = m[key];
-        el("td", {}, row, Array.isArray(value) ? value.map(full).join(", ") : full(value));
+        el("td", { title: Array.isArray(value) ? value.map(full).join(", ") : full(value) }, row,
+          Array.isArray(value) ? value.map(figure).join(", ") : figure(value));
       }
       if (data.flags !== "json") {
         el("td", {}, row, derived[i].dominated ? "yes" : "");
@@ -866,7 +964,7 @@
       const body = el("tbody", {}, table);
       for (const r of chosen) {
         const row = el("tr", { "data-run": runs.indexOf(r) }, body);
-        for (const key of columns) el("td", {}, row, full(r[key]));
+        for (const key of columns) figureElement("td", row, r[key]);
         const td = el("td", {}, row);
         if (r.page) el("a", { href: r.page }, td, "explore");
         else td.textContent = "-";
@@ -943,7 +1041,7 @@
     const body = el("tbody", {}, table);
     for (const p of data.pairs) {
       const row = el("tr", {}, body);
-      for (const key of pairColumns) el("td", {}, row, full(p[key]));
+      for (const key of pairColumns) figureElement("td", row, p[key]);
     }
     markReady(started);
   }

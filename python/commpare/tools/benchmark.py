@@ -32,7 +32,7 @@ running the same command again writes the same bytes.
        file carries the weight as a third column, read with commpare --weights.
 
 A seed whose graph cannot be used is replaced by the next seed (up to
---tries seeds in all), and the script says so on standard error: an LFR
+--tries seeds in all), and the tool says so on standard error: an LFR
 attempt that networkx gives up on (ExceededMaxIterations), that runs past
 --attempt-seconds, or a graph with a node left without edges, which the
 network format cannot hold. The seed finally used is printed with the
@@ -50,6 +50,7 @@ from ..atomic import write_files
 from .cli import positive_int, run_tool
 from ..formats import network_text, two_columns
 from .sparse_graphs import degree_corrected_block_model, lfr_configuration
+from ..wording import counted
 
 GN_GROUPS = 4
 GN_GROUP_SIZE = 32
@@ -193,7 +194,7 @@ def check_no_isolated(graph):
     if isolated:
         shown = ", ".join(str(node) for node in isolated[:5])
         more = ", ..." if len(isolated) > 5 else ""
-        raise SeedFailed(f"{len(isolated)} isolated nodes ({shown}{more})")
+        raise SeedFailed(f"{counted(len(isolated), 'isolated node')} ({shown}{more})")
 
 
 def build(args):
@@ -212,7 +213,8 @@ def build(args):
                     graph, membership = lfr_graph(args, seed)
             check_no_isolated(graph)
             if graph.graph.get("dropped_self_loops"):
-                print(f"dropped {graph.graph['dropped_self_loops']} self-loops", file=sys.stderr)
+                print(f"dropped {counted(graph.graph['dropped_self_loops'], 'self-loop')}",
+                      file=sys.stderr)
             return graph, membership, seed
         except SeedFailed as failure:
             if attempt + 1 < args.tries:
@@ -268,7 +270,7 @@ def report(args, seed, figures, out, graph_notes=None):
     def row(name, requested, got):
         print(f"  {name:<16}{requested:>12}  {got:>12}", file=out)
 
-    print(f"{args.kind} benchmark, seed {seed}: {figures['edges']} edges", file=out)
+    print(f"{args.kind} benchmark, seed {seed}: {counted(figures['edges'], 'edge')}", file=out)
     row("", "requested", "realised")
     if args.kind == "gn":
         row("nodes", "128", "128")
@@ -306,7 +308,7 @@ def report(args, seed, figures, out, graph_notes=None):
               f"mu {args.mu:g}", file=sys.stderr)
 
 
-def parse_arguments(argv, prog="benchmark_graphs.py"):
+def parse_arguments(argv, prog="python3 -m commpare benchmark"):
     parser = argparse.ArgumentParser(
         prog=prog,
         description="Write benchmark networks with known communities (a network file and "
@@ -456,7 +458,7 @@ def check_sparse(parser, args):
         parser.error(f"--n {args.n} is below --min-community {args.min_community}")
 
 
-def main(argv=None, prog="benchmark_graphs.py"):
+def main(argv=None, prog="python3 -m commpare benchmark"):
     return run_tool(prog, produce, parse_arguments(argv, prog), faults=(BenchmarkError,))
 
 

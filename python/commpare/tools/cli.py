@@ -17,6 +17,25 @@ def positive_int(text):
     return value
 
 
+# The value of --weight that reads no weights.
+NO_WEIGHT = "NONE"
+
+
+def add_weight_option(parser, doing):
+    """--weight NAME, as commpare.run's weight= takes it: "weight" by default, NONE for
+    none. `doing` says what the tool does with the weights."""
+    parser.add_argument("--weight", default="weight", metavar="NAME",
+                        help="the edge attribute of a GML, GraphML or Pajek file that holds "
+                        "the weights (an edge list: its third column), as commpare.run reads "
+                        f"it; {doing} (default: %(default)s, when some edge has it; "
+                        f"{NO_WEIGHT}: read no weights)")
+
+
+def weight_name(args):
+    """The weight= of the tool's --weight: None for NONE."""
+    return None if args.weight == NO_WEIGHT else args.weight
+
+
 def run_tool(prog, action, args, label="error: ", faults=(FormatError,)):
     """Calls action(args); a fault of the kinds `faults` names, or a failure to write the
     output folder args.out, becomes one line on standard error and status 1."""

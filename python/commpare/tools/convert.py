@@ -12,6 +12,11 @@ directory:
   community.txt   with --community-attr or --communities: "node<TAB>label"
                   for every node that has a community.
 
+Weights are read as commpare.run reads them: the edge attribute --weight
+(default "weight"; an edge list's third column) when some edge has it, written
+as the network file's third column; --weight NONE reads none. Which of the two
+happened is said on standard error.
+
 Node numbers: the labels are sorted numerically when every label is an
 integer (so 0-based and 1-based numberings both become 1..n in their own
 order), otherwise as strings, and numbered 1, 2, 3, ... in that order.
@@ -29,7 +34,7 @@ an integer, the distinct values are numbered 1, 2, 3, ... in order of first
 appearance (in node-number order for --community-attr, in file order for
 --communities).
 
-On any error the script prints one line to standard error, exits with status
+On any error the tool prints one line to standard error, exits with status
 1 and leaves the output directory as it was.
 """
 
@@ -39,9 +44,10 @@ import os
 import sys
 
 from ..atomic import write_files
-from .cli import run_tool
+from .cli import add_weight_option, run_tool, weight_name
 from ..formats import (FormatError, choose_format, integer_labels, network_text, number_nodes,
-                      read_graph, read_label_pairs, two_columns)
+                      read_graph, read_label_pairs, two_columns, weight_note)
+from ..wording import counted
 
 ConversionError = FormatError
 
@@ -55,7 +61,8 @@ def communities_from_attribute(graph, cleaned, name, file_format, path):
         raise ConversionError(f"{path}: no node has the attribute '{name}'")
     missing = len(by_number) - len(present)
     if missing:
-        warn(f"{missing} nodes have no attribute '{name}'; community.txt leaves them out")
+        warn(f"{counted(missing, 'node')} {'has' if missing == 1 else 'have'} no attribute "
+             f"'{name}'; community.txt leaves {'it' if missing == 1 else 'them'} out")
     labels = integer_labels([graph.attributes[label][name] for label, _ in present])
     return [(number, label) for (_, number), label in zip(present, labels)]
 
@@ -79,10 +86,12 @@ def communities_from_file(cleaned, dropped, path):
     if not assigned:
         raise ConversionError(f"{path}: names none of the network's nodes")
     if unknown:
-        warn(f"{unknown} labels of {path} are not nodes of the network; ignored")
+        warn(f"{counted(unknown, 'label')} of {path} {'is not a node' if unknown == 1 else 'are not nodes'} "
+             "of the network; ignored")
     missing = len(cleaned.numbers) - len(assigned)
     if missing:
-        warn(f"{missing} nodes have no community in {path}; community.txt leaves them out")
+        warn(f"{counted(missing, 'node')} {'has' if missing == 1 else 'have'} no community in "
+             f"{path}; community.txt leaves {'it' if missing == 1 else 'them'} out")
     pairs = list(assigned.items())  # file order
     labels = integer_labels([community for _, community in pairs])
     return sorted((cleaned.numbers[label], value) for (label, _), value in zip(pairs, labels))
@@ -100,24 +109,23 @@ def map_text(cleaned):
     return two_columns(rows, header=("label", "node"))
 
 
-def parse_arguments(argv, prog="convert_network.py"):
+def parse_arguments(argv, prog="python3 -m commpare convert"):
     parser = argparse.ArgumentParser(
         prog=prog,
         description="Convert an edge list, GML, GraphML or Pajek network into commpare's "
         "network file, a nodes.tsv map of original labels to node numbers and, on request, "
         "a community.txt.",
         epilog="Edge lists: one edge per line, two node labels separated by white space, "
-        "tabs or a comma; further columns (a weight) are ignored; lines starting with # or % "
+        "tabs or a comma; a third column is the edge's weight (unless --weight NONE), further "
+        "columns are ignored; lines starting with # or % "
         "are comments; a first line whose first two fields name columns (source, target, "
         "from, to, node1, node2, weight, in any case) is a header row. Node numbers follow the labels sorted numerically when all are "
         "integers, as strings otherwise. Self-loops, repeated edges and isolated nodes are "
         "dropped and reported on standard error.",
     )
     parser.add_argument("input", help="the network to convert")
-    parser.add_argument("--weight", metavar="NAME",
-                        help="write each edge's weight as a third column, which commpare "
-                        "--weights reads: the edge attribute NAME of a GML or GraphML file, "
-                        "the third column of an edge list (1 where an edge has none)")
+    add_weight_option(parser, "each edge's weight is written as a third column, which "
+                      "commpare --weights reads (1 where an edge lacks it)")
     parser.add_argument("--out", required=True, metavar="DIR",
                         help="directory for the output files (created when missing)")
     parser.add_argument("--name", metavar="FILE",
@@ -147,15 +155,14 @@ def convert(args):
         raise ConversionError(f"--name '{name}' must be a plain file name")
     if name in ("nodes.tsv", "community.txt"):
         raise ConversionError(f"--name '{name}' would clash with an output of the same name")
-    graph = read_graph(args.input, file_format, True if args.header else None, args.weight)
+    weight = weight_name(args)
+    graph = read_graph(args.input, file_format, True if args.header else None, weight)
     if graph.note:
         print(f"note: {graph.note}", file=sys.stderr)
     target = os.path.join(args.out, name)
     if os.path.exists(target) and os.path.samefile(target, args.input):
         raise ConversionError(f"{target}: the network file would overwrite the input; use --name")
     weights = graph.weights
-    if args.weight is not None and weights is None:
-        weights = [1.0] * len(graph.edges)
     if weights is not None:
         for (u, v), weight in zip(graph.edges, weights):
             if not (isinstance(weight, (int, float)) and math.isfinite(weight) and weight > 0):
@@ -174,21 +181,24 @@ def convert(args):
     if pairs is not None:
         files.append(("community.txt", two_columns(pairs)))
 
+    print(f"note: {weight_note(args.input, file_format, weight, weights is not None)}",
+          file=sys.stderr)
     if cleaned.self_loops:
-        print(f"dropped {cleaned.self_loops} self-loops", file=sys.stderr)
+        print(f"dropped {counted(cleaned.self_loops, 'self-loop')}", file=sys.stderr)
     if cleaned.repeats:
-        print(f"dropped {cleaned.repeats} repeated edges", file=sys.stderr)
+        print(f"dropped {counted(cleaned.repeats, 'repeated edge')}", file=sys.stderr)
     if cleaned.isolated:
         shown = ", ".join(cleaned.isolated[:5]) + (", ..." if len(cleaned.isolated) > 5 else "")
-        warn(f"dropped {len(cleaned.isolated)} isolated nodes ({shown}); "
+        warn(f"dropped {counted(len(cleaned.isolated), 'isolated node')} ({shown}); "
              "the network format cannot hold a node without edges")
     write_files(args.out, files)
     edges = cleaned.edge_count()
     written = ", ".join(name for name, _ in files)
-    print(f"{args.input} ({file_format}): {len(cleaned.numbers)} nodes, {edges} edges; "
+    print(f"{args.input} ({file_format}): {counted(len(cleaned.numbers), 'node')}, "
+          f"{counted(edges, 'edge')}; "
           f"wrote {written} in {args.out}")
 
 
-def main(argv=None, prog="convert_network.py"):
+def main(argv=None, prog="python3 -m commpare convert"):
     return run_tool(prog, convert, parse_arguments(argv, prog))
 

@@ -6,14 +6,16 @@ Writes, by default beside the JSON file (<stem> is its name without .json):
                       solution (selection type 2) marked, other selected
                       members ringed and, with --reference, the points of a
                       reference file;
-  <stem>_network.png  the network, nodes coloured by the reported solution's
-                      communities (spring layout with a fixed seed); only
-                      when the JSON has a reported solution and the network
-                      has at most --max-nodes nodes.
+  <stem>_network.png  the network, nodes coloured by the communities of the
+                      run's answer (the member a rule chose, the reported
+                      member, the first selected member, or else the member
+                      of highest Q; spring layout with a fixed seed), for
+                      networks of at most --max-nodes nodes.
 
-The network file is --network, or else the JSON's arguments.networkFile: as
-given when absolute, otherwise looked up beside the JSON (where commpare
-writes its results) and then relative to the JSON's folder.
+The network file is --network, or else the one the run read: the file a Python
+run's JSON records (network.source), read as the run read it, or the JSON's
+arguments.networkFile, looked up beside the JSON (where commpare writes its
+results) and then relative to the JSON's folder.
 """
 
 import argparse
@@ -22,8 +24,11 @@ import os
 import sys
 
 from .cli import run_tool
-from ..formats import FormatError, choose_format, number_nodes, read_graph, read_network_file
+from ..formats import FormatError
 from ..formats import read_reference_points as read_reference
+from ..network_files import run_network
+from ..results import answer, load
+from ..wording import counted
 
 LAYOUT_SEED = 7
 
@@ -44,21 +49,6 @@ def load_run(path):
         if key not in run:
             raise PlotError(f"{path}: no '{key}' entry; is this a commpare results file?")
     return run
-
-
-def read_network(path):
-    """The adjacency entries of a network file as (node, neighbour) pairs, 1-based. A file
-    that is not in commpare's format (the input of `python3 -m commpare run`) is read as
-    that command reads it, its nodes numbered the same way."""
-    file_format = choose_format(path)
-    if file_format == "edgelist":
-        try:
-            return [(u, v) for _, u, v in read_network_file(path)]
-        except FormatError:
-            pass
-    source = read_graph(path, file_format)
-    numbered = number_nodes(source.labels, source.edges)
-    return [(u, v) for u, neighbours in numbered.adjacency.items() for v in neighbours]
 
 
 def shown(value):
@@ -110,19 +100,17 @@ def front_figure(run, reference, title):
     return figure
 
 
-def network_figure(run, pairs, title):
+def network_figure(membership, network, title):
+    """The network's nodes coloured by `membership` (a community index per node index)."""
     import matplotlib.pyplot as plt
     import networkx as nx
 
-    membership = run["reported"]["membership"]
+    if len(network.nodes) != len(membership):
+        raise PlotError(f"{network.path} has {counted(len(network.nodes), 'node')} but the "
+                        f"run's members cover {counted(len(membership), 'node')}")
     graph = nx.Graph()
-    graph.add_nodes_from(range(1, len(membership) + 1))
-    outside = [(u, v) for u, v in pairs if not (1 <= u <= len(membership)
-                                                and 1 <= v <= len(membership))]
-    if outside:
-        raise PlotError(f"the network names node {max(max(outside))} but the reported "
-                        f"membership covers {len(membership)} nodes")
-    graph.add_edges_from((u, v) for u, v in pairs if u != v)
+    graph.add_nodes_from(range(len(membership)))
+    graph.add_edges_from(network.edges)
     layout = nx.spring_layout(graph, seed=LAYOUT_SEED)
     communities = sorted(set(membership))
     palette = plt.get_cmap("tab20" if len(communities) > 10 else "tab10")
@@ -132,29 +120,15 @@ def network_figure(run, pairs, title):
     nx.draw_networkx_edges(graph, layout, ax=axes, edge_color="0.7",
                            width=0.8 if small else 0.4)
     nx.draw_networkx_nodes(graph, layout, ax=axes, node_size=140 if small else 25,
-                           node_color=[colour_of[membership[v - 1]] for v in graph.nodes],
+                           node_color=[colour_of[membership[v]] for v in graph.nodes],
                            edgecolors="black", linewidths=0.4)
     if small:
-        nx.draw_networkx_labels(graph, layout, ax=axes, font_size=6)
+        nx.draw_networkx_labels(graph, layout, ax=axes, font_size=6,
+                                labels={v: str(node) for v, node in enumerate(network.nodes)})
     axes.set_title(title)
     axes.set_axis_off()
     figure.tight_layout()
     return figure
-
-
-def network_path(args, run):
-    if args.network:
-        return args.network
-    given = (run.get("arguments") or {}).get("networkFile")
-    if not given:
-        return None
-    if os.path.isabs(given):
-        return given
-    folder = os.path.dirname(os.path.abspath(args.json))
-    for candidate in (os.path.join(folder, os.path.basename(given)), os.path.join(folder, given)):
-        if os.path.isfile(candidate):
-            return candidate
-    return None
 
 
 def save(figure, path):
@@ -172,6 +146,10 @@ def save(figure, path):
 def plot(args):
     try:
         draw(args)
+    except FormatError:
+        raise
+    except ValueError as error:  # from load(): a document it cannot read
+        raise PlotError(str(error)) from None
     except (KeyError, TypeError, IndexError) as error:
         raise PlotError(f"{args.json}: unexpected content ({type(error).__name__}: {error})")
 
@@ -191,41 +169,51 @@ def draw(args):
     save(front_figure(run, reference, f"{network_name}: archive front"),
          os.path.join(folder, f"{stem}_front.png"))
 
-    reported = run.get("reported")
-    if not reported or not reported.get("membership"):
-        print("no reported solution in the JSON (selection type 2 reports one); "
+    result = load(args.json)
+    member, which = answer(result)
+    if member is None:
+        print("no member to draw (empty archive); network drawing skipped", file=sys.stderr)
+        return
+    try:
+        labels = member.membership
+    except ValueError:
+        print(f"the JSON holds no membership for {which} (index {member.index}); network "
+              "drawing skipped", file=sys.stderr)
+        return
+    if len(labels) != len(result.nodes):
+        raise PlotError(f"the membership of {which} (index {member.index}) covers "
+                        f"{counted(len(labels), 'node')}; the run's network has "
+                        f"{counted(len(result.nodes), 'node')}")
+    membership = [labels[node] for node in result.nodes]
+    if len(membership) > args.max_nodes:
+        print(f"{counted(len(membership), 'node')}, more than --max-nodes {args.max_nodes}; "
               "network drawing skipped", file=sys.stderr)
         return
-    node_count = len(reported["membership"])
-    if node_count > args.max_nodes:
-        print(f"{node_count} nodes, more than --max-nodes {args.max_nodes}; "
-              "network drawing skipped", file=sys.stderr)
-        return
-    path = network_path(args, run)
-    if path is None:
+    network = run_network(run, args.json, args.network)
+    if network is None:
         print("network file not found beside the JSON (give --network); "
               "network drawing skipped", file=sys.stderr)
         return
-    title = f"{network_name}: {reported['CommNum']} communities, Q {shown(reported['Q'])}"
-    if reported.get("NMI") is not None:
-        title += f", NMI {shown(reported['NMI'])}"
-    save(network_figure(run, read_network(path), title),
-         os.path.join(folder, f"{stem}_network.png"))
+    title = (f"{network_name}: {which} (index {member.index}), "
+             f"{counted(member.community_count, 'community', 'communities')}, Q {shown(member.Q)}")
+    if member.NMI is not None:
+        title += f", NMI {shown(member.NMI)}"
+    save(network_figure(membership, network, title), os.path.join(folder, f"{stem}_network.png"))
 
 
-def parse_arguments(argv, prog="plot_run.py"):
+def parse_arguments(argv, prog="python3 -m commpare plot"):
     parser = argparse.ArgumentParser(
         prog=prog,
         description="Draw a commpare run from its JSON results file: the archive front "
         "(<stem>_front.png) and, for networks up to --max-nodes nodes, the network coloured "
-        "by the reported communities (<stem>_network.png).",
+        "by the communities of the run's answer (<stem>_network.png).",
     )
     parser.add_argument("json", help="the run's <network>_<first>_<second>_result.json")
     parser.add_argument("--reference", metavar="FILE",
                         help="reference file whose points are drawn with the front")
     parser.add_argument("--network", metavar="FILE",
-                        help="network file (default: the JSON's networkFile, looked up "
-                        "beside the JSON)")
+                        help="network file (default: the file the run read, as its JSON "
+                        "records it, or its networkFile looked up beside the JSON)")
     parser.add_argument("--out", metavar="DIR",
                         help="directory for the PNG files (default: the JSON's folder)")
     parser.add_argument("--max-nodes", type=int, default=500, metavar="N",
@@ -233,6 +221,6 @@ def parse_arguments(argv, prog="plot_run.py"):
     return parser.parse_args(argv)
 
 
-def main(argv=None, prog="plot_run.py"):
+def main(argv=None, prog="python3 -m commpare plot"):
     return run_tool(prog, plot, parse_arguments(argv, prog))
 

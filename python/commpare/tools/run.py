@@ -19,8 +19,10 @@ import sys
 import warnings
 
 from ..atomic import write_files
-from .cli import positive_int, run_tool
-from ..formats import FORMATS, choose_format, first_line_note, two_columns
+from ..results import answer
+from .cli import add_weight_option, positive_int, run_tool, weight_name
+from ..formats import FORMATS, choose_format, first_line_note, two_columns, weight_note
+from ..wording import counted
 
 
 def parse_arguments(argv, prog):
@@ -31,8 +33,9 @@ def parse_arguments(argv, prog):
     parser.add_argument("graph", help="the network: edge list, GML, GraphML or Pajek")
     parser.add_argument("--out", required=True, metavar="DIR",
                         help="folder for the results (created when missing)")
-    parser.add_argument("--objectives", nargs=2, type=int, default=[16, 17],
-                        metavar=("FIRST", "SECOND"), help="two objective ids (default 16 17)")
+    parser.add_argument("--objectives", nargs=2, default=["16", "17"],
+                        metavar=("FIRST", "SECOND"), help="two objectives, each an id or a "
+                        "name of the table (conductance, modularity, ...; default 16 17)")
     parser.add_argument("--truth", metavar="ATTR_OR_FILE",
                         help="ground truth: a node attribute of the network, or a file of "
                         "'node community' lines; every member then gets an NMI")
@@ -48,10 +51,7 @@ def parse_arguments(argv, prog):
                         "without it)")
     parser.add_argument("--format", choices=FORMATS,
                         help="the network's format (default: from the extension)")
-    parser.add_argument("--weight", metavar="NAME",
-                        help="read edge weights: the edge attribute NAME of a GML or GraphML "
-                        "file, the third column of an edge list; every objective then sums "
-                        "weights where it counts links (default: weights are not read)")
+    add_weight_option(parser, "every objective then sums weights where it counts links")
     parser.add_argument("--archive-size", type=int, default=100)
     parser.add_argument("--population", type=positive_int, default=100)
     parser.add_argument("--generations", type=positive_int, default=100)
@@ -67,18 +67,6 @@ def parse_arguments(argv, prog):
     return parser.parse_args(argv)
 
 
-def answer(result):
-    """The member the selection gives as its answer, and why."""
-    rule = result.parameters.get("selection")
-    if result.reported is not None and rule in ("stable", "knee"):
-        return result.reported, f"the member the {rule} rule chose"
-    if result.reported is not None:
-        return result.reported, "the reported member"
-    if result.selected:
-        return result.selected[0], "the first selected member"
-    return max(result.front, key=lambda m: m.Q), "the member of highest Q"
-
-
 def execute(args):
     with warnings.catch_warnings():
         warnings.simplefilter("always")
@@ -90,34 +78,39 @@ def search(args):
     from .. import api
 
     header = True if args.header else None
-    if choose_format(args.graph, args.format) == "edgelist":
+    file_format = choose_format(args.graph, args.format)
+    if file_format == "edgelist":
         note = first_line_note(args.graph, header)
         if note:
             print(f"note: {note}", file=sys.stderr)
-    network = api.as_network(args.graph, args.format, header=header, weight=args.weight)
+    weight = weight_name(args)
+    network = api.as_network(args.graph, args.format, header=header, weight=weight)
     result = api.run(network, tuple(args.objectives), archive_size=args.archive_size,
                      population=args.population, generations=args.generations,
                      crossover=args.crossover, mutation=args.mutation,
                      selection=args.selection, reference=args.reference,
                      ground_truth=args.truth, seed=args.seed, threads=args.threads,
                      search=args.search)
-    first, second = args.objectives
+    # Said once the run has taken its inputs, so that a refused input stays one line.
+    print(f"note: {weight_note(args.graph, file_format, weight, network.weighted)}",
+          file=sys.stderr)
+    first, second = result.parameters["objectives"]
     stem = os.path.basename(args.graph)
     json_name = f"{stem}_{first}_{second}_result.json"
     files = [(json_name, result.to_json())]
-    if result.archive:
-        member, which = answer(result)
+    member, which = answer(result)
+    if member is not None:
         for node in member.membership:
             if any(c in str(node) for c in "\t\r\n"):
                 raise ValueError(f"node label {str(node)!r} holds a tab or a line break")
         files.append(("communities.tsv", two_columns(member.membership.items(),
                                                      header=("node", "community"))))
     write_files(args.out, files)
-    print(f"seed {result.seed}: {len(result.archive)} archive members, {len(result.front)} on "
-          f"the front; wrote {json_name}"
+    print(f"seed {result.seed}: {counted(len(result.archive), 'archive member')}, "
+          f"{len(result.front)} on the front; wrote {json_name}"
           + (f" and communities.tsv ({which}, index {member.index}, "
-             f"{len(member.communities)} communities, Q {member.Q:.6f})"
-             if result.archive else " (empty archive: no communities.tsv)")
+             f"{counted(len(member.communities), 'community', 'communities')}, Q {member.Q:.6f})"
+             if member is not None else " (empty archive: no communities.tsv)")
           + f" in {args.out}")
 
 
