@@ -44,8 +44,8 @@ void nearestGaps(std::span<const FrontPoint> points, std::vector<double>& gaps,
 // εb are a hundredth of the spans of the first and second values taken (both
 // objectives minimised). For objectives 16 and 17 the snapshot is extended
 // when the modularity at some resolution rises by more than the slack, so
-// that new partitions which no resolution prefers do not count. Nothing taken: every point extends it. O(m log m) to take m
-// points, O(log m) per question.
+// that new partitions which no resolution prefers do not count. Nothing taken: every point extends
+// it. O(m log m) to take m points, O(log m) per question.
 class FrontSnapshot {
   public:
     static constexpr double kTolerance = 1e-2;

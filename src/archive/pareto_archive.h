@@ -71,9 +71,7 @@ class ParetoArchive {
                        int communities = 0);
     // The key kept beside member i (keyed offers only).
     std::uint64_t memberKey(int i) const { return beside_[static_cast<std::size_t>(i)].key; }
-    int memberCommunities(int i) const {
-        return beside_[static_cast<std::size_t>(i)].communities;
-    }
+    int memberCommunities(int i) const { return beside_[static_cast<std::size_t>(i)].communities; }
     // Labels a keyed run has kept beside member i (its genes decoded, so that
     // a member chosen again and again is decoded once), or nullptr while none
     // are kept. A new member has none; they follow the member as its key does.

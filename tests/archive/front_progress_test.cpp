@@ -113,10 +113,10 @@ TEST(FrontSnapshot, CountsOnlyPointsBeyondTheHullByMoreThanItsTolerance) {
         double b;
         bool extends;
     };
-    for (const Case c : {Case{200, 400, false}, Case{195, 395, false}, Case{185, 395, true},
-                         Case{140, 690, false}, Case{600, 190, false}, Case{600, 180, true},
-                         Case{-11, 2000, true}, Case{1000, -5, false}, Case{1000, -11, true},
-                         Case{2000, 2000, false}}) {
+    for (const Case c :
+         {Case{200, 400, false}, Case{195, 395, false}, Case{185, 395, true}, Case{140, 690, false},
+          Case{600, 190, false}, Case{600, 180, true}, Case{-11, 2000, true}, Case{1000, -5, false},
+          Case{1000, -11, true}, Case{2000, 2000, false}}) {
         EXPECT_EQ(front.extendedBy(c.a, c.b), c.extends) << c.a << ", " << c.b;
     }
     front.take({});
@@ -160,8 +160,7 @@ TEST(ParetoArchive, SpreadAcrossScalesGivesUpTheBestCoveredCount) {
                                   p.communities);
         }
         ASSERT_EQ(archive.size(), 5);
-        archive.updateArchive(candidate(5, c.offered.a, c.offered.b), 5, 5u,
-                              c.offered.communities);
+        archive.updateArchive(candidate(5, c.offered.a, c.offered.b), 5, 5u, c.offered.communities);
         std::vector<int> ids;
         for (int i = 0; i < archive.size(); ++i) {
             ids.push_back(idOf(archive.members()[static_cast<std::size_t>(i)]));
