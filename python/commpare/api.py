@@ -267,6 +267,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         progress = bar = progress_bar(generations)
     elif progress is False:
         progress = None
+    output = None
     try:
         output = _core.run(network.compiled, (first, second), archive_size,
                            population, generations, crossover, mutation, selection,
@@ -275,7 +276,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
                            progress, converge)
     finally:
         if bar is not None:
-            bar.close()
+            bar.close(output.stop if output is not None else None)
     for warning in output.warnings:
         warnings.warn(warning, stacklevel=2)
     if output.selection_note:

@@ -229,9 +229,15 @@ def test_to_igraph_gives_a_vertex_clustering_of_the_named_graph():
 
 def test_progress_true_draws_a_bar_on_standard_error(capsys):
     pytest.importorskip("tqdm")
-    commpare.run(karate(), seed=2, population=10, generations=7, progress=True)
+    commpare.run(karate(), seed=2, population=10, generations=7, progress=True, converge=0)
     err = capsys.readouterr().err
     assert "7/7" in err and "generation" in err
+    # A run that converges first ends its bar full at the generations it ran.
+    result = commpare.run(karate(), seed=2, population=10, generations=50, progress=True)
+    err = capsys.readouterr().err
+    ran = result.stop["generations"]
+    assert result.stop["reason"] == "converged" and ran < 50
+    assert f"{ran}/{ran}" in err and "converged" in err
 
 
 # (case, first line, extra arguments, whether it becomes an edge, the note on stderr)
