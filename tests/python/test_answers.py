@@ -278,9 +278,9 @@ def test_run_subcommand_reads_a_header_row_or_notes_the_first_line(tmp_path, fir
 def test_default_guided_run_stops_once_its_front_stops_moving_and_says_why(tmp_path):
     graph = nx.les_miserables_graph()
     result = commpare.run(graph, seed=5, generations=400)
-    assert result.parameters["converge"] == 5
+    assert result.parameters["converge"] == 3
     assert result.stop == {"reason": "converged", "generations": result.generations_run,
-                           "quiet_generations": 5}
+                           "quiet_generations": 3}
     assert result.generations_run < 400
     path = tmp_path / "run.json"
     path.write_text(result.to_json())
