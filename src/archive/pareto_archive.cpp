@@ -204,6 +204,7 @@ int ParetoArchive::scaleVictim(const Individual& candidate, int communities) {
     points_.push_back({candidate.firstObjectiveValue(), candidate.secondObjectiveValue()});
     markLowerHull(std::span<const FrontPoint>(points_), onHull_, order_);
     nearestGaps(std::span<const FrontPoint>(points_), gaps_, order_);
+    hullHeights(std::span<const FrontPoint>(points_), onHull_, heights_, order_);
     auto count = [&](int i) {
         return i < m ? beside_[static_cast<std::size_t>(i)].communities : communities;
     };
@@ -233,12 +234,14 @@ int ParetoArchive::scaleVictim(const Individual& candidate, int communities) {
             cost = static_cast<double>(count(order_[p + 1])) /
                    static_cast<double>(std::max(count(order_[p - 1]), 1));
         }
+        const auto at = static_cast<std::size_t>(i);
+        const auto kept = static_cast<std::size_t>(victim);
         const bool better =
             !found || cost < victimCost ||
             (cost == victimCost &&
-             (gaps_[static_cast<std::size_t>(i)] < gaps_[static_cast<std::size_t>(victim)] ||
-              (gaps_[static_cast<std::size_t>(i)] == gaps_[static_cast<std::size_t>(victim)] &&
-               i < victim)));
+             (heights_[at] > heights_[kept] ||
+              (heights_[at] == heights_[kept] &&
+               (gaps_[at] < gaps_[kept] || (gaps_[at] == gaps_[kept] && i < victim)))));
         if (better) {
             victim = i;
             victimCost = cost;
