@@ -19,7 +19,7 @@ _core = load_core()
 
 # Generations in a row without a new point beyond the front after which a guided run
 # stops by default.
-DEFAULT_CONVERGE = 5
+DEFAULT_CONVERGE = 3
 
 
 def objectives():
@@ -211,9 +211,9 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     verbose: print the run's console lines on standard output. progress: True shows a
     progress bar (tqdm); a callable is called as progress(generations_done, generations) after
     each generation. Ctrl-C raises KeyboardInterrupt within one generation.
-    converge: stop once this many generations in a row have added no point beyond the
-    front (README, "Stopping when the front stops moving"); `generations` stays the cap and
-    `result.stop` says why the run stopped. None (the default) is 5 for the guided search
+    converge: stop once this many generations in a row have not moved the front's convex
+    hull (README, "Stopping when the front stops moving"); `generations` stays the cap and
+    `result.stop` says why the run stopped. None (the default) is 3 for the guided search
     and off for the design search, whose runs then match the binary's; 0 is off.
     weight: the edge attribute that holds the weights, following networkx ("weight" by
     default, 1 where an edge lacks it; see as_network for every input kind); every objective
@@ -267,6 +267,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         progress = bar = progress_bar(generations)
     elif progress is False:
         progress = None
+    output = None
     try:
         output = _core.run(network.compiled, (first, second), archive_size,
                            population, generations, crossover, mutation, selection,
@@ -275,7 +276,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
                            progress, converge)
     finally:
         if bar is not None:
-            bar.close()
+            bar.close(output.stop if output is not None else None)
     for warning in output.warnings:
         warnings.warn(warning, stacklevel=2)
     if output.selection_note:

@@ -16,5 +16,11 @@ class progress_bar:
         self._bar.update(done - self._done)
         self._done = done
 
-    def close(self):
+    def close(self, stop=None):
+        """Ends the bar; a run that converged before its cap ends it full at the
+        generations it ran, marked "converged"."""
+        if stop is not None and stop.get("reason") == "converged":
+            self._bar.total = self._done
+            self._bar.set_postfix_str("converged", refresh=False)
+            self._bar.refresh()
         self._bar.close()

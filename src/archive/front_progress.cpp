@@ -193,4 +193,54 @@ bool FrontSnapshot::extendedBy(double first, double second) const {
     return y < onSegment;
 }
 
+void hullHeights(std::span<const FrontPoint> points, std::span<const unsigned char> onHull,
+                 std::vector<double>& heights, std::vector<int>& scratch) {
+    const int m = static_cast<int>(points.size());
+    heights.assign(static_cast<std::size_t>(m), std::numeric_limits<double>::infinity());
+    std::vector<int>& vertices = scratch;
+    vertices.clear();
+    double lowB = std::numeric_limits<double>::infinity();
+    double highB = -std::numeric_limits<double>::infinity();
+    for (int i = 0; i < m; ++i) {
+        const FrontPoint& p = points[static_cast<std::size_t>(i)];
+        if (std::isnan(p.first) || std::isnan(p.second)) {
+            continue;
+        }
+        lowB = std::min(lowB, p.second);
+        highB = std::max(highB, p.second);
+        if (onHull[static_cast<std::size_t>(i)] != 0) {
+            vertices.push_back(i);
+        }
+    }
+    if (vertices.empty()) {
+        return;
+    }
+    auto at = [&](int i) -> const FrontPoint& { return points[static_cast<std::size_t>(i)]; };
+    std::sort(vertices.begin(), vertices.end(), [&](int i, int j) {
+        return at(i).first < at(j).first || (at(i).first == at(j).first && i < j);
+    });
+    const double span = highB - lowB > 0.0 ? highB - lowB : 1.0;
+    for (int i = 0; i < m; ++i) {
+        const FrontPoint& p = at(i);
+        if (std::isnan(p.first) || std::isnan(p.second)) {
+            continue;
+        }
+        const auto right =
+            std::upper_bound(vertices.begin(), vertices.end(), p.first,
+                             [&](double value, int vertex) { return value < at(vertex).first; });
+        double hull;
+        if (right == vertices.end()) {
+            hull = at(vertices.back()).second;
+        } else if (right == vertices.begin()) {
+            hull = at(vertices.front()).second;
+        } else {
+            const FrontPoint& l = at(*std::prev(right));
+            const FrontPoint& r = at(*right);
+            hull = l.second + (r.second - l.second) * (p.first - l.first) / (r.first - l.first);
+        }
+        heights[static_cast<std::size_t>(i)] =
+            onHull[static_cast<std::size_t>(i)] != 0 ? 0.0 : std::max(0.0, p.second - hull) / span;
+    }
+}
+
 }  // namespace commpare

@@ -34,6 +34,16 @@ void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
 void nearestGaps(std::span<const FrontPoint> points, std::vector<double>& gaps,
                  std::vector<int>& scratch);
 
+// For each point, how far its second value lies above the lower-left hull
+// (onHull as markLowerHull marks it) at its first value, over the span of the
+// second values: 0 for a vertex, the hull running level right of its lowest
+// vertex; infinity for a point with a value that is not a number. For
+// objectives 16 and 17 it is how far the point's modularity falls short of
+// the front's best at the resolution of the hull's segment beneath it.
+// O(m log m).
+void hullHeights(std::span<const FrontPoint> points, std::span<const unsigned char> onHull,
+                 std::vector<double>& heights, std::vector<int>& scratch);
+
 // The convex hull of the archive's front as it stood when taken, to tell
 // whether later points reach beyond it: a point improves on the best weighted
 // sum w1 a + w2 b (w1, w2 >= 0) of the points taken for some weights, by more
@@ -44,8 +54,8 @@ void nearestGaps(std::span<const FrontPoint> points, std::vector<double>& gaps,
 // εb are a hundredth of the spans of the first and second values taken (both
 // objectives minimised). For objectives 16 and 17 the snapshot is extended
 // when the modularity at some resolution rises by more than the slack, so
-// that new partitions which no resolution prefers do not count. Nothing taken: every point extends it. O(m log m) to take m
-// points, O(log m) per question.
+// that new partitions which no resolution prefers do not count. Nothing taken: every point extends
+// it. O(m log m) to take m points, O(log m) per question.
 class FrontSnapshot {
   public:
     static constexpr double kTolerance = 1e-2;

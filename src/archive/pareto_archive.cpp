@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <limits>
 #include <span>
-#include <cstdint>
 #include <utility>
 
 #include "archive/front_progress.h"
@@ -181,8 +181,8 @@ void ParetoArchive::offer(const Individual& candidate, int archiveSize, const st
     bounds_ = saved;
 }
 
-void ParetoArchive::replaceMember(int victim, const Individual& candidate,
-                                  const std::uint64_t* key, int communities) {
+void ParetoArchive::replaceMember(int victim, const Individual& candidate, const std::uint64_t* key,
+                                  int communities) {
     // The victim moves to the end, the members behind it move up one place,
     // and its slot takes the candidate.
     std::rotate(members_.begin() + victim, members_.begin() + victim + 1, members_.end());
@@ -204,15 +204,16 @@ int ParetoArchive::scaleVictim(const Individual& candidate, int communities) {
     points_.push_back({candidate.firstObjectiveValue(), candidate.secondObjectiveValue()});
     markLowerHull(std::span<const FrontPoint>(points_), onHull_, order_);
     nearestGaps(std::span<const FrontPoint>(points_), gaps_, order_);
-    auto count = [&](int i) { return i < m ? beside_[static_cast<std::size_t>(i)].communities
-                                           : communities; };
+    hullHeights(std::span<const FrontPoint>(points_), onHull_, heights_, order_);
+    auto count = [&](int i) {
+        return i < m ? beside_[static_cast<std::size_t>(i)].communities : communities;
+    };
     order_.resize(static_cast<std::size_t>(all));
     for (int i = 0; i < all; ++i) {
         order_[static_cast<std::size_t>(i)] = i;
     }
-    std::sort(order_.begin(), order_.end(), [&](int i, int j) {
-        return count(i) < count(j) || (count(i) == count(j) && i < j);
-    });
+    std::sort(order_.begin(), order_.end(),
+              [&](int i, int j) { return count(i) < count(j) || (count(i) == count(j) && i < j); });
     constexpr double kCannotGo = std::numeric_limits<double>::infinity();
     int victim = m;
     double victimCost = kCannotGo;
@@ -223,8 +224,8 @@ int ParetoArchive::scaleVictim(const Individual& candidate, int communities) {
             continue;
         }
         const int c = count(i);
-        const bool shared = (p > 0 && count(order_[p - 1]) == c) ||
-                            (p + 1 < all && count(order_[p + 1]) == c);
+        const bool shared =
+            (p > 0 && count(order_[p - 1]) == c) || (p + 1 < all && count(order_[p + 1]) == c);
         double cost = 0.0;
         if (!shared) {
             if (p == 0 || p + 1 == all) {
@@ -233,12 +234,14 @@ int ParetoArchive::scaleVictim(const Individual& candidate, int communities) {
             cost = static_cast<double>(count(order_[p + 1])) /
                    static_cast<double>(std::max(count(order_[p - 1]), 1));
         }
+        const auto at = static_cast<std::size_t>(i);
+        const auto kept = static_cast<std::size_t>(victim);
         const bool better =
             !found || cost < victimCost ||
             (cost == victimCost &&
-             (gaps_[static_cast<std::size_t>(i)] < gaps_[static_cast<std::size_t>(victim)] ||
-              (gaps_[static_cast<std::size_t>(i)] == gaps_[static_cast<std::size_t>(victim)] &&
-               i < victim)));
+             (heights_[at] > heights_[kept] ||
+              (heights_[at] == heights_[kept] &&
+               (gaps_[at] < gaps_[kept] || (gaps_[at] == gaps_[kept] && i < victim)))));
         if (better) {
             victim = i;
             victimCost = cost;

@@ -71,9 +71,7 @@ class ParetoArchive {
                        int communities = 0);
     // The key kept beside member i (keyed offers only).
     std::uint64_t memberKey(int i) const { return beside_[static_cast<std::size_t>(i)].key; }
-    int memberCommunities(int i) const {
-        return beside_[static_cast<std::size_t>(i)].communities;
-    }
+    int memberCommunities(int i) const { return beside_[static_cast<std::size_t>(i)].communities; }
     // Labels a keyed run has kept beside member i (its genes decoded, so that
     // a member chosen again and again is decoded once), or nullptr while none
     // are kept. A new member has none; they follow the member as its key does.
@@ -94,8 +92,10 @@ class ParetoArchive {
     // resolution, for objectives 16 and 17) never go. A count that another
     // member or the candidate shares costs nothing to lose; otherwise the
     // cost is the ratio of its neighbouring counts, and the coarsest and
-    // finest counts cannot go. Of equal costs, the one nearest another point
-    // (nearestGaps) goes, then the earliest, the candidate counting as last.
+    // finest counts cannot go. Of equal costs, the one farthest above the hull
+    // goes (hullHeights: the worst at its best resolution, for objectives 16
+    // and 17), then the one nearest another point (nearestGaps), then the
+    // earliest, the candidate counting as last.
     // Off by default: the grid's most crowded cell gives up its earliest
     // member. O(m log m) per offer to a full archive of m members.
     void spreadAcrossScales(bool spread) { spreadScales_ = spread; }
@@ -173,6 +173,7 @@ class ParetoArchive {
     std::vector<FrontPoint> points_;
     std::vector<unsigned char> onHull_;
     std::vector<double> gaps_;
+    std::vector<double> heights_;
     std::vector<int> order_;
 };
 

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "model/listed_both_ways.h"
+
 namespace commpare {
 
 Network::Network(std::vector<int> offsets, std::vector<int> neighbourList)
@@ -113,47 +115,14 @@ void Network::sumWeights() {
     wholeWeights_ = whole && totalWeight_ <= 9007199254740992.0;
 }
 
-// Transposes the lists by counting (the entries into w, by ascending source)
-// and compares each node's sorted list with its sources: O(T log degree).
+// Whether every entry is matched by its reverse (matchBothWays); then the
+// later lists are built, counted first so that they are allocated once.
 void Network::findHalves() {
     const int n = nodeCount();
     symmetric_ = false;
-    if (!std::all_of(neighbourList_.begin(), neighbourList_.end(),
-                     [n](int w) { return w >= 0 && w < n; })) {
+    if (matchBothWays(offsets_, neighbourList_, false).unmatched != 0) {
         return;
     }
-    std::vector<int> inOffsets(static_cast<std::size_t>(n) + 1, 0);
-    for (const int w : neighbourList_) {
-        ++inOffsets[w + 1];
-    }
-    for (int v = 0; v < n; ++v) {
-        if (inOffsets[v + 1] != degree(v)) {
-            return;
-        }
-        inOffsets[v + 1] += inOffsets[v];
-    }
-    std::vector<int> sources(neighbourList_.size());
-    std::vector<int> cursor(inOffsets.begin(), inOffsets.end() - 1);
-    for (int v = 0; v < n; ++v) {
-        for (const int w : neighbours(v)) {
-            sources[cursor[w]++] = v;
-        }
-    }
-    std::vector<int> sorted;
-    for (int v = 0; v < n; ++v) {
-        const std::span<const int> list = neighbours(v);
-        sorted.assign(list.begin(), list.end());
-        std::sort(sorted.begin(), sorted.end());
-        if (!std::equal(sorted.begin(), sorted.end(), sources.begin() + inOffsets[v])) {
-            return;
-        }
-    }
-    // Freed before the later lists are built, which are counted first so
-    // that they are allocated once: the peak stays at the adjacency and one
-    // transposed copy.
-    sources = std::vector<int>();
-    cursor = std::vector<int>();
-    inOffsets = std::vector<int>();
     symmetric_ = true;
     laterOffsets_.assign(1, 0);
     laterOffsets_.reserve(static_cast<std::size_t>(n) + 1);

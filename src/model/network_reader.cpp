@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "model/input_error.h"
+#include "model/listed_both_ways.h"
 #include "model/text_fields.h"
 
 namespace commpare {
@@ -533,53 +534,9 @@ std::optional<std::string> asymmetryWarning(const Network& network, const std::s
     if (network.symmetric()) {
         return std::nullopt;  // every entry in range and matched by its reverse as often
     }
-    const int n = network.nodeCount();
-    // The reverse adjacency by counting sort: reverse[v] lists every u whose
-    // list holds v.
-    std::vector<int> start(static_cast<std::size_t>(n) + 1, 0);
-    for (int w : network.neighbourList()) {
-        ++start[w + 1];
-    }
-    for (int v = 0; v < n; ++v) {
-        start[v + 1] += start[v];
-    }
-    std::vector<int> reverse(network.neighbourList().size());
-    std::vector<int> next(start.begin(), start.end() - 1);
-    for (int u = 0; u < n; ++u) {
-        for (int w : network.neighbours(u)) {
-            reverse[next[w]++] = u;
-        }
-    }
-
-    // balance[w] = (times u lists w) - (times w lists u), per node u.
-    std::vector<int> balance(static_cast<std::size_t>(n), 0);
-    std::int64_t unmatched = 0;
-    std::int64_t firstEntry = -1;
-    for (int u = 0; u < n; ++u) {
-        for (int w : network.neighbours(u)) {
-            ++balance[w];
-        }
-        for (int k = start[u]; k < start[u + 1]; ++k) {
-            --balance[reverse[k]];
-        }
-        const auto row = network.neighbours(u);
-        for (std::size_t j = 0; j < row.size(); ++j) {
-            const int w = row[j];
-            if (balance[w] > 0) {
-                unmatched += balance[w];
-                if (firstEntry < 0) {
-                    firstEntry = network.offsets()[u] + static_cast<std::int64_t>(j);
-                }
-                balance[w] = 0;  // counted once per pair
-            }
-        }
-        for (int w : row) {
-            balance[w] = 0;
-        }
-        for (int k = start[u]; k < start[u + 1]; ++k) {
-            balance[reverse[k]] = 0;
-        }
-    }
+    const BothWays both = matchBothWays(network.offsets(), network.neighbourList(), false);
+    const std::int64_t unmatched = both.unmatched;
+    const std::int64_t firstEntry = both.firstUnmatched;
     if (unmatched == 0) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "model/listed_both_ways.h"
 #include "search/label_propagation.h"
 
 namespace commpare {
@@ -147,76 +148,54 @@ bool hasChildren(const Network& network, std::span<const int> genes, int p) {
     return false;
 }
 
-// The label that holds most of p's weight: the weights of its entries summed
-// per label, ties drawn at random in order of first appearance. Requires
+// The label that holds most of p's entries (weights summed per label when
+// the network has them), drawn among ties in order of first appearance (a
+// TieDraw: p's own label wins the ties it takes part in). Requires
 // degree(p) >= 1.
-int majorityWeightLabel(const Network& network, std::span<const int> labels, int p,
-                        RandomSource& random, GuidedWorkspace& workspace) {
-    const std::span<const int> neighbours = network.neighbours(p);
-    const std::span<const double> weights = network.weights(p);
-    for (std::size_t j = 0; j < neighbours.size(); ++j) {
-        const int label = labels[neighbours[j]];
-        if (workspace.weightTally[label] == 0.0) {
-            workspace.touched.push_back(label);
-        }
-        workspace.weightTally[label] += weights[j];
-    }
-    double best = 0.0;
-    int bestLabel = labels[p];
-    int ties = 0;
-    for (const int label : workspace.touched) {
-        const double weight = workspace.weightTally[label];
-        if (weight > best) {
-            best = weight;
-            bestLabel = label;
-            ties = 1;
-        } else if (weight == best) {
-            ++ties;
-            if (drawBelow(random, ties) == 0) {
-                bestLabel = label;
-            }
-        }
-    }
-    for (const int label : workspace.touched) {
-        workspace.weightTally[label] = 0.0;
-    }
-    workspace.touched.clear();
-    return bestLabel;
-}
-
-// The label that most of p's adjacency entries carry; ties drawn at random
-// in order of first appearance. Requires degree(p) >= 1.
 int majorityLabel(const Network& network, std::span<const int> labels, int p, RandomSource& random,
                   GuidedWorkspace& workspace) {
+    const int own = labels[p];
     if (network.weighted()) {
-        return majorityWeightLabel(network, labels, p, random, workspace);
+        const std::span<const int> neighbours = network.neighbours(p);
+        const std::span<const double> weights = network.weights(p);
+        for (std::size_t j = 0; j < neighbours.size(); ++j) {
+            const int label = labels[neighbours[j]];
+            if (workspace.weightTally[label] == 0.0) {
+                workspace.touched.push_back(label);
+            }
+            workspace.weightTally[label] += weights[j];
+        }
+        const double held = workspace.weightTally[own];
+        TieDraw<double> draw =
+            held > 0.0 ? TieDraw<double>::holding(own, held) : TieDraw<double>::from(own, 0.0);
+        for (const int label : workspace.touched) {
+            if (label != own || held <= 0.0) {
+                draw.offer(label, workspace.weightTally[label], random);
+            }
+        }
+        for (const int label : workspace.touched) {
+            workspace.weightTally[label] = 0.0;
+        }
+        workspace.touched.clear();
+        return draw.chosen();
     }
     for (const int w : network.neighbours(p)) {
         if (workspace.tally[labels[w]]++ == 0) {
             workspace.touched.push_back(labels[w]);
         }
     }
-    int best = 0;
-    int bestLabel = labels[p];
-    int ties = 0;
+    const int held = workspace.tally[own];
+    TieDraw<int> draw = held > 0 ? TieDraw<int>::holding(own, held) : TieDraw<int>::from(own, 0);
     for (const int label : workspace.touched) {
-        const int count = workspace.tally[label];
-        if (count > best) {
-            best = count;
-            bestLabel = label;
-            ties = 1;
-        } else if (count == best) {
-            ++ties;
-            if (drawBelow(random, ties) == 0) {
-                bestLabel = label;
-            }
+        if (label != own || held <= 0) {
+            draw.offer(label, workspace.tally[label], random);
         }
     }
     for (const int label : workspace.touched) {
         workspace.tally[label] = 0;
     }
     workspace.touched.clear();
-    return bestLabel;
+    return draw.chosen();
 }
 
 // The communities of an Individual as labels 0 .. k - 1 in the numbering of
@@ -398,25 +377,18 @@ void communityCrossover(Individual& first, Individual& second, const Network& ne
 
 Network mutualLinks(const Network& network) {
     const int n = network.nodeCount();
-    std::vector<int> sorted = network.neighbourList();
-    const std::vector<int>& offsets = network.offsets();
-    for (int v = 0; v < n; ++v) {
-        std::sort(sorted.begin() + offsets[v], sorted.begin() + offsets[v + 1]);
-    }
+    const BothWays both = matchBothWays(network.offsets(), network.neighbourList(), true);
     std::vector<int> keptOffsets{0};
     std::vector<int> kept;
     std::vector<double> keptWeights;
-    kept.reserve(sorted.size());
+    kept.reserve(network.neighbourList().size() - static_cast<std::size_t>(both.unmatched));
     if (network.weighted()) {
-        keptWeights.reserve(sorted.size());
+        keptWeights.reserve(kept.capacity());
     }
     for (int u = 0; u < n; ++u) {
-        for (int e = offsets[u]; e < offsets[u + 1]; ++e) {
-            const int w = network.neighbourList()[e];
-            if (w >= 0 && w < n &&
-                std::binary_search(sorted.begin() + offsets[w], sorted.begin() + offsets[w + 1],
-                                   u)) {
-                kept.push_back(w);
+        for (int e = network.offsets()[u]; e < network.offsets()[u + 1]; ++e) {
+            if (both.matched[e] != 0) {
+                kept.push_back(network.neighbourList()[e]);
                 if (network.weighted()) {
                     keptWeights.push_back(network.weightList()[e]);
                 }

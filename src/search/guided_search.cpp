@@ -9,17 +9,6 @@ namespace commpare {
 
 namespace {
 
-// Every entry names a node and every link is listed both ways.
-bool listedBothWays(const Network& network) {
-    const int n = network.nodeCount();
-    for (const int w : network.neighbourList()) {
-        if (w < 0 || w >= n) {
-            return false;
-        }
-    }
-    return network.symmetric();
-}
-
 // Two 15-bit draws joined into a generator's seed.
 std::uint32_t drawSeed(RandomSource& random) {
     const auto high = static_cast<std::uint32_t>(random.rand());
@@ -30,8 +19,8 @@ std::uint32_t drawSeed(RandomSource& random) {
 }  // namespace
 
 GuidedSearch::GuidedSearch(const Network& network, int mutationCount, GuidedSettings settings)
-    : ownLinks_(listedBothWays(network) ? Network() : mutualLinks(network)),
-      links_(listedBothWays(network) ? network : ownLinks_),
+    : ownLinks_(network.symmetric() ? Network() : mutualLinks(network)),
+      links_(network.symmetric() ? network : ownLinks_),
       mutationCount_(mutationCount),
       settings_(settings),
       slots_(1) {}
@@ -58,7 +47,8 @@ int GuidedSearch::coarseCount(int structuredCount) const {
 }
 
 int GuidedSearch::fineCount(int structuredCount) const {
-    const auto entries = std::max<long long>(1, static_cast<long long>(links_.neighbourList().size()));
+    const auto entries =
+        std::max<long long>(1, static_cast<long long>(links_.neighbourList().size()));
     const auto affordable = static_cast<int>(
         std::min<long long>(settings_.fineWorkEntries / entries,
                             static_cast<long long>(settings_.fineResolutions.size())));

@@ -161,31 +161,14 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
     // neighbours must be tallied.
     auto bestLabel = [&](int v, Degree degree) {
         const int own = labels[v];
-        double best = score(own, own, degree);
-        int chosen = own;
-        int ties = 1;
-        bool ownAmongBest = true;
+        TieDraw<double> draw = TieDraw<double>::holding(own, score(own, own, degree));
         for (int t = 0; t < touchedCount; ++t) {
             const int label = touched[t];
-            if (label == own) {
-                continue;
-            }
-            const double s = score(label, own, degree);
-            if (s > best) {
-                best = s;
-                chosen = label;
-                ties = 1;
-                ownAmongBest = false;
-            } else if (s == best && !ownAmongBest) {
-                ++ties;
-                // Reservoir choice: the t-th tying label replaces the chosen
-                // one with probability 1/t.
-                if (drawBelow(random, ties) == 0) {
-                    chosen = label;
-                }
+            if (label != own) {
+                draw.offer(label, score(label, own, degree), random);
             }
         }
-        return chosen;
+        return draw.chosen();
     };
 
     // On a large network a visit waits mostly for memory: the labels of the

@@ -136,8 +136,9 @@ void ParallelEvaluator::score(int thread, std::size_t i) {
     evaluator.evaluateObjectives(first_, second_, candidates_[i], network_);
     if (keepKeys_) {
         const DecodedPartition* decoded = evaluator.lastDecoding();
-        keys_[i] = decoded != nullptr ? Kept{commpare::partitionKey(*decoded), decoded->communityCount()}
-                                      : keyOf(thread, candidates_[i]);
+        keys_[i] = decoded != nullptr
+                       ? Kept{commpare::partitionKey(*decoded), decoded->communityCount()}
+                       : keyOf(thread, candidates_[i]);
     }
 }
 

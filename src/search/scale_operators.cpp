@@ -71,22 +71,14 @@ bool mergeCommunity(Individual& individual, std::span<const int> labels, const N
             ws.linkWeight[label] += linkWeight(network, u, j);
         }
     }
-    int target = -1;
-    double heaviest = 0.0;
-    int ties = 0;
+    TieDraw<double> heaviest = TieDraw<double>::from(-1, 0.0);
     for (const int label : ws.neighbourLabels) {
-        const double weight = ws.linkWeight[label];
-        if (weight > heaviest) {
-            heaviest = weight;
-            target = label;
-            ties = 1;
-        } else if (weight == heaviest && drawBelow(random, ++ties) == 0) {
-            target = label;
-        }
+        heaviest.offer(label, ws.linkWeight[label], random);
     }
     for (const int label : ws.neighbourLabels) {
         ws.linkWeight[label] = 0.0;
     }
+    const int target = heaviest.chosen();
     if (target < 0) {
         releaseCommunity(ws);
         return false;

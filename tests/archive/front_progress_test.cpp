@@ -102,6 +102,23 @@ TEST(LowerHull, MarksTheMinimisersOfEveryPositiveWeighting) {
     EXPECT_EQ(marks, (std::vector<unsigned char>{1, 0}));
 }
 
+TEST(HullHeights, MeasureHowFarAPointLiesAboveTheHullInSpans) {
+    // The hull runs (0, 10) - (2, 2) - (6, 0) and on level; second values span 10.
+    const std::vector<FrontPoint> points{{0, 10}, {2, 2},   {6, 0}, {1, 9},
+                                         {4, 3},  {8, 0.5}, {2, 2}, {std::nan(""), 1}};
+    std::vector<unsigned char> onHull;
+    std::vector<int> scratch;
+    markLowerHull(std::span<const FrontPoint>(points), onHull, scratch);
+    std::vector<double> heights;
+    hullHeights(points, onHull, heights, scratch);
+    ASSERT_EQ(heights.size(), points.size());
+    const double expected[] = {0, 0, 0, (9 - 6) / 10.0, (3 - 1) / 10.0, 0.5 / 10.0, 0};
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_DOUBLE_EQ(heights[i], expected[i]) << "point " << i;
+    }
+    EXPECT_TRUE(std::isinf(heights[7]));
+}
+
 TEST(FrontSnapshot, CountsOnlyPointsBeyondTheHullByMoreThanItsTolerance) {
     // Spans of 1000 in both values: the tolerance is 10 in each. (150, 700)
     // lies above the hull of the others.
@@ -113,10 +130,10 @@ TEST(FrontSnapshot, CountsOnlyPointsBeyondTheHullByMoreThanItsTolerance) {
         double b;
         bool extends;
     };
-    for (const Case c : {Case{200, 400, false}, Case{195, 395, false}, Case{185, 395, true},
-                         Case{140, 690, false}, Case{600, 190, false}, Case{600, 180, true},
-                         Case{-11, 2000, true}, Case{1000, -5, false}, Case{1000, -11, true},
-                         Case{2000, 2000, false}}) {
+    for (const Case c :
+         {Case{200, 400, false}, Case{195, 395, false}, Case{185, 395, true}, Case{140, 690, false},
+          Case{600, 190, false}, Case{600, 180, true}, Case{-11, 2000, true}, Case{1000, -5, false},
+          Case{1000, -11, true}, Case{2000, 2000, false}}) {
         EXPECT_EQ(front.extendedBy(c.a, c.b), c.extends) << c.a << ", " << c.b;
     }
     front.take({});
@@ -140,7 +157,7 @@ TEST(ParetoArchive, SpreadAcrossScalesGivesUpTheBestCoveredCount) {
         std::vector<int> kept;
     };
     const Case cases[] = {
-        // Shares 8 with member 2, which lies nearer another point: 2 goes.
+        // Shares 8 with member 2, which lies farther above the hull: 2 goes.
         {{0.4, 0.24, 8}, {0, 1, 3, 4, 5}},
         // 12 sits between 8 and 16 (cost 2), less than member 2 (16 / 4).
         {{0.4, 0.24, 12}, {0, 1, 2, 3, 4}},
@@ -160,8 +177,7 @@ TEST(ParetoArchive, SpreadAcrossScalesGivesUpTheBestCoveredCount) {
                                   p.communities);
         }
         ASSERT_EQ(archive.size(), 5);
-        archive.updateArchive(candidate(5, c.offered.a, c.offered.b), 5, 5u,
-                              c.offered.communities);
+        archive.updateArchive(candidate(5, c.offered.a, c.offered.b), 5, 5u, c.offered.communities);
         std::vector<int> ids;
         for (int i = 0; i < archive.size(); ++i) {
             ids.push_back(idOf(archive.members()[static_cast<std::size_t>(i)]));

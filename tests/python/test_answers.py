@@ -229,9 +229,15 @@ def test_to_igraph_gives_a_vertex_clustering_of_the_named_graph():
 
 def test_progress_true_draws_a_bar_on_standard_error(capsys):
     pytest.importorskip("tqdm")
-    commpare.run(karate(), seed=2, population=10, generations=7, progress=True)
+    commpare.run(karate(), seed=2, population=10, generations=7, progress=True, converge=0)
     err = capsys.readouterr().err
     assert "7/7" in err and "generation" in err
+    # A run that converges first ends its bar full at the generations it ran.
+    result = commpare.run(karate(), seed=2, population=10, generations=50, progress=True)
+    err = capsys.readouterr().err
+    ran = result.stop["generations"]
+    assert result.stop["reason"] == "converged" and ran < 50
+    assert f"{ran}/{ran}" in err and "converged" in err
 
 
 # (case, first line, extra arguments, whether it becomes an edge, the note on stderr)
@@ -272,9 +278,9 @@ def test_run_subcommand_reads_a_header_row_or_notes_the_first_line(tmp_path, fir
 def test_default_guided_run_stops_once_its_front_stops_moving_and_says_why(tmp_path):
     graph = nx.les_miserables_graph()
     result = commpare.run(graph, seed=5, generations=400)
-    assert result.parameters["converge"] == 5
+    assert result.parameters["converge"] == 3
     assert result.stop == {"reason": "converged", "generations": result.generations_run,
-                           "quiet_generations": 5}
+                           "quiet_generations": 3}
     assert result.generations_run < 400
     path = tmp_path / "run.json"
     path.write_text(result.to_json())

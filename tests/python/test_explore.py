@@ -495,7 +495,7 @@ def test_python_run_page_states_the_call_and_the_drawn_network(browser, tmp_path
     assert inputs_row(browser, "Python run") == (
         "run(graph, objectives=(16, 17), archive_size=100, population=30, generations=10, "
         'crossover=0.8, mutation=0.2, selection="max-modularity", search="guided", seed=5, '
-        f'threads={result.threads}, converge=5, ground_truth="club")')
+        f'threads={result.threads}, converge=3, ground_truth="club")')
     # the drawn network is the graph of the session, weighted by its "weight" attribute
     assert inputs_row(browser, "network") == (
         "the graph given to commpare.run in this Python session: 34 nodes, 156 adjacency "

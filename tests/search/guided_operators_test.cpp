@@ -149,8 +149,9 @@ TEST(EncodePartition, TreesAreRootedAtTheSmallestNode) {
     EXPECT_EQ(genes, (std::vector<int>{0, 0, 1, 3, 3}));
 }
 
-// The label that most of p's links carry, ties drawn in order of first
-// appearance.
+// The label that most of p's links carry. p's own label, when a link carries
+// it, wins every tie it is in; other ties are drawn in order of first
+// appearance, the k-th tying label taking the place with one draw below k.
 int majorityOf(const Network& network, const std::vector<int>& labels, int p,
                RandomSource& random) {
     std::vector<std::pair<int, int>> counts;
@@ -163,15 +164,23 @@ int majorityOf(const Network& network, const std::vector<int>& labels, int p,
             ++it->second;
         }
     }
-    int best = 0;
-    int chosen = -1;
-    int ties = 0;
+    const int own = labels[p];
+    const auto held =
+        std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == own; });
+    int best = held == counts.end() ? 0 : held->second;
+    int chosen = own;
+    int ties = held == counts.end() ? 0 : 1;
+    bool holding = held != counts.end();
     for (const auto& [label, c] : counts) {
+        if (holding && label == own) {
+            continue;
+        }
         if (c > best) {
             best = c;
             chosen = label;
             ties = 1;
-        } else if (c == best && drawBelow(random, ++ties) == 0) {
+            holding = false;
+        } else if (c == best && !holding && drawBelow(random, ++ties) == 0) {
             chosen = label;
         }
     }

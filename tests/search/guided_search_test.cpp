@@ -147,8 +147,8 @@ TEST(GuidedSearch, StructuredPlansGoFromResolutionOneToCoarseToFine) {
         int coarse;
         int fine;
     };
-    for (const Case c : {Case{31, 10, 12}, Case{10, 4, 4}, Case{4, 1, 1}, Case{3, 1, 1},
-                         Case{2, 0, 0}}) {
+    for (const Case c :
+         {Case{31, 10, 12}, Case{10, 4, 4}, Case{4, 1, 1}, Case{3, 1, 1}, Case{2, 0, 0}}) {
         EXPECT_EQ(search.coarseCount(c.structured), c.coarse) << c.structured;
         EXPECT_EQ(search.fineCount(c.structured), c.fine) << c.structured;
         RandomSource random(4);
