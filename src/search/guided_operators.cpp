@@ -148,54 +148,47 @@ bool hasChildren(const Network& network, std::span<const int> genes, int p) {
     return false;
 }
 
-// The label that holds most of p's entries (weights summed per label when
-// the network has them), drawn among ties in order of first appearance (a
-// TieDraw: p's own label wins the ties it takes part in). Requires
-// degree(p) >= 1.
+// The label that holds most of p's entries, each weighing weightOf(j) (its
+// position in p's list), drawn among ties in order of first appearance (a
+// TieDraw: p's own label wins the ties it takes part in). tally must be zero
+// everywhere and is left so. Requires degree(p) >= 1.
+template <typename T, typename WeightOf>
+int tallyMajority(const Network& network, std::span<const int> labels, int p, RandomSource& random,
+                  std::vector<T>& tally, std::vector<int>& touched, WeightOf weightOf) {
+    const std::span<const int> neighbours = network.neighbours(p);
+    for (std::size_t j = 0; j < neighbours.size(); ++j) {
+        const int label = labels[neighbours[j]];
+        if (tally[label] == T{0}) {
+            touched.push_back(label);
+        }
+        tally[label] += weightOf(j);
+    }
+    const int own = labels[p];
+    const T held = tally[own];
+    TieDraw<T> draw = held > T{0} ? TieDraw<T>::holding(own, held) : TieDraw<T>::from(own, T{0});
+    for (const int label : touched) {
+        if (label != own || held <= T{0}) {
+            draw.offer(label, tally[label], random);
+        }
+    }
+    for (const int label : touched) {
+        tally[label] = T{0};
+    }
+    touched.clear();
+    return draw.chosen();
+}
+
+// The label that holds most of p's entries, weights summed per label when the
+// network has them.
 int majorityLabel(const Network& network, std::span<const int> labels, int p, RandomSource& random,
                   GuidedWorkspace& workspace) {
-    const int own = labels[p];
     if (network.weighted()) {
-        const std::span<const int> neighbours = network.neighbours(p);
         const std::span<const double> weights = network.weights(p);
-        for (std::size_t j = 0; j < neighbours.size(); ++j) {
-            const int label = labels[neighbours[j]];
-            if (workspace.weightTally[label] == 0.0) {
-                workspace.touched.push_back(label);
-            }
-            workspace.weightTally[label] += weights[j];
-        }
-        const double held = workspace.weightTally[own];
-        TieDraw<double> draw =
-            held > 0.0 ? TieDraw<double>::holding(own, held) : TieDraw<double>::from(own, 0.0);
-        for (const int label : workspace.touched) {
-            if (label != own || held <= 0.0) {
-                draw.offer(label, workspace.weightTally[label], random);
-            }
-        }
-        for (const int label : workspace.touched) {
-            workspace.weightTally[label] = 0.0;
-        }
-        workspace.touched.clear();
-        return draw.chosen();
+        return tallyMajority(network, labels, p, random, workspace.weightTally, workspace.touched,
+                             [&](std::size_t j) { return weights[j]; });
     }
-    for (const int w : network.neighbours(p)) {
-        if (workspace.tally[labels[w]]++ == 0) {
-            workspace.touched.push_back(labels[w]);
-        }
-    }
-    const int held = workspace.tally[own];
-    TieDraw<int> draw = held > 0 ? TieDraw<int>::holding(own, held) : TieDraw<int>::from(own, 0);
-    for (const int label : workspace.touched) {
-        if (label != own || held <= 0) {
-            draw.offer(label, workspace.tally[label], random);
-        }
-    }
-    for (const int label : workspace.touched) {
-        workspace.tally[label] = 0;
-    }
-    workspace.touched.clear();
-    return draw.chosen();
+    return tallyMajority(network, labels, p, random, workspace.tally, workspace.touched,
+                         [](std::size_t) { return 1; });
 }
 
 // The communities of an Individual as labels 0 .. k - 1 in the numbering of
