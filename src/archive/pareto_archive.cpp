@@ -90,6 +90,11 @@ void ParetoArchive::keepMemberLabels(int i, std::vector<int> labels) {
     kept.labelsKept = true;
 }
 
+int ParetoArchive::keptLabelCount() const {
+    return static_cast<int>(std::count_if(beside_.begin(), beside_.end(),
+                                          [](const Beside& kept) { return kept.labelsKept; }));
+}
+
 void ParetoArchive::dropMemberLabels() {
     for (Beside& kept : beside_) {
         kept.labels = std::vector<int>();

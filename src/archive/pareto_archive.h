@@ -80,6 +80,8 @@ class ParetoArchive {
         return kept.labelsKept ? &kept.labels : nullptr;
     }
     void keepMemberLabels(int i, std::vector<int> labels);
+    // How many members have labels kept beside them. O(size()).
+    int keptLabelCount() const;
     // Frees every member's kept labels.
     void dropMemberLabels();
 

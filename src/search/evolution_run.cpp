@@ -271,11 +271,21 @@ void EvolutionRun::selectParents() {
         offspring_[i] = archive_.members()[static_cast<std::size_t>(position)];
         if (guided_) {
             // A member is decoded the first time it is chosen; its labels are
-            // kept beside it for every later choice.
-            if (archive_.memberLabels(position) == nullptr) {
-                archive_.keepMemberLabels(position, guided_->labelsOf(offspring_[i]));
+            // kept beside it for every later choice, while the kept labels
+            // stay within kKeptLabelEntries. Beyond that (a large network) it
+            // is decoded at every choice.
+            const std::vector<int>* known = archive_.memberLabels(position);
+            if (known == nullptr) {
+                const auto n = static_cast<long long>(network_.nodeCount());
+                if ((archive_.keptLabelCount() + 1) * n <= kKeptLabelEntries) {
+                    archive_.keepMemberLabels(position, guided_->labelsOf(offspring_[i]));
+                    known = archive_.memberLabels(position);
+                } else {
+                    parentLabels_ = guided_->labelsOf(offspring_[i]);
+                    known = &parentLabels_;
+                }
             }
-            guided_->mutate(offspring_[i], random_, *archive_.memberLabels(position));
+            guided_->mutate(offspring_[i], random_, *known);
         } else {
             mutate(offspring_[i]);
         }
