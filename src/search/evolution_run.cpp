@@ -272,12 +272,13 @@ void EvolutionRun::selectParents() {
         if (guided_) {
             // A member is decoded the first time it is chosen; its labels are
             // kept beside it for every later choice, while the kept labels
-            // stay within kKeptLabelEntries. Beyond that (a large network) it
-            // is decoded at every choice.
+            // stay within keptLabelEntries. Beyond that (a large network) it
+            // is decoded at every choice: at a million nodes, population 20,
+            // keeping every chosen member's labels raised the peak by 48 MB.
             const std::vector<int>* known = archive_.memberLabels(position);
             if (known == nullptr) {
                 const auto n = static_cast<long long>(network_.nodeCount());
-                if ((archive_.keptLabelCount() + 1) * n <= kKeptLabelEntries) {
+                if ((archive_.keptLabelCount() + 1) * n <= settings_.keptLabelEntries) {
                     archive_.keepMemberLabels(position, guided_->labelsOf(offspring_[i]));
                     known = archive_.memberLabels(position);
                 } else {

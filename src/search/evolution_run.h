@@ -132,11 +132,6 @@ class EvolutionRun {
     DecodedPartition memberDecoding_;
     // Labels of a chosen member that are not kept beside it.
     std::vector<int> parentLabels_;
-    // At most this many labels are kept beside archive members (32 MB): at a
-    // million nodes eight members keep theirs, at 100,000 nodes eighty, and
-    // every member up to 80,000 nodes. At a million nodes, population 20,
-    // keeping every chosen member's labels raised the peak by 48 MB.
-    static constexpr long long kKeptLabelEntries = 8'000'000;
     // Declared before the pool that writes to them, so that they are
     // destroyed after its threads have been joined.
     std::vector<Individual> offspring_;

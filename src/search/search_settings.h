@@ -40,7 +40,7 @@ struct SearchSettings {
     // At least one generation always runs.
     int generationCount = 0;
     // When above 0, the run also stops once this many generations in a row
-    // have added no point beyond the front (FrontSnapshot); generationCount
+    // have not moved the front's convex hull (FrontSnapshot); generationCount
     // stays the cap. 0: every generation runs.
     int convergeAfter = 0;
     double crossoverRate = 0.0;
@@ -57,6 +57,12 @@ struct SearchSettings {
     // Worker threads for scoring; 0 means the machine's hardware threads.
     int threads = 0;
     std::uint32_t seed = 0;
+    // The guided search keeps a chosen archive member's labels beside it
+    // while all kept labels stay within this many entries (32 MB): at a
+    // million nodes eight members keep theirs, up to 80,000 nodes every
+    // member. Beyond it a member is decoded at each choice; nothing else
+    // changes.
+    long long keptLabelEntries = 8'000'000;
 };
 
 }  // namespace commpare

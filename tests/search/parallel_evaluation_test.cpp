@@ -307,6 +307,8 @@ struct RunCase {
     int population;
     int selection;
     SearchKind search = SearchKind::Design;
+    // Below 0: the setting's default.
+    long long keptLabelEntries = -1;
 };
 
 // Everything a run yields, as text: the JSON figures with the time and the
@@ -350,6 +352,9 @@ RunRecord record(const RunCase& c, const Network& network, int threads,
     settings.threads = threads;
     settings.seed = 4242;
     settings.search = c.search;
+    if (c.keptLabelEntries >= 0) {
+        settings.keptLabelEntries = c.keptLabelEntries;
+    }
     inputs.network = network;
     inputs.referenceData = {ReferencePoint{}, ReferencePoint{}};
     inputs.referenceData[1].firstValue = 0.5;
@@ -423,6 +428,23 @@ TEST(EvaluationOrder, ThreadCountsAndSchedulesGiveTheSameRun) {
                 std::string::npos)
                 << c.name;
         }
+    }
+}
+
+// The guided search keeps a chosen member's labels beside it within a
+// bound; beyond it the member is decoded at each choice. Either way the run
+// is the same.
+TEST(EvaluationOrder, GuidedRunsAreTheSameWhateverLabelsAreKept) {
+    for (const long long kept : {0LL, 400LL * 3}) {
+        RunCase c{"guided, modularity halves", Shape::simple, 400, {16, 17}, 23, 2,
+                  SearchKind::Guided};
+        const Network network = randomNetwork(c.nodes, c.shape, 17);
+        const RunRecord expected = record(c, network, 2, EvaluationSchedule::automatic);
+        c.keptLabelEntries = kept;
+        const RunRecord got = record(c, network, 2, EvaluationSchedule::automatic);
+        EXPECT_TRUE(got.json == expected.json) << kept << " kept: the figures differ";
+        EXPECT_TRUE(got.genes == expected.genes) << kept << " kept: the archive differs";
+        EXPECT_TRUE(got.console == expected.console) << kept << " kept: the console differs";
     }
 }
 
