@@ -8,13 +8,7 @@ namespace commpare {
 
 namespace {
 
-// The two values of point i of a span of members or of points.
-double firstOf(std::span<const Individual> members, int i) {
-    return members[static_cast<std::size_t>(i)].firstObjectiveValue();
-}
-double secondOf(std::span<const Individual> members, int i) {
-    return members[static_cast<std::size_t>(i)].secondObjectiveValue();
-}
+// The two values of point i.
 double firstOf(std::span<const FrontPoint> points, int i) {
     return points[static_cast<std::size_t>(i)].first;
 }
@@ -22,9 +16,10 @@ double secondOf(std::span<const FrontPoint> points, int i) {
     return points[static_cast<std::size_t>(i)].second;
 }
 
-template <typename Points>
-void markLowerHullOf(Points members, std::vector<unsigned char>& onHull,
-                     std::vector<int>& scratch) {
+}  // namespace
+
+void markLowerHull(std::span<const FrontPoint> members, std::vector<unsigned char>& onHull,
+                   std::vector<int>& scratch) {
     const int m = static_cast<int>(members.size());
     onHull.assign(static_cast<std::size_t>(m), 0);
     auto a = [&](int i) { return firstOf(members, i); };
@@ -76,8 +71,8 @@ void markLowerHullOf(Points members, std::vector<unsigned char>& onHull,
     }
 }
 
-template <typename Points>
-void nearestGapsOf(Points members, std::vector<double>& gaps, std::vector<int>& scratch) {
+void nearestGaps(std::span<const FrontPoint> members, std::vector<double>& gaps,
+                 std::vector<int>& scratch) {
     const int m = static_cast<int>(members.size());
     gaps.assign(static_cast<std::size_t>(m), std::numeric_limits<double>::infinity());
     auto a = [&](int i) { return firstOf(members, i); };
@@ -114,38 +109,19 @@ void nearestGapsOf(Points members, std::vector<double>& gaps, std::vector<int>& 
     }
 }
 
-}  // namespace
-
-void markLowerHull(std::span<const Individual> members, std::vector<unsigned char>& onHull,
-                   std::vector<int>& scratch) {
-    markLowerHullOf(members, onHull, scratch);
-}
-
-void markLowerHull(std::span<const FrontPoint> points, std::vector<unsigned char>& onHull,
-                   std::vector<int>& scratch) {
-    markLowerHullOf(points, onHull, scratch);
-}
-
-void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
-                 std::vector<int>& scratch) {
-    nearestGapsOf(members, gaps, scratch);
-}
-
-void nearestGaps(std::span<const FrontPoint> points, std::vector<double>& gaps,
-                 std::vector<int>& scratch) {
-    nearestGapsOf(points, gaps, scratch);
-}
-
 void FrontSnapshot::take(std::span<const Individual> members) {
-    markLowerHull(members, onHull_, scratch_);
+    points_.clear();
+    for (const Individual& member : members) {
+        points_.push_back({member.firstObjectiveValue(), member.secondObjectiveValue()});
+    }
+    markLowerHull(points_, onHull_, scratch_);
     vertices_.clear();
     firstSlack_ = 0.0;
     secondSlack_ = 0.0;
     bool any = false;
     double lowA = 0.0, highA = 0.0, lowB = 0.0, highB = 0.0;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        const double a = members[i].firstObjectiveValue();
-        const double b = members[i].secondObjectiveValue();
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        const auto [a, b] = points_[i];
         if (std::isnan(a) || std::isnan(b)) {
             continue;
         }

@@ -20,8 +20,6 @@ struct FrontPoint {
 // vertex's. Members with a value that is not a number are never marked.
 // For objectives 16 and 17 these are the members that maximise modularity
 // at some resolution. O(m log m).
-void markLowerHull(std::span<const Individual> members, std::vector<unsigned char>& onHull,
-                   std::vector<int>& scratch);
 void markLowerHull(std::span<const FrontPoint> points, std::vector<unsigned char>& onHull,
                    std::vector<int>& scratch);
 
@@ -29,8 +27,6 @@ void markLowerHull(std::span<const FrontPoint> points, std::vector<unsigned char
 // |Δb| / span b over the values (a spans of 0 count as 1), found among its
 // neighbours in the order of (a, b); 0 for a member equal to another, infinity
 // for a lone member or one with a value that is not a number. O(m log m).
-void nearestGaps(std::span<const Individual> members, std::vector<double>& gaps,
-                 std::vector<int>& scratch);
 void nearestGaps(std::span<const FrontPoint> points, std::vector<double>& gaps,
                  std::vector<int>& scratch);
 
@@ -67,6 +63,7 @@ class FrontSnapshot {
     // The hull's distinct vertices by ascending first value (and so by
     // descending second value).
     std::vector<FrontPoint> vertices_;
+    std::vector<FrontPoint> points_;
     std::vector<unsigned char> onHull_;
     std::vector<int> scratch_;
     double firstSlack_ = 0.0;

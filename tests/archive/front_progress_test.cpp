@@ -84,6 +84,14 @@ std::vector<unsigned char> bruteHull(const std::vector<Individual>& points) {
     return hull;
 }
 
+std::vector<FrontPoint> pointsOf(const std::vector<Individual>& members) {
+    std::vector<FrontPoint> points;
+    for (const Individual& member : members) {
+        points.push_back({member.firstObjectiveValue(), member.secondObjectiveValue()});
+    }
+    return points;
+}
+
 TEST(LowerHull, MarksTheMinimisersOfEveryPositiveWeighting) {
     std::mt19937 engine(17);
     std::vector<unsigned char> marks;
@@ -92,13 +100,13 @@ TEST(LowerHull, MarksTheMinimisersOfEveryPositiveWeighting) {
         // Few distinct values: ties, equal points and collinear runs abound.
         const std::vector<Individual> points =
             randomPoints(engine, 1 + t % 25, t % 2 == 0 ? 6 : 1000);
-        markLowerHull(points, marks, scratch);
+        markLowerHull(pointsOf(points), marks, scratch);
         ASSERT_EQ(marks, bruteHull(points)) << "case " << t;
     }
-    markLowerHull(std::span<const Individual>{}, marks, scratch);
+    markLowerHull({}, marks, scratch);
     EXPECT_TRUE(marks.empty());
     const std::vector<Individual> withNan{candidate(0, 1, 1), candidate(1, std::nan(""), 0)};
-    markLowerHull(withNan, marks, scratch);
+    markLowerHull(pointsOf(withNan), marks, scratch);
     EXPECT_EQ(marks, (std::vector<unsigned char>{1, 0}));
 }
 
@@ -203,14 +211,14 @@ TEST(NearestGaps, MeasuresEachMemberToItsNearestNeighbourInSpans) {
                                           candidate(4, std::nan(""), 5)};
     std::vector<double> gaps;
     std::vector<int> scratch;
-    nearestGaps(members, gaps, scratch);
+    nearestGaps(pointsOf(members), gaps, scratch);
     ASSERT_EQ(gaps.size(), 5u);
     EXPECT_DOUBLE_EQ(gaps[0], 0.1 + 0.1);
     EXPECT_EQ(gaps[1], 0.0);
     EXPECT_EQ(gaps[3], 0.0);
     EXPECT_DOUBLE_EQ(gaps[2], 0.9 + 0.9);
     EXPECT_TRUE(std::isinf(gaps[4]));
-    nearestGaps(std::vector<Individual>{candidate(0, 1, 1)}, gaps, scratch);
+    nearestGaps(pointsOf({candidate(0, 1, 1)}), gaps, scratch);
     EXPECT_TRUE(std::isinf(gaps[0]));
 }
 
