@@ -259,6 +259,10 @@ void EvolutionRun::selectParents() {
     if (offspring_.size() < count) {
         offspring_.resize(count);
     }
+    if (guided_) {
+        parentLabels_.assign(count, nullptr);
+        childSeeds_.assign(count, 0);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         int cell;
         do {
@@ -272,26 +276,46 @@ void EvolutionRun::selectParents() {
         if (guided_) {
             // A member is decoded the first time it is chosen; its labels are
             // kept beside it for every later choice, while the kept labels
-            // stay within keptLabelEntries. Beyond that (a large network) it
-            // is decoded at every choice: at a million nodes, population 20,
-            // keeping every chosen member's labels raised the peak by 48 MB.
+            // stay within keptLabelEntries. Beyond that (a large network) the
+            // mutation decodes it at every choice: at a million nodes,
+            // population 20, keeping every chosen member's labels raised the
+            // peak by 48 MB.
             const std::vector<int>* known = archive_.memberLabels(position);
             if (known == nullptr) {
                 const auto n = static_cast<long long>(network_.nodeCount());
                 if ((archive_.keptLabelCount() + 1) * n <= settings_.keptLabelEntries) {
                     archive_.keepMemberLabels(position, guided_->labelsOf(offspring_[i]));
                     known = archive_.memberLabels(position);
-                } else {
-                    parentLabels_ = guided_->labelsOf(offspring_[i]);
-                    known = &parentLabels_;
                 }
             }
-            guided_->mutate(offspring_[i], random_, *known);
+            parentLabels_[i] = known;
+            childSeeds_[i] = drawSeed(random_);
         } else {
             mutate(offspring_[i]);
+            if (!batched_) {
+                evaluate(offspring_[i]);
+            }
         }
-        if (!batched_) {
-            evaluate(offspring_[i]);
+    }
+    if (guided_) {
+        // Each child is mutated with a generator of its own, seeded in
+        // population order, so that the children are the same whichever
+        // thread mutates them.
+        auto mutateChild = [&](int slot, std::size_t i) {
+            RandomSource random(childSeeds_[i]);
+            const std::vector<int>* known = parentLabels_[i];
+            guided_->mutate(offspring_[i], random,
+                            known != nullptr ? std::span<const int>(*known) : std::span<const int>(),
+                            slot);
+        };
+        if (batched_) {
+            guided_->reserveMutationSlots(batchEvaluator_.threadCount());
+            batchEvaluator_.run(count, mutateChild);
+        } else {
+            for (std::size_t i = 0; i < count; ++i) {
+                mutateChild(0, i);
+                evaluate(offspring_[i]);
+            }
         }
     }
     if (batched_ && !scoreOnce_) {

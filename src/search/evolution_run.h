@@ -130,8 +130,10 @@ class EvolutionRun {
     // to tell apart partitions whose keys agree.
     DecodedPartition candidateDecoding_;
     DecodedPartition memberDecoding_;
-    // Labels of a chosen member that are not kept beside it.
-    std::vector<int> parentLabels_;
+    // Per child of the guided search: its parent's kept labels (null when
+    // not kept) and the seed of its mutation.
+    std::vector<const std::vector<int>*> parentLabels_;
+    std::vector<std::uint32_t> childSeeds_;
     // Declared before the pool that writes to them, so that they are
     // destroyed after its threads have been joined.
     std::vector<Individual> offspring_;

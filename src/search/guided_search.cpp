@@ -7,22 +7,12 @@
 
 namespace commpare {
 
-namespace {
-
-// Two 15-bit draws joined into a generator's seed.
-std::uint32_t drawSeed(RandomSource& random) {
-    const auto high = static_cast<std::uint32_t>(random.rand());
-    const auto low = static_cast<std::uint32_t>(random.rand());
-    return (high << 15) | low;
-}
-
-}  // namespace
-
 GuidedSearch::GuidedSearch(const Network& network, int mutationCount, GuidedSettings settings)
     : ownLinks_(network.symmetric() ? Network() : mutualLinks(network)),
       links_(network.symmetric() ? network : ownLinks_),
       mutationCount_(mutationCount),
       settings_(settings),
+      mutationSlots_(1),
       slots_(1) {}
 
 bool GuidedSearch::isStructured(int index, int populationSize) const {
@@ -57,11 +47,13 @@ int GuidedSearch::fineCount(int structuredCount) const {
 
 int GuidedSearch::coarseGenes(const std::vector<int>& genes,
                               std::span<std::vector<int>* const> out) {
-    decodeLabels(genes, workspace_.decoded.walkNodes, labels_);
+    MutationSlot& scratch = mutationSlots_.front();
+    decodeLabels(genes, scratch.workspace.decoded.walkNodes, scratch.labels);
     std::vector<std::vector<int>> coarser;
-    coarsenPartition(links_, labels_, settings_.coarseRatio, static_cast<int>(out.size()), coarser);
+    coarsenPartition(links_, scratch.labels, settings_.coarseRatio, static_cast<int>(out.size()),
+                     coarser);
     for (std::size_t i = 0; i < coarser.size(); ++i) {
-        encodePartition(links_, coarser[i], *out[i], workspace_);
+        encodePartition(links_, coarser[i], *out[i], scratch.workspace);
     }
     return static_cast<int>(coarser.size());
 }
@@ -126,34 +118,46 @@ Individual GuidedSearch::structuredIndividual(RandomSource& random) {
     return individual;
 }
 
+void GuidedSearch::reserveMutationSlots(int count) {
+    if (static_cast<int>(mutationSlots_.size()) < count) {
+        mutationSlots_.resize(static_cast<std::size_t>(count));
+    }
+}
+
 void GuidedSearch::mutate(Individual& individual, RandomSource& random,
                           std::span<const int> knownLabels) {
+    mutate(individual, random, knownLabels, 0);
+}
+
+void GuidedSearch::mutate(Individual& individual, RandomSource& random,
+                          std::span<const int> knownLabels, int slot) {
+    MutationSlot& scratch = mutationSlots_[static_cast<std::size_t>(slot)];
     const double u = random.randomUnit();
     if (u < settings_.mergeRate + settings_.splitRate && individual.geneCount() > 0) {
         if (knownLabels.empty()) {
-            decodeLabels(individual.genes(), workspace_.decoded.walkNodes, labels_);
-            knownLabels = labels_;
+            decodeLabels(individual.genes(), scratch.workspace.decoded.walkNodes, scratch.labels);
+            knownLabels = scratch.labels;
         }
         const bool changed =
             u < settings_.mergeRate
-                ? mergeCommunity(individual, knownLabels, links_, random, scaleWorkspace_)
-                : splitCommunity(individual, knownLabels, links_, random, scaleWorkspace_);
+                ? mergeCommunity(individual, knownLabels, links_, random, scratch.scale)
+                : splitCommunity(individual, knownLabels, links_, random, scratch.scale);
         if (changed) {
             return;
         }
     }
     communityMutation(individual, links_, mutationCount_, settings_.randomLinkRate,
-                      settings_.moveAttempts, random, workspace_, knownLabels);
+                      settings_.moveAttempts, random, scratch.workspace, knownLabels);
 }
 
 std::vector<int> GuidedSearch::labelsOf(const Individual& individual) {
     std::vector<int> labels;
-    decodeLabels(individual.genes(), workspace_.decoded.walkNodes, labels);
+    decodeLabels(individual.genes(), mutationSlots_.front().workspace.decoded.walkNodes, labels);
     return labels;
 }
 
 void GuidedSearch::crossover(Individual& first, Individual& second, RandomSource& random) {
-    communityCrossover(first, second, links_, random, workspace_);
+    communityCrossover(first, second, links_, random, mutationSlots_.front().workspace);
 }
 
 }  // namespace commpare

@@ -141,6 +141,13 @@ class GuidedSearch {
     // decoding.
     void mutate(Individual& individual, RandomSource& random,
                 std::span<const int> knownLabels = {});
+    // The same in mutation slot `slot`'s scratch memory: calls with
+    // different slots may run at the same time. Slot 0 is the one that
+    // every other operator uses.
+    void mutate(Individual& individual, RandomSource& random, std::span<const int> knownLabels,
+                int slot);
+    // Scratch memory for `count` mutations at once.
+    void reserveMutationSlots(int count);
     // The individual's communities as the operators read them (decodeLabels).
     std::vector<int> labelsOf(const Individual& individual);
     void crossover(Individual& first, Individual& second, RandomSource& random);
@@ -161,9 +168,12 @@ class GuidedSearch {
     const Network& links_;
     int mutationCount_;
     GuidedSettings settings_;
-    GuidedWorkspace workspace_;
-    ScaleWorkspace scaleWorkspace_;
-    std::vector<int> labels_;
+    struct MutationSlot {
+        GuidedWorkspace workspace;
+        ScaleWorkspace scale;
+        std::vector<int> labels;
+    };
+    std::vector<MutationSlot> mutationSlots_;
     std::vector<Slot> slots_;
     // The optimiser's scratch memory while its runs take turns.
     std::mutex sharedOptimiserMutex_;

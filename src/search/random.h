@@ -37,4 +37,11 @@ class RandomSource {
     std::uint32_t state_;
 };
 
+// Two 15-bit draws joined into a 30-bit seed for a generator of its own.
+inline std::uint32_t drawSeed(RandomSource& random) {
+    const auto high = static_cast<std::uint32_t>(random.rand());
+    const auto low = static_cast<std::uint32_t>(random.rand());
+    return (high << 15) | low;
+}
+
 }  // namespace commpare

@@ -1,5 +1,6 @@
 #include "search/scale_operators.h"
 
+#include <algorithm>
 #include <cassert>
 #include <utility>
 
@@ -12,14 +13,26 @@ namespace {
 // Passes of label propagation between the two sides of a split.
 constexpr int kSplitSweeps = 3;
 
+// A split takes a community whose members list at most the larger of
+// kSplitMinEntries and 1 / kSplitShare of the network's link entries: cutting
+// one of a few giant communities costs a good part of the network, and the
+// coarse partitions that hold them come from merges and coarsened seeds.
+constexpr long long kSplitMinEntries = 4096;
+constexpr long long kSplitShare = 16;
+
+// Link entries a merge draws, at most, looking for one between communities.
+constexpr int kMergeDraws = 64;
+
 double linkWeight(const Network& network, int v, std::size_t j) {
     return network.weighted() ? network.weights(v)[j] : 1.0;
 }
 
 // The members of p's community, breadth first from p through links inside
-// it; localIndex gives each its place. Returns its label.
-int collectCommunity(const Network& network, std::span<const int> labels, int p,
-                     ScaleWorkspace& ws) {
+// it; localIndex gives each its place. Stops, with the members found so far,
+// once it has read more than maxEntries link entries; returns whether it
+// read the whole community.
+bool collectCommunity(const Network& network, std::span<const int> labels, int p,
+                      long long maxEntries, ScaleWorkspace& ws) {
     const auto n = static_cast<std::size_t>(network.nodeCount());
     if (ws.localIndex.size() < n) {
         ws.localIndex.assign(n, -1);
@@ -29,15 +42,21 @@ int collectCommunity(const Network& network, std::span<const int> labels, int p,
     ws.members.clear();
     ws.members.push_back(p);
     ws.localIndex[p] = 0;
+    long long read = 0;
     for (std::size_t head = 0; head < ws.members.size(); ++head) {
-        for (const int w : network.neighbours(ws.members[head])) {
+        const std::span<const int> neighbours = network.neighbours(ws.members[head]);
+        read += static_cast<long long>(neighbours.size());
+        if (read > maxEntries) {
+            return false;
+        }
+        for (const int w : neighbours) {
             if (labels[w] == label && ws.localIndex[w] < 0) {
                 ws.localIndex[w] = static_cast<int>(ws.members.size());
                 ws.members.push_back(w);
             }
         }
     }
-    return label;
+    return true;
 }
 
 void releaseCommunity(ScaleWorkspace& ws) {
@@ -52,72 +71,64 @@ bool mergeCommunity(Individual& individual, std::span<const int> labels, const N
                     RandomSource& random, ScaleWorkspace& ws) {
     const int n = network.nodeCount();
     assert(individual.geneCount() == n && static_cast<int>(labels.size()) == n);
-    if (n == 0) {
+    const std::vector<int>& offsets = network.offsets();
+    const int entries = offsets.empty() ? 0 : offsets.back();
+    if (entries == 0) {
         return false;
     }
-    const int p = drawBelow(random, n);
-    const int own = collectCommunity(network, labels, p, ws);
-    ws.neighbourLabels.clear();
-    for (const int u : ws.members) {
-        const std::span<const int> neighbours = network.neighbours(u);
-        for (std::size_t j = 0; j < neighbours.size(); ++j) {
-            const int label = labels[neighbours[j]];
-            if (label == own) {
-                continue;
-            }
-            if (ws.linkWeight[label] == 0.0) {
-                ws.neighbourLabels.push_back(label);
-            }
-            ws.linkWeight[label] += linkWeight(network, u, j);
+    if (network.weighted() && ws.weightsOf != &network) {
+        ws.weightsOf = &network;
+        ws.heaviestLink = 0.0;
+        for (const double weight : network.weightList()) {
+            ws.heaviestLink = std::max(ws.heaviestLink, weight);
         }
     }
-    TieDraw<double> heaviest = TieDraw<double>::from(-1, 0.0);
-    for (const int label : ws.neighbourLabels) {
-        heaviest.offer(label, ws.linkWeight[label], random);
-    }
-    for (const int label : ws.neighbourLabels) {
-        ws.linkWeight[label] = 0.0;
-    }
-    const int target = heaviest.chosen();
-    if (target < 0) {
-        releaseCommunity(ws);
+    if (network.weighted() && ws.heaviestLink <= 0.0) {
         return false;
     }
-    // The first member, breadth first, with a link into the target, and
-    // that link's other end.
-    int root = -1;
-    int outside = -1;
-    for (const int u : ws.members) {
-        for (const int w : network.neighbours(u)) {
-            if (labels[w] == target) {
-                root = u;
-                outside = w;
-                break;
-            }
+    int u = -1;
+    int w = -1;
+    for (int draw = 0; draw < kMergeDraws; ++draw) {
+        const int e = drawBelow(random, entries);
+        const int v = static_cast<int>(std::upper_bound(offsets.begin(), offsets.end(), e) -
+                                       offsets.begin()) -
+                      1;
+        const int other = network.neighbourList()[e];
+        if (labels[v] == labels[other]) {
+            continue;
         }
-        if (root >= 0) {
-            break;
+        // A link of the heaviest weight is taken without a draw, so that
+        // weights that are all equal draw as no weights.
+        if (network.weighted() && network.weightList()[e] < ws.heaviestLink &&
+            !(random.randomUnit() * ws.heaviestLink < network.weightList()[e])) {
+            continue;
         }
+        u = v;
+        w = other;
+        break;
     }
-    // A breadth-first tree of A from root; localIndex turns -1 as a node is
-    // reached, so that it ends cleared.
+    if (u < 0) {
+        return false;
+    }
+    // The gene path from u until it meets itself; reversing it leaves every
+    // node of u's community leading to u, which links out to w.
+    if (ws.localIndex.size() < static_cast<std::size_t>(n)) {
+        ws.localIndex.assign(static_cast<std::size_t>(n), -1);
+        ws.linkWeight.assign(static_cast<std::size_t>(n), 0.0);
+    }
     std::vector<int>& genes = individual.mutableGenes();
-    std::vector<int>& queue = ws.localGenes;
-    queue.clear();
-    queue.push_back(root);
-    ws.localIndex[root] = -1;
-    genes[root] = outside;
-    for (std::size_t head = 0; head < queue.size(); ++head) {
-        const int u = queue[head];
-        for (const int w : network.neighbours(u)) {
-            if (ws.localIndex[w] >= 0) {
-                ws.localIndex[w] = -1;
-                genes[w] = u;
-                queue.push_back(w);
-            }
-        }
+    std::vector<int>& path = ws.members;
+    path.clear();
+    for (int x = u; ws.localIndex[x] < 0; x = genes[x]) {
+        assert(genes[x] >= 0 && genes[x] < n);
+        ws.localIndex[x] = 0;
+        path.push_back(x);
     }
-    assert(queue.size() == ws.members.size());
+    for (std::size_t i = path.size() - 1; i >= 1; --i) {
+        genes[path[i]] = path[i - 1];
+    }
+    genes[u] = w;
+    releaseCommunity(ws);
     return true;
 }
 
@@ -129,9 +140,11 @@ bool splitCommunity(Individual& individual, std::span<const int> labels, const N
         return false;
     }
     const int p = drawBelow(random, n);
-    collectCommunity(network, labels, p, ws);
+    const auto entries = static_cast<long long>(network.neighbourList().size());
+    const bool whole = collectCommunity(
+        network, labels, p, std::max(kSplitMinEntries, entries / kSplitShare), ws);
     const auto size = static_cast<int>(ws.members.size());
-    if (size < 2) {
+    if (!whole || size < 2) {
         releaseCommunity(ws);
         return false;
     }

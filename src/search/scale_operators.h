@@ -18,23 +18,29 @@ struct ScaleWorkspace {
     std::vector<int> neighbourLabels;
     std::vector<int> localLabels;
     std::vector<int> localGenes;
+    // The heaviest link weight of `weightsOf`, the network it was read from.
+    const Network* weightsOf = nullptr;
+    double heaviestLink = 0.0;
 };
 
 // The operators below take a network that lists every link both ways (as
 // mutualLinks gives) and genes whose communities are their connected groups,
 // with `labels` the individual's communities (as decodeLabels gives them).
-// Both draw a node p and change only p's community A, at the cost of the
-// degrees of A's members.
 
-// Merge: A joins the neighbouring community to which its links weigh most
-// (ties drawn in order of first link), through the first link found to it:
-// A's genes become a breadth-first tree rooted at that link's end in A, which
-// links to the other end. Nothing changes when A has no link out. Returns
-// whether it merged.
+// Merge: draws link entries (u, w) until one joins two communities, up to
+// kMergeDraws draws, and merges those two through that link: u's community
+// is re-rooted at u, whose gene becomes w. A pair of communities is drawn in
+// proportion to the links between them (to their weight, in a weighted
+// network: an entry drawn is taken with probability weight / heaviest
+// weight). Nothing changes when no draw joins two communities. Costs a
+// binary search per draw and the gene path from u to its community's cycle,
+// whatever the communities' sizes. Returns whether it merged.
 bool mergeCommunity(Individual& individual, std::span<const int> labels, const Network& network,
                     RandomSource& random, ScaleWorkspace& workspace);
 
-// Split: A is cut in two. Two sides grow breadth first inside A, one from p
+// Split: draws a node p and cuts its community A in two, at the cost of the
+// degrees of A's members; A is left whole when its members list more than
+// the larger of 4,096 and a sixteenth of the network's link entries. Two sides grow breadth first inside A, one from p
 // and one from the member of A that a breadth-first walk from p reaches
 // last; then three passes of label propagation between the sides, in that
 // walk's order, move a member to the other side when that raises the
