@@ -324,6 +324,10 @@ void EvolutionRun::selectParents() {
 }
 
 void EvolutionRun::varyOffspring() {
+    if (guided_) {
+        varyGuidedOffspring();
+        return;
+    }
     const int size = settings_.populationSize;
     for (int pass = 0; pass < size; pass += 2) {
         const double u = random_.randomUnit();
@@ -346,6 +350,73 @@ void EvolutionRun::varyOffspring() {
                 evaluate(offspring_[b]);
             }
         }
+    }
+}
+
+// The guided search's passes draw as the design's do, and each pass that
+// changes something draws a seed for a generator of its own. A pass waits
+// only for the earlier passes that touched its offspring: passes are grouped
+// into waves, each pass one wave after the latest of its offspring's, and
+// the passes of a wave run at the same time. The offspring are then the
+// same whichever threads run them.
+void EvolutionRun::varyGuidedOffspring() {
+    const int size = settings_.populationSize;
+    passes_.clear();
+    for (int pass = 0; pass < size; pass += 2) {
+        const double u = random_.randomUnit();
+        if (u < settings_.mutationRate) {
+            const int k = random_.randomInt(0, size - 1);
+            passes_.push_back(VariationPass{k, -1, drawSeed(random_), 0});
+        } else if (u < settings_.crossoverRate + settings_.mutationRate) {
+            int a;
+            int b;
+            do {
+                a = random_.randomInt(0, size - 1);
+                b = random_.randomInt(0, size - 1);
+            } while (a == b);
+            passes_.push_back(VariationPass{a, b, drawSeed(random_), 0});
+        }
+    }
+    auto run = [&](int slot, const VariationPass& pass) {
+        RandomSource random(pass.seed);
+        if (pass.second < 0) {
+            guided_->mutate(offspring_[pass.first], random, {}, slot);
+        } else {
+            guided_->crossover(offspring_[pass.first], offspring_[pass.second], random, slot);
+        }
+    };
+    if (!scoreOnce_) {
+        for (const VariationPass& pass : passes_) {
+            run(0, pass);
+            evaluate(offspring_[pass.first]);
+            if (pass.second >= 0) {
+                evaluate(offspring_[pass.second]);
+            }
+        }
+        return;
+    }
+    lastWave_.assign(static_cast<std::size_t>(std::max(size, 0)), 0);
+    int waves = 0;
+    for (VariationPass& pass : passes_) {
+        int& first = lastWave_[pass.first];
+        pass.wave = pass.second < 0 ? first + 1 : std::max(first, lastWave_[pass.second]) + 1;
+        first = pass.wave;
+        if (pass.second >= 0) {
+            lastWave_[pass.second] = pass.wave;
+        }
+        waves = std::max(waves, pass.wave);
+    }
+    guided_->reserveMutationSlots(batchEvaluator_.threadCount());
+    std::vector<std::size_t>& wave = waveMembers_;
+    for (int w = 1; w <= waves; ++w) {
+        wave.clear();
+        for (std::size_t i = 0; i < passes_.size(); ++i) {
+            if (passes_[i].wave == w) {
+                wave.push_back(i);
+            }
+        }
+        batchEvaluator_.run(wave.size(),
+                            [&](int slot, std::size_t k) { run(slot, passes_[wave[k]]); });
     }
 }
 

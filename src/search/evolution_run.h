@@ -108,6 +108,7 @@ class EvolutionRun {
     void cross(Individual& first, Individual& second);
     void selectParents();
     void varyOffspring();
+    void varyGuidedOffspring();
     // Offers offspring i to the archive. The guided search offers only a
     // partition that no member holds: members whose key equals the
     // candidate's are decoded and compared. keyReady: the pool holds the
@@ -134,6 +135,17 @@ class EvolutionRun {
     // not kept) and the seed of its mutation.
     std::vector<const std::vector<int>*> parentLabels_;
     std::vector<std::uint32_t> childSeeds_;
+    // The guided search's variation passes of a generation: a mutation of
+    // `first` (second < 0) or a crossover of the two, with the wave it runs in.
+    struct VariationPass {
+        int first;
+        int second;
+        std::uint32_t seed;
+        int wave;
+    };
+    std::vector<VariationPass> passes_;
+    std::vector<int> lastWave_;
+    std::vector<std::size_t> waveMembers_;
     // Declared before the pool that writes to them, so that they are
     // destroyed after its threads have been joined.
     std::vector<Individual> offspring_;

@@ -156,8 +156,10 @@ std::vector<int> GuidedSearch::labelsOf(const Individual& individual) {
     return labels;
 }
 
-void GuidedSearch::crossover(Individual& first, Individual& second, RandomSource& random) {
-    communityCrossover(first, second, links_, random, mutationSlots_.front().workspace);
+void GuidedSearch::crossover(Individual& first, Individual& second, RandomSource& random,
+                             int slot) {
+    communityCrossover(first, second, links_, random,
+                       mutationSlots_[static_cast<std::size_t>(slot)].workspace);
 }
 
 }  // namespace commpare

@@ -150,7 +150,7 @@ class GuidedSearch {
     void reserveMutationSlots(int count);
     // The individual's communities as the operators read them (decodeLabels).
     std::vector<int> labelsOf(const Individual& individual);
-    void crossover(Individual& first, Individual& second, RandomSource& random);
+    void crossover(Individual& first, Individual& second, RandomSource& random, int slot = 0);
 
     const GuidedSettings& settings() const { return settings_; }
 
