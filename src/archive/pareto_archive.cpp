@@ -84,10 +84,11 @@ void ParetoArchive::updateArchive(const Individual& candidate, int archiveSize, 
     offer(candidate, archiveSize, &key, communities);
 }
 
-void ParetoArchive::keepMemberLabels(int i, std::vector<int> labels) {
+std::vector<int>& ParetoArchive::keepMemberLabels(int i, std::vector<int> labels) {
     Beside& kept = beside_[static_cast<std::size_t>(i)];
     kept.labels = std::move(labels);
     kept.labelsKept = true;
+    return kept.labels;
 }
 
 int ParetoArchive::keptLabelCount() const {

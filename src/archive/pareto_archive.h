@@ -79,7 +79,9 @@ class ParetoArchive {
         const Beside& kept = beside_[static_cast<std::size_t>(i)];
         return kept.labelsKept ? &kept.labels : nullptr;
     }
-    void keepMemberLabels(int i, std::vector<int> labels);
+    // Keeps `labels` beside member i; returns where they are kept, for a
+    // caller that fills them later.
+    std::vector<int>& keepMemberLabels(int i, std::vector<int> labels);
     // How many members have labels kept beside them. O(size()).
     int keptLabelCount() const;
     // Frees every member's kept labels.

@@ -262,6 +262,7 @@ void EvolutionRun::selectParents() {
     if (guided_) {
         parentLabels_.assign(count, nullptr);
         childSeeds_.assign(count, 0);
+        labelsToKeep_.clear();
     }
     for (std::size_t i = 0; i < count; ++i) {
         int cell;
@@ -284,8 +285,9 @@ void EvolutionRun::selectParents() {
             if (known == nullptr) {
                 const auto n = static_cast<long long>(network_.nodeCount());
                 if ((archive_.keptLabelCount() + 1) * n <= settings_.keptLabelEntries) {
-                    archive_.keepMemberLabels(position, guided_->labelsOf(offspring_[i]));
-                    known = archive_.memberLabels(position);
+                    std::vector<int>& kept = archive_.keepMemberLabels(position, {});
+                    labelsToKeep_.emplace_back(position, &kept);
+                    known = &kept;
                 }
             }
             parentLabels_[i] = known;
@@ -308,10 +310,20 @@ void EvolutionRun::selectParents() {
                             known != nullptr ? std::span<const int>(*known) : std::span<const int>(),
                             slot);
         };
+        // Members chosen for the first time are decoded first.
+        auto keepLabels = [&](int slot, std::size_t k) {
+            const auto [position, kept] = labelsToKeep_[k];
+            guided_->labelsOf(archive_.members()[static_cast<std::size_t>(position)], *kept,
+                              slot);
+        };
         if (batched_) {
             guided_->reserveMutationSlots(batchEvaluator_.threadCount());
+            batchEvaluator_.run(labelsToKeep_.size(), keepLabels);
             batchEvaluator_.run(count, mutateChild);
         } else {
+            for (std::size_t k = 0; k < labelsToKeep_.size(); ++k) {
+                keepLabels(0, k);
+            }
             for (std::size_t i = 0; i < count; ++i) {
                 mutateChild(0, i);
                 evaluate(offspring_[i]);

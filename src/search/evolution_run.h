@@ -135,6 +135,9 @@ class EvolutionRun {
     // not kept) and the seed of its mutation.
     std::vector<const std::vector<int>*> parentLabels_;
     std::vector<std::uint32_t> childSeeds_;
+    // Members chosen for the first time, whose labels are decoded into the
+    // place kept for them before the children are mutated.
+    std::vector<std::pair<int, std::vector<int>*>> labelsToKeep_;
     // The guided search's variation passes of a generation: a mutation of
     // `first` (second < 0) or a crossover of the two, with the wave it runs in.
     struct VariationPass {

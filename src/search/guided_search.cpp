@@ -98,9 +98,13 @@ void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>
             plan.resolution == 1.0 ? settings_.optimiseIterations : settings_.fineIterations;
         if (static_cast<long long>(links_.neighbourList().size()) >
             settings_.sharedOptimiserEntries) {
+            // At this size the scratch memory goes as soon as the run ends:
+            // held on, it would sit beside the label propagation runs that
+            // follow (at a million nodes it is about 320 MB).
             const std::lock_guard<std::mutex> turn(sharedOptimiserMutex_);
             resolutionPartition(links_, plan.resolution, iterations, random, scratch.labels,
                                 sharedOptimiser_);
+            sharedOptimiser_ = LeidenWorkspace();
         } else {
             resolutionPartition(links_, plan.resolution, iterations, random, scratch.labels,
                                 scratch.optimiser);
@@ -148,6 +152,11 @@ void GuidedSearch::mutate(Individual& individual, RandomSource& random,
     }
     communityMutation(individual, links_, mutationCount_, settings_.randomLinkRate,
                       settings_.moveAttempts, random, scratch.workspace, knownLabels);
+}
+
+void GuidedSearch::labelsOf(const Individual& individual, std::vector<int>& labels, int slot) {
+    decodeLabels(individual.genes(),
+                 mutationSlots_[static_cast<std::size_t>(slot)].workspace.decoded.walkNodes, labels);
 }
 
 std::vector<int> GuidedSearch::labelsOf(const Individual& individual) {

@@ -66,12 +66,12 @@ struct GuidedSettings {
     // members are made (no finer member beyond 16 million entries: one run
     // there takes seconds). Beyond sharedOptimiserEntries the optimiser runs
     // take turns in one scratch memory, so that threads do not each hold
-    // its aggregate networks (about 300 MB at 20 million entries).
+    // its aggregate networks (about 300 MB at 20 million entries), and that
+    // memory is freed after each run.
     long long fineWorkEntries = 16'000'000;
     long long sharedOptimiserEntries = 4'000'000;
-    // Shares of the mutations that merge a community into its most linked
-    // neighbour, and that split one into its own best parts; the others move
-    // nodes.
+    // Shares of the mutations that merge two linked communities, and that
+    // split one into its own best parts; the others move nodes.
     double mergeRate = 0.15;
     double splitRate = 0.04;
 };
@@ -150,6 +150,8 @@ class GuidedSearch {
     void reserveMutationSlots(int count);
     // The individual's communities as the operators read them (decodeLabels).
     std::vector<int> labelsOf(const Individual& individual);
+    // The same into `labels`, in mutation slot `slot`'s scratch memory.
+    void labelsOf(const Individual& individual, std::vector<int>& labels, int slot);
     void crossover(Individual& first, Individual& second, RandomSource& random, int slot = 0);
 
     const GuidedSettings& settings() const { return settings_; }
