@@ -5,6 +5,7 @@
 
 #include "model/listed_both_ways.h"
 #include "search/label_propagation.h"
+#include "search/scale_operators.h"
 
 namespace commpare {
 
@@ -318,6 +319,15 @@ void collect(std::span<const int> labels, int label, std::vector<int>& out) {
     }
 }
 
+// The link entries that `nodes` list.
+long long entriesOf(const Network& network, std::span<const int> nodes) {
+    long long entries = 0;
+    for (const int x : nodes) {
+        entries += network.degree(x);
+    }
+    return entries;
+}
+
 // Lays `community` over the partition as a community of its own with label k
 // (unused so far), linked as `donorGenes` link it (the donor's genes of a
 // whole community stay inside it), and relinks what remains of the
@@ -353,6 +363,10 @@ void communityCrossover(Individual& first, Individual& second, const Network& ne
     std::vector<int>& fromSecond = workspace.otherMembers;
     collect(workspace.labels, workspace.labels[v], fromFirst);
     collect(workspace.otherLabels, workspace.otherLabels[v], fromSecond);
+    const long long largest = largeCommunityEntries(network);
+    if (entriesOf(network, fromFirst) > largest || entriesOf(network, fromSecond) > largest) {
+        return;
+    }
     // Donor genes, taken before either parent changes.
     std::vector<int>& firstGenes = workspace.donorGenes;
     std::vector<int>& secondGenes = workspace.otherDonorGenes;

@@ -82,7 +82,9 @@ void communityMutation(Individual& individual, const Network& network, int count
 
 // Community-preserving crossover: draws a node v; first receives second's
 // community of v whole, and second receives first's community of v whole
-// (both taken from the parents as they were, with the donor's genes). The
+// (both taken from the parents as they were, with the donor's genes). When
+// either community lists more than largeCommunityEntries link entries, both
+// parents stay as they were. The
 // communities that lose nodes keep their remaining members, repaired as in
 // the mutation, so that each child decodes to the connected parts of its
 // communities. O(n + degrees of the cut nodes).

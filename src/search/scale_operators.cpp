@@ -13,13 +13,6 @@ namespace {
 // Passes of label propagation between the two sides of a split.
 constexpr int kSplitSweeps = 3;
 
-// A split takes a community whose members list at most the larger of
-// kSplitMinEntries and 1 / kSplitShare of the network's link entries: cutting
-// one of a few giant communities costs a good part of the network, and the
-// coarse partitions that hold them come from merges and coarsened seeds.
-constexpr long long kSplitMinEntries = 4096;
-constexpr long long kSplitShare = 16;
-
 // Link entries a merge draws, at most, looking for one between communities.
 constexpr int kMergeDraws = 64;
 
@@ -66,6 +59,10 @@ void releaseCommunity(ScaleWorkspace& ws) {
 }
 
 }  // namespace
+
+long long largeCommunityEntries(const Network& network) {
+    return std::max<long long>(4096, static_cast<long long>(network.neighbourList().size()) / 16);
+}
 
 bool mergeCommunity(Individual& individual, std::span<const int> labels, const Network& network,
                     RandomSource& random, ScaleWorkspace& ws) {
@@ -140,9 +137,7 @@ bool splitCommunity(Individual& individual, std::span<const int> labels, const N
         return false;
     }
     const int p = drawBelow(random, n);
-    const auto entries = static_cast<long long>(network.neighbourList().size());
-    const bool whole = collectCommunity(
-        network, labels, p, std::max(kSplitMinEntries, entries / kSplitShare), ws);
+    const bool whole = collectCommunity(network, labels, p, largeCommunityEntries(network), ws);
     const auto size = static_cast<int>(ws.members.size());
     if (!whole || size < 2) {
         releaseCommunity(ws);

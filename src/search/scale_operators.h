@@ -23,6 +23,13 @@ struct ScaleWorkspace {
     double heaviestLink = 0.0;
 };
 
+// Link entries beyond which a community is too large to split or to move
+// whole in a crossover: the larger of 4,096 and a sixteenth of the
+// network's entries. Cutting or moving one of a few giant communities costs
+// a good part of the network; the coarse partitions that hold them come
+// from merges and the coarsened seeds.
+long long largeCommunityEntries(const Network& network);
+
 // The operators below take a network that lists every link both ways (as
 // mutualLinks gives) and genes whose communities are their connected groups,
 // with `labels` the individual's communities (as decodeLabels gives them).
@@ -40,7 +47,7 @@ bool mergeCommunity(Individual& individual, std::span<const int> labels, const N
 
 // Split: draws a node p and cuts its community A in two, at the cost of the
 // degrees of A's members; A is left whole when its members list more than
-// the larger of 4,096 and a sixteenth of the network's link entries. Two sides grow breadth first inside A, one from p
+// largeCommunityEntries. Two sides grow breadth first inside A, one from p
 // and one from the member of A that a breadth-first walk from p reaches
 // last; then three passes of label propagation between the sides, in that
 // walk's order, move a member to the other side when that raises the

@@ -355,7 +355,8 @@ TEST(CommunityMutation, NoCountOrNoGenesChangesNothingAndDrawsNothing) {
 
 // Reference crossover: each child is its own parent's partition with the other
 // parent's community of the drawn node laid over it, then split into
-// connected parts.
+// connected parts; when either community's members list more than the larger
+// of 4,096 and a sixteenth of the network's entries, the parents' partitions.
 std::pair<std::vector<int>, std::vector<int>> crossoverReference(const Network& network,
                                                                  const std::vector<int>& a,
                                                                  const std::vector<int>& b,
@@ -366,6 +367,17 @@ std::pair<std::vector<int>, std::vector<int>> crossoverReference(const Network& 
     const std::vector<int> lb = decodedLabels(b);
     std::vector<int> childA = la;
     std::vector<int> childB = lb;
+    const long long bound = std::max<long long>(
+        4096, static_cast<long long>(network.neighbourList().size()) / 16);
+    long long entriesA = 0;
+    long long entriesB = 0;
+    for (int x = 0; x < n; ++x) {
+        entriesA += la[x] == la[v] ? network.degree(x) : 0;
+        entriesB += lb[x] == lb[v] ? network.degree(x) : 0;
+    }
+    if (entriesA > bound || entriesB > bound) {
+        return {la, lb};
+    }
     for (int x = 0; x < n; ++x) {
         if (lb[x] == lb[v]) {
             childA[x] = n;
@@ -404,6 +416,41 @@ TEST(CommunityCrossover, EachChildTakesTheOtherParentsCommunityWhole) {
             }
         }
     }
+}
+
+TEST(CommunityCrossover, CommunitiesBeyondTheBoundStayWhereTheyAre) {
+    // Groups of 100 nodes whose links list about 5,000 entries each: a
+    // parent holding a whole group offers more than the bound of 4,096.
+    GuidedWorkspace workspace;
+    RandomSource source(4);
+    const Network network = groupedNetwork(400, 100, 50, 2, false, source);
+    std::vector<int> groups(400);
+    for (int x = 0; x < 400; ++x) {
+        groups[x] = x / 100;
+    }
+    int kept = 0;
+    int exchanged = 0;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        std::vector<int> a;
+        std::vector<int> b;
+        encodePartition(network, seed % 2 == 0 ? groups : randomLabels(400, 40, source), a,
+                        workspace);
+        encodePartition(network, randomLabels(400, 40, source), b, workspace);
+        Individual first = individualOf(a);
+        Individual second = individualOf(b);
+        RandomSource random(seed);
+        communityCrossover(first, second, network, random, workspace);
+        RandomSource replay(seed);
+        const auto [childA, childB] = crossoverReference(network, a, b, replay);
+        EXPECT_EQ(decodedLabels(first.genes()), childA) << "seed " << seed;
+        EXPECT_EQ(decodedLabels(second.genes()), childB) << "seed " << seed;
+        const bool same = first.genes() == a && second.genes() == b;
+        kept += same ? 1 : 0;
+        exchanged += same ? 0 : 1;
+        EXPECT_EQ(same, seed % 2 == 0) << "seed " << seed;
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_GT(exchanged, 0);
 }
 
 TEST(CommunityCrossover, IdenticalParentsKeepTheirPartition) {
