@@ -1,7 +1,9 @@
 #include "report/run_json.h"
 
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "objectives/objectives.h"
 #include "report/file_replacement.h"
@@ -107,6 +109,91 @@ json profile(const RunResult& result) {
     return entries;
 }
 
+// Memberships go into the text after it is dumped: held as json values they
+// cost 16 bytes a node, and the dumped text of a million-node run grows by
+// doubling past 100 MB. Each is dumped as a placeholder string (a NUL, which
+// dumps as an escape, then "membership" and its number), found again by the
+// key before it (no quote in a string's dump is bare, so the pattern
+// cannot come from one), and replaced by the array as dump(2) writes it.
+class MembershipSplice {
+  public:
+    json placeholder(const std::vector<int>& membership) {
+        memberships_.push_back(&membership);
+        return std::string(1, '\0') + "membership " + std::to_string(memberships_.size() - 1);
+    }
+
+    std::string splice(const std::string& skeleton) const {
+        static constexpr std::string_view kKey = "\"membership\": \"\\u0000membership ";
+        struct Place {
+            std::size_t start;   // the placeholder's opening quote
+            std::size_t end;     // just past its closing quote
+            std::size_t indent;  // spaces before the key
+            const std::vector<int>* membership;
+        };
+        std::vector<Place> places;
+        std::size_t size = skeleton.size();
+        for (std::size_t at = skeleton.find(kKey); at != std::string::npos;
+             at = skeleton.find(kKey, at + 1)) {
+            const std::size_t digits = at + kKey.size();
+            const std::size_t close = skeleton.find('"', digits);
+            std::size_t k = 0;
+            std::from_chars(skeleton.data() + digits, skeleton.data() + close, k);
+            const std::size_t lineStart = skeleton.rfind('\n', at) + 1;
+            const Place place{at + kKey.size() - std::string_view("\"\\u0000membership ").size(),
+                              close + 1, at - lineStart, memberships_.at(k)};
+            size += arrayLength(*place.membership, place.indent) - (place.end - place.start);
+            places.push_back(place);
+        }
+        std::string text;
+        text.reserve(size + 1);
+        std::size_t copied = 0;
+        for (const Place& place : places) {
+            text.append(skeleton, copied, place.start - copied);
+            appendArray(text, *place.membership, place.indent);
+            copied = place.end;
+        }
+        text.append(skeleton, copied, std::string::npos);
+        return text;
+    }
+
+  private:
+    static std::size_t digitCount(int value) {
+        char buffer[16];
+        return static_cast<std::size_t>(std::to_chars(buffer, buffer + 16, value).ptr - buffer);
+    }
+
+    // "[", then each value on a line of its own two spaces in from the key,
+    // "]" under the key; "[]" when empty.
+    static std::size_t arrayLength(const std::vector<int>& values, std::size_t indent) {
+        if (values.empty()) {
+            return 2;
+        }
+        std::size_t length = 2 + indent + 1;  // "[\n" and the closing line
+        for (const int value : values) {
+            length += indent + 2 + digitCount(value) + 2;  // value, ",\n" or "\n"
+        }
+        return length - 1;
+    }
+
+    static void appendArray(std::string& text, const std::vector<int>& values, std::size_t indent) {
+        if (values.empty()) {
+            text += "[]";
+            return;
+        }
+        text += "[\n";
+        char buffer[16];
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            text.append(indent + 2, ' ');
+            text.append(buffer, std::to_chars(buffer, buffer + 16, values[i]).ptr);
+            text += i + 1 < values.size() ? ",\n" : "\n";
+        }
+        text.append(indent, ' ');
+        text += ']';
+    }
+
+    std::vector<const std::vector<int>*> memberships_;
+};
+
 }  // namespace
 
 std::string jsonFileName(const std::string& resultFileName) {
@@ -120,6 +207,7 @@ std::string jsonFileName(const std::string& resultFileName) {
 std::string runJson(const CompletedRun& run, const RunJsonExtras& extras) {
     const RunRequest& p = run.request;
     const RunResult& result = run.result;
+    MembershipSplice memberships;
     json archive = json::array();
     for (std::size_t i = 0; i < result.front.size(); ++i) {
         const FrontMember& member = result.front[i];
@@ -134,7 +222,7 @@ std::string runJson(const CompletedRun& run, const RunJsonExtras& extras) {
         entry["dominated"] = member.dominated;
         entry["duplicateOf"] = member.duplicateOf ? json(*member.duplicateOf) : json(nullptr);
         if (extras.everyMembership || answersWith(run, static_cast<int>(i))) {
-            entry["membership"] = member.membership;
+            entry["membership"] = memberships.placeholder(member.membership);
         }
         archive.push_back(std::move(entry));
     }
@@ -150,7 +238,7 @@ std::string runJson(const CompletedRun& run, const RunJsonExtras& extras) {
                     {"CommNum", values.CommNum},
                     {"cnAve", number(values.cnAve)},
                     {"cnDiff", number(values.cnDiff)},
-                    {"membership", chosen.membership}};
+                    {"membership", memberships.placeholder(chosen.membership)}};
     }
 
     json network = {{"nodeCount", result.nodeCount}, {"edgeCount", result.edgeCount}};
@@ -202,7 +290,7 @@ std::string runJson(const CompletedRun& run, const RunJsonExtras& extras) {
                                    {"bytes", extras.resultsText->bytes},
                                    {"sha256", extras.resultsText->sha256}};
     }
-    return document.dump(2) + '\n';
+    return memberships.splice(document.dump(2) + '\n');
 }
 
 bool writeRunJson(const std::string& fileName, const CompletedRun& run) {

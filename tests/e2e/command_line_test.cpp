@@ -348,6 +348,9 @@ TEST(Json, HoldsTheMembershipOfEverySelectedMemberAndTheOptions) {
         EXPECT_EQ(document["options"]["search"], "design");
         EXPECT_GE(document["options"]["threads"].get<int>(), 1);
         EXPECT_EQ(document["environment"]["COMMPARE_SEED"], "7");
+        // The memberships are written into the text apart from the rest: it
+        // is still exactly what the whole document dumps with indent 2.
+        EXPECT_EQ(karateRun(selection, 0).json, document.dump(2) + "\n") << selection;
     }
 }
 
