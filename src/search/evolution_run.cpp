@@ -121,20 +121,14 @@ Individual EvolutionRun::randomIndividual() {
     return individual;
 }
 
+// The design's operators; the guided search's children draw from generators
+// of their own (selectParents, varyGuidedOffspring).
 void EvolutionRun::mutate(Individual& individual) {
-    if (guided_) {
-        guided_->mutate(individual, random_);
-    } else {
-        neighbourMutation(individual, network_, mutationCount_, random_, sink_);
-    }
+    neighbourMutation(individual, network_, mutationCount_, random_, sink_);
 }
 
 void EvolutionRun::cross(Individual& first, Individual& second) {
-    if (guided_) {
-        guided_->crossover(first, second, random_);
-    } else {
-        uniformCrossover(first, second, random_);
-    }
+    uniformCrossover(first, second, random_);
 }
 
 // The guided search builds the first part of the population by label
@@ -306,15 +300,14 @@ void EvolutionRun::selectParents() {
         auto mutateChild = [&](int slot, std::size_t i) {
             RandomSource random(childSeeds_[i]);
             const std::vector<int>* known = parentLabels_[i];
-            guided_->mutate(offspring_[i], random,
-                            known != nullptr ? std::span<const int>(*known) : std::span<const int>(),
-                            slot);
+            guided_->mutate(
+                offspring_[i], random,
+                known != nullptr ? std::span<const int>(*known) : std::span<const int>(), slot);
         };
         // Members chosen for the first time are decoded first.
         auto keepLabels = [&](int slot, std::size_t k) {
             const auto [position, kept] = labelsToKeep_[k];
-            guided_->labelsOf(archive_.members()[static_cast<std::size_t>(position)], *kept,
-                              slot);
+            guided_->labelsOf(archive_.members()[static_cast<std::size_t>(position)], *kept, slot);
         };
         if (batched_) {
             guided_->reserveMutationSlots(batchEvaluator_.threadCount());

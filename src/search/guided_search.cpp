@@ -156,13 +156,8 @@ void GuidedSearch::mutate(Individual& individual, RandomSource& random,
 
 void GuidedSearch::labelsOf(const Individual& individual, std::vector<int>& labels, int slot) {
     decodeLabels(individual.genes(),
-                 mutationSlots_[static_cast<std::size_t>(slot)].workspace.decoded.walkNodes, labels);
-}
-
-std::vector<int> GuidedSearch::labelsOf(const Individual& individual) {
-    std::vector<int> labels;
-    decodeLabels(individual.genes(), mutationSlots_.front().workspace.decoded.walkNodes, labels);
-    return labels;
+                 mutationSlots_[static_cast<std::size_t>(slot)].workspace.decoded.walkNodes,
+                 labels);
 }
 
 void GuidedSearch::crossover(Individual& first, Individual& second, RandomSource& random,

@@ -148,9 +148,8 @@ class GuidedSearch {
                 int slot);
     // Scratch memory for `count` mutations at once.
     void reserveMutationSlots(int count);
-    // The individual's communities as the operators read them (decodeLabels).
-    std::vector<int> labelsOf(const Individual& individual);
-    // The same into `labels`, in mutation slot `slot`'s scratch memory.
+    // The individual's communities as the operators read them (decodeLabels),
+    // into `labels`, decoded in mutation slot `slot`'s scratch memory.
     void labelsOf(const Individual& individual, std::vector<int>& labels, int slot);
     void crossover(Individual& first, Individual& second, RandomSource& random, int slot = 0);
 

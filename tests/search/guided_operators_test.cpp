@@ -367,8 +367,8 @@ std::pair<std::vector<int>, std::vector<int>> crossoverReference(const Network& 
     const std::vector<int> lb = decodedLabels(b);
     std::vector<int> childA = la;
     std::vector<int> childB = lb;
-    const long long bound = std::max<long long>(
-        4096, static_cast<long long>(network.neighbourList().size()) / 16);
+    const long long bound =
+        std::max<long long>(4096, static_cast<long long>(network.neighbourList().size()) / 16);
     long long entriesA = 0;
     long long entriesB = 0;
     for (int x = 0; x < n; ++x) {

@@ -137,8 +137,8 @@ Network networkOf(int n, const std::vector<std::pair<int, int>>& links,
 Network rowOfThree(bool weighted) {
     const std::vector<std::pair<int, int>> links{{0, 1}, {2, 3}, {4, 5}, {1, 2},
                                                  {2, 4}, {3, 5}, {3, 4}};
-    return networkOf(6, links, weighted ? std::vector<double>{1, 1, 1, 3, 1, 1, 1}
-                                        : std::vector<double>{});
+    return networkOf(6, links,
+                     weighted ? std::vector<double>{1, 1, 1, 3, 1, 1, 1} : std::vector<double>{});
 }
 
 TEST(MergeCommunity, DrawsAPairInProportionToTheLinksBetweenThem) {
