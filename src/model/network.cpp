@@ -102,11 +102,13 @@ void Network::sumWeights() {
     const int n = nodeCount();
     strengths_.assign(static_cast<std::size_t>(n), 0.0);
     totalWeight_ = 0.0;
+    heaviestWeight_ = 0.0;
     bool whole = true;
     for (int v = 0; v < n; ++v) {
         double strength = 0.0;
         for (const double w : weights(v)) {
             strength += w;
+            heaviestWeight_ = std::max(heaviestWeight_, w);
             whole = whole && std::floor(w) == w;
         }
         strengths_[v] = strength;

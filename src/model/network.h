@@ -49,6 +49,8 @@ class Network {
     const std::vector<double>& strengths() const { return strengths_; }
     // The sum of the strengths in node order: the weighted T.
     double totalWeight() const { return totalWeight_; }
+    // The largest entry weight, or 0 when no weight is positive.
+    double heaviestWeight() const { return heaviestWeight_; }
     // True when every weight is a whole number and the total is at most
     // 2^53: then every sum of weights is a whole number held exactly, in any
     // order, and equals the count of the network listing each entry w times.
@@ -105,6 +107,7 @@ class Network {
     std::vector<double> weightList_;
     std::vector<double> strengths_;
     double totalWeight_ = 0.0;
+    double heaviestWeight_ = 0.0;
     bool wholeWeights_ = false;
     bool weightsBothWays_ = false;
     std::vector<double> laterWeightValues_;

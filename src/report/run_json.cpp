@@ -139,8 +139,8 @@ class MembershipSplice {
             std::size_t k = 0;
             std::from_chars(skeleton.data() + digits, skeleton.data() + close, k);
             const std::size_t lineStart = skeleton.rfind('\n', at) + 1;
-            const Place place{at + kKey.size() - std::string_view("\"\\u0000membership ").size(),
-                              close + 1, at - lineStart, memberships_.at(k)};
+            const Place place{at + std::string_view("\"membership\": ").size(), close + 1,
+                              at - lineStart, memberships_.at(k)};
             size += arrayLength(*place.membership, place.indent) - (place.end - place.start);
             places.push_back(place);
         }

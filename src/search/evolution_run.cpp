@@ -328,32 +328,52 @@ void EvolutionRun::selectParents() {
     }
 }
 
+// One variation pass's draws: a unit, then the offspring to mutate or the
+// two to cross. Returns false when the pass does neither.
+bool EvolutionRun::drawPass(VariationPass& pass) {
+    const int size = settings_.populationSize;
+    const double u = random_.randomUnit();
+    if (u < settings_.mutationRate) {
+        pass = VariationPass{random_.randomInt(0, size - 1), -1, 0, 0};
+        return true;
+    }
+    if (u < settings_.crossoverRate + settings_.mutationRate) {
+        int a;
+        int b;
+        do {
+            a = random_.randomInt(0, size - 1);
+            b = random_.randomInt(0, size - 1);
+        } while (a == b);
+        pass = VariationPass{a, b, 0, 0};
+        return true;
+    }
+    return false;
+}
+
+void EvolutionRun::evaluatePass(const VariationPass& pass) {
+    evaluate(offspring_[pass.first]);
+    if (pass.second >= 0) {
+        evaluate(offspring_[pass.second]);
+    }
+}
+
 void EvolutionRun::varyOffspring() {
     if (guided_) {
         varyGuidedOffspring();
         return;
     }
-    const int size = settings_.populationSize;
-    for (int pass = 0; pass < size; pass += 2) {
-        const double u = random_.randomUnit();
-        if (u < settings_.mutationRate) {
-            const int k = random_.randomInt(0, size - 1);
-            mutate(offspring_[k]);
-            if (!scoreOnce_) {
-                evaluate(offspring_[k]);
-            }
-        } else if (u < settings_.crossoverRate + settings_.mutationRate) {
-            int a;
-            int b;
-            do {
-                a = random_.randomInt(0, size - 1);
-                b = random_.randomInt(0, size - 1);
-            } while (a == b);
-            cross(offspring_[a], offspring_[b]);
-            if (!scoreOnce_) {
-                evaluate(offspring_[a]);
-                evaluate(offspring_[b]);
-            }
+    for (int i = 0; i < settings_.populationSize; i += 2) {
+        VariationPass pass;
+        if (!drawPass(pass)) {
+            continue;
+        }
+        if (pass.second < 0) {
+            mutate(offspring_[pass.first]);
+        } else {
+            cross(offspring_[pass.first], offspring_[pass.second]);
+        }
+        if (!scoreOnce_) {
+            evaluatePass(pass);
         }
     }
 }
@@ -367,19 +387,11 @@ void EvolutionRun::varyOffspring() {
 void EvolutionRun::varyGuidedOffspring() {
     const int size = settings_.populationSize;
     passes_.clear();
-    for (int pass = 0; pass < size; pass += 2) {
-        const double u = random_.randomUnit();
-        if (u < settings_.mutationRate) {
-            const int k = random_.randomInt(0, size - 1);
-            passes_.push_back(VariationPass{k, -1, drawSeed(random_), 0});
-        } else if (u < settings_.crossoverRate + settings_.mutationRate) {
-            int a;
-            int b;
-            do {
-                a = random_.randomInt(0, size - 1);
-                b = random_.randomInt(0, size - 1);
-            } while (a == b);
-            passes_.push_back(VariationPass{a, b, drawSeed(random_), 0});
+    for (int i = 0; i < size; i += 2) {
+        VariationPass pass;
+        if (drawPass(pass)) {
+            pass.seed = drawSeed(random_);
+            passes_.push_back(pass);
         }
     }
     auto run = [&](int slot, const VariationPass& pass) {
@@ -393,10 +405,7 @@ void EvolutionRun::varyGuidedOffspring() {
     if (!scoreOnce_) {
         for (const VariationPass& pass : passes_) {
             run(0, pass);
-            evaluate(offspring_[pass.first]);
-            if (pass.second >= 0) {
-                evaluate(offspring_[pass.second]);
-            }
+            evaluatePass(pass);
         }
         return;
     }

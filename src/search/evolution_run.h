@@ -107,6 +107,16 @@ class EvolutionRun {
     void mutate(Individual& individual);
     void cross(Individual& first, Individual& second);
     void selectParents();
+    // A variation pass: a mutation of `first` (second < 0) or a crossover of
+    // the two; for the guided search also its seed and the wave it runs in.
+    struct VariationPass {
+        int first = 0;
+        int second = -1;
+        std::uint32_t seed = 0;
+        int wave = 0;
+    };
+    bool drawPass(VariationPass& pass);
+    void evaluatePass(const VariationPass& pass);
     void varyOffspring();
     void varyGuidedOffspring();
     // Offers offspring i to the archive. The guided search offers only a
@@ -138,14 +148,7 @@ class EvolutionRun {
     // Members chosen for the first time, whose labels are decoded into the
     // place kept for them before the children are mutated.
     std::vector<std::pair<int, std::vector<int>*>> labelsToKeep_;
-    // The guided search's variation passes of a generation: a mutation of
-    // `first` (second < 0) or a crossover of the two, with the wave it runs in.
-    struct VariationPass {
-        int first;
-        int second;
-        std::uint32_t seed;
-        int wave;
-    };
+    // The guided search's passes of a generation.
     std::vector<VariationPass> passes_;
     std::vector<int> lastWave_;
     std::vector<std::size_t> waveMembers_;

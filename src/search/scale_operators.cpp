@@ -20,17 +20,22 @@ double linkWeight(const Network& network, int v, std::size_t j) {
     return network.weighted() ? network.weights(v)[j] : 1.0;
 }
 
+// Sizes the per-node vectors on first use.
+void prepare(ScaleWorkspace& ws, int nodeCount) {
+    const auto n = static_cast<std::size_t>(nodeCount);
+    if (ws.localIndex.size() < n) {
+        ws.localIndex.assign(n, -1);
+        ws.linkWeight.assign(n, 0.0);
+    }
+}
+
 // The members of p's community, breadth first from p through links inside
 // it; localIndex gives each its place. Stops, with the members found so far,
 // once it has read more than maxEntries link entries; returns whether it
 // read the whole community.
 bool collectCommunity(const Network& network, std::span<const int> labels, int p,
                       long long maxEntries, ScaleWorkspace& ws) {
-    const auto n = static_cast<std::size_t>(network.nodeCount());
-    if (ws.localIndex.size() < n) {
-        ws.localIndex.assign(n, -1);
-        ws.linkWeight.assign(n, 0.0);
-    }
+    prepare(ws, network.nodeCount());
     const int label = labels[p];
     ws.members.clear();
     ws.members.push_back(p);
@@ -69,18 +74,9 @@ bool mergeCommunity(Individual& individual, std::span<const int> labels, const N
     const int n = network.nodeCount();
     assert(individual.geneCount() == n && static_cast<int>(labels.size()) == n);
     const std::vector<int>& offsets = network.offsets();
-    const int entries = offsets.empty() ? 0 : offsets.back();
-    if (entries == 0) {
-        return false;
-    }
-    if (network.weighted() && ws.weightsOf != &network) {
-        ws.weightsOf = &network;
-        ws.heaviestLink = 0.0;
-        for (const double weight : network.weightList()) {
-            ws.heaviestLink = std::max(ws.heaviestLink, weight);
-        }
-    }
-    if (network.weighted() && ws.heaviestLink <= 0.0) {
+    const auto entries = static_cast<int>(network.neighbourList().size());
+    const double heaviest = network.heaviestWeight();
+    if (entries == 0 || (network.weighted() && heaviest <= 0.0)) {
         return false;
     }
     int u = -1;
@@ -96,8 +92,8 @@ bool mergeCommunity(Individual& individual, std::span<const int> labels, const N
         }
         // A link of the heaviest weight is taken without a draw, so that
         // weights that are all equal draw as no weights.
-        if (network.weighted() && network.weightList()[e] < ws.heaviestLink &&
-            !(random.randomUnit() * ws.heaviestLink < network.weightList()[e])) {
+        if (network.weighted() && network.weightList()[e] < heaviest &&
+            !(random.randomUnit() * heaviest < network.weightList()[e])) {
             continue;
         }
         u = v;
@@ -109,10 +105,7 @@ bool mergeCommunity(Individual& individual, std::span<const int> labels, const N
     }
     // The gene path from u until it meets itself; reversing it leaves every
     // node of u's community leading to u, which links out to w.
-    if (ws.localIndex.size() < static_cast<std::size_t>(n)) {
-        ws.localIndex.assign(static_cast<std::size_t>(n), -1);
-        ws.linkWeight.assign(static_cast<std::size_t>(n), 0.0);
-    }
+    prepare(ws, n);
     std::vector<int>& genes = individual.mutableGenes();
     std::vector<int>& path = ws.members;
     path.clear();

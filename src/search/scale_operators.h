@@ -14,13 +14,9 @@ namespace commpare {
 struct ScaleWorkspace {
     std::vector<int> members;        // the community being changed, breadth first
     std::vector<int> localIndex;     // its nodes' places in members, -1 elsewhere
-    std::vector<double> linkWeight;  // weight to each neighbouring label
-    std::vector<int> neighbourLabels;
+    std::vector<double> linkWeight;  // a split's weight inside A, by local index
     std::vector<int> localLabels;
     std::vector<int> localGenes;
-    // The heaviest link weight of `weightsOf`, the network it was read from.
-    const Network* weightsOf = nullptr;
-    double heaviestLink = 0.0;
 };
 
 // Link entries beyond which a community is too large to split or to move

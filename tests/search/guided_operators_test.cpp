@@ -389,6 +389,27 @@ std::pair<std::vector<int>, std::vector<int>> crossoverReference(const Network& 
     return {connectedParts(network, childA), connectedParts(network, childB)};
 }
 
+// Crosses x and y with a generator seeded `seed` and checks the children
+// against the reference: their partitions, the draws, and that every gene is
+// a link. Returns the children.
+std::pair<Individual, Individual> crossAgainstReference(const Network& network,
+                                                        const std::vector<int>& x,
+                                                        const std::vector<int>& y,
+                                                        std::uint32_t seed,
+                                                        GuidedWorkspace& workspace) {
+    std::pair<Individual, Individual> children{individualOf(x), individualOf(y)};
+    RandomSource random(seed);
+    communityCrossover(children.first, children.second, network, random, workspace);
+    RandomSource replay(seed);
+    const auto [childA, childB] = crossoverReference(network, x, y, replay);
+    EXPECT_EQ(decodedLabels(children.first.genes()), childA);
+    EXPECT_EQ(decodedLabels(children.second.genes()), childB);
+    EXPECT_EQ(random.state(), replay.state());
+    expectGenesAreLinks(network, children.first.genes());
+    expectGenesAreLinks(network, children.second.genes());
+    return children;
+}
+
 TEST(CommunityCrossover, EachChildTakesTheOtherParentsCommunityWhole) {
     GuidedWorkspace workspace;
     for (std::uint32_t seed = 1; seed <= 10; ++seed) {
@@ -402,17 +423,7 @@ TEST(CommunityCrossover, EachChildTakesTheOtherParentsCommunityWhole) {
             encodePartition(network, randomLabels(n, 6, source), b, workspace);
             for (const auto& [x, y] : {std::pair{a, b}, std::pair{randomGenes(network, source),
                                                                   randomGenes(network, source)}}) {
-                Individual first = individualOf(x);
-                Individual second = individualOf(y);
-                RandomSource random(seed);
-                communityCrossover(first, second, network, random, workspace);
-                RandomSource replay(seed);
-                const auto [childA, childB] = crossoverReference(network, x, y, replay);
-                EXPECT_EQ(decodedLabels(first.genes()), childA);
-                EXPECT_EQ(decodedLabels(second.genes()), childB);
-                EXPECT_EQ(random.state(), replay.state());
-                expectGenesAreLinks(network, first.genes());
-                expectGenesAreLinks(network, second.genes());
+                crossAgainstReference(network, x, y, seed, workspace);
             }
         }
     }
@@ -428,29 +439,18 @@ TEST(CommunityCrossover, CommunitiesBeyondTheBoundStayWhereTheyAre) {
     for (int x = 0; x < 400; ++x) {
         groups[x] = x / 100;
     }
-    int kept = 0;
-    int exchanged = 0;
+    // Even seeds offer a whole group from the first parent: nothing moves.
+    // Odd seeds offer small communities only: they are exchanged.
     for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
         std::vector<int> a;
         std::vector<int> b;
         encodePartition(network, seed % 2 == 0 ? groups : randomLabels(400, 40, source), a,
                         workspace);
         encodePartition(network, randomLabels(400, 40, source), b, workspace);
-        Individual first = individualOf(a);
-        Individual second = individualOf(b);
-        RandomSource random(seed);
-        communityCrossover(first, second, network, random, workspace);
-        RandomSource replay(seed);
-        const auto [childA, childB] = crossoverReference(network, a, b, replay);
-        EXPECT_EQ(decodedLabels(first.genes()), childA) << "seed " << seed;
-        EXPECT_EQ(decodedLabels(second.genes()), childB) << "seed " << seed;
-        const bool same = first.genes() == a && second.genes() == b;
-        kept += same ? 1 : 0;
-        exchanged += same ? 0 : 1;
-        EXPECT_EQ(same, seed % 2 == 0) << "seed " << seed;
+        const auto [first, second] = crossAgainstReference(network, a, b, seed, workspace);
+        EXPECT_EQ(first.genes() == a && second.genes() == b, seed % 2 == 0);
     }
-    EXPECT_GT(kept, 0);
-    EXPECT_GT(exchanged, 0);
 }
 
 TEST(CommunityCrossover, IdenticalParentsKeepTheirPartition) {
