@@ -67,6 +67,10 @@ GRAPHS = {
     "dcsbm20k-mu0.3": ("dcsbm", 20000, 2.2, 1.3, 0.3, 7),
     "lfr2k-mu0.3": ("lfr-cm", 2000, 2.2, 1.3, 0.3, 6),
     "dcsbm2k-mu0.3": ("dcsbm", 2000, 2.2, 1.3, 0.3, 7),
+    # graphs of the objective-pair harness (bench/pairs_front.py)
+    "lfr1k-mu0.3": ("lfr-cm", 1000, 2.2, 1.3, 0.3, 8),
+    "lfr10k-mu0.3": ("lfr-cm", 10000, 2.2, 1.3, 0.3, 8),
+    "dcsbm3k-mu0.3": ("dcsbm", 3000, 2.2, 1.3, 0.3, 7),
 }
 DEFAULT_GRAPHS = ["lfr5k-mu0.3", "lfr20k-mu0.2", "lfr20k-mu0.35", "lfr20k-mu0.5",
                   "lfr50k-mu0.3", "dcsbm20k-mu0.3"]

@@ -195,6 +195,9 @@ void EvolutionRun::createInitialPopulation() {
             evaluate(offspring_[i]);
             offer(i, false);
         }
+        if (guided_) {
+            offerLadders();
+        }
         return;
     }
     for (std::size_t i = static_cast<std::size_t>(structured); i < count; ++i) {
@@ -205,20 +208,30 @@ void EvolutionRun::createInitialPopulation() {
         messages_ += batchEvaluator_.messages(i);
         offer(i, true);
     }
+    if (guided_) {
+        offerLadders();
+    }
 }
 
 void EvolutionRun::offer(std::size_t i, bool keyReady) {
-    const Individual& candidate = offspring_[i];
     if (!guided_) {
-        archive_.updateArchive(candidate, settings_.archiveSize);
+        archive_.updateArchive(offspring_[i], settings_.archiveSize);
         return;
     }
+    if (keyReady) {
+        const std::uint64_t key = batchEvaluator_.partitionKey(i);
+        offerCandidate(offspring_[i], &key, batchEvaluator_.communityCount(i));
+    } else {
+        offerCandidate(offspring_[i], nullptr, 0);
+    }
+}
+
+void EvolutionRun::offerCandidate(const Individual& candidate, const std::uint64_t* knownKey,
+                                  int communities) {
     bool decoded = false;
     std::uint64_t key;
-    int communities;
-    if (keyReady) {
-        key = batchEvaluator_.partitionKey(i);
-        communities = batchEvaluator_.communityCount(i);
+    if (knownKey != nullptr) {
+        key = *knownKey;
     } else {
         decodeGenes(candidate.genes(), candidateDecoding_);
         key = partitionKey(candidateDecoding_);
@@ -239,6 +252,45 @@ void EvolutionRun::offer(std::size_t i, bool keyReady) {
         }
     }
     archive_.updateArchive(candidate, settings_.archiveSize, key, communities);
+}
+
+void EvolutionRun::offerLadders() {
+    if (offspring_.empty() || !guided_->laddersWanted()) {
+        return;
+    }
+    std::vector<int> start;
+    guided_->labelsOf(offspring_[0], start, 0);
+    const int parts = GuidedSearch::kLadderParts;
+    std::vector<std::vector<std::vector<int>>> made(static_cast<std::size_t>(parts));
+    batchEvaluator_.run(static_cast<std::size_t>(parts), [&](int, std::size_t part) {
+        guided_->ladderPartitions(static_cast<int>(part), settings_.firstObjective,
+                                  settings_.secondObjective, start, made[part]);
+    });
+    std::vector<const std::vector<int>*> partitions;
+    for (const auto& part : made) {
+        for (const auto& labels : part) {
+            partitions.push_back(&labels);
+        }
+    }
+    std::vector<Individual> ladder(partitions.size());
+    guided_->reserveMutationSlots(batchEvaluator_.threadCount());
+    batchEvaluator_.run(partitions.size(), [&](int thread, std::size_t k) {
+        guided_->encode(*partitions[k], ladder[k].mutableGenes(), thread);
+    });
+    made.clear();
+    if (!batched_) {
+        for (auto& candidate : ladder) {
+            evaluate(candidate);
+            offerCandidate(candidate, nullptr, 0);
+        }
+        return;
+    }
+    batchEvaluator_.evaluate(ladder);
+    for (std::size_t k = 0; k < ladder.size(); ++k) {
+        messages_ += batchEvaluator_.messages(k);
+        const std::uint64_t key = batchEvaluator_.partitionKey(k);
+        offerCandidate(ladder[k], &key, batchEvaluator_.communityCount(k));
+    }
 }
 
 // Region-based selection: a random non-empty grid cell, then a random member of

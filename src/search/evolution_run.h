@@ -124,6 +124,12 @@ class EvolutionRun {
     // candidate's are decoded and compared. keyReady: the pool holds the
     // candidate's key from its latest batch; otherwise it is decoded here.
     void offer(std::size_t i, bool keyReady);
+    // The same for any candidate: with `key` null it is decoded here.
+    void offerCandidate(const Individual& candidate, const std::uint64_t* key, int communities);
+    // The guided search's ladders for the run's objective pair
+    // (GuidedSearch::ladderPartitions), scored and offered after the
+    // initial population.
+    void offerLadders();
 
     const RunInputs& inputs_;
     const SearchSettings& settings_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "search/coarsening.h"
 
@@ -158,6 +159,32 @@ void GuidedSearch::labelsOf(const Individual& individual, std::vector<int>& labe
     decodeLabels(individual.genes(),
                  mutationSlots_[static_cast<std::size_t>(slot)].workspace.decoded.walkNodes,
                  labels);
+}
+
+bool GuidedSearch::laddersWanted() const {
+    return static_cast<long long>(links_.neighbourList().size()) <= settings_.ladderEntries;
+}
+
+void GuidedSearch::ladderPartitions(int part, ObjectiveId first, ObjectiveId second,
+                                    std::span<const int> optimiserLabels,
+                                    std::vector<std::vector<int>>& out) const {
+    if (part == 3) {
+        cutOffLadder(links_, optimiserLabels, settings_.cutOffCount, out);
+        return;
+    }
+    const double weight = part == 0 ? 1.0 : part == 1 ? 0.0 : 0.5;
+    if (links_.nodeCount() <= settings_.ladderSingletonNodes) {
+        std::vector<int> alone(static_cast<std::size_t>(links_.nodeCount()));
+        std::iota(alone.begin(), alone.end(), 0);
+        mergeLadder(links_, alone, first, second, weight, settings_.ladder, out);
+    } else {
+        mergeLadder(links_, optimiserLabels, first, second, weight, settings_.ladder, out);
+    }
+}
+
+void GuidedSearch::encode(std::span<const int> labels, std::vector<int>& genes, int slot) {
+    encodePartition(links_, labels, genes,
+                    mutationSlots_[static_cast<std::size_t>(slot)].workspace);
 }
 
 void GuidedSearch::crossover(Individual& first, Individual& second, RandomSource& random,

@@ -10,6 +10,7 @@
 #include "search/guided_operators.h"
 #include "search/label_propagation.h"
 #include "search/leiden.h"
+#include "search/pair_ladders.h"
 #include "search/random.h"
 #include "search/scale_operators.h"
 
@@ -74,6 +75,15 @@ struct GuidedSettings {
     // split one into its own best parts; the others move nodes.
     double mergeRate = 0.15;
     double splitRate = 0.04;
+    // Ladders for the run's objective pair (pair_ladders.h), offered after
+    // the initial population: joins from every node alone on networks of at
+    // most ladderSingletonNodes nodes (from the optimiser's member above),
+    // and at most cutOffCount partitions that cut the optimiser's weakest
+    // communities off the rest. None beyond ladderEntries adjacency entries.
+    int ladderSingletonNodes = 20000;
+    long long ladderEntries = 4'000'000;
+    int cutOffCount = 30;
+    LadderSettings ladder;
 };
 
 // What one label propagation run of the initial population starts from,
@@ -152,6 +162,18 @@ class GuidedSearch {
     // into `labels`, decoded in mutation slot `slot`'s scratch memory.
     void labelsOf(const Individual& individual, std::vector<int>& labels, int slot);
     void crossover(Individual& first, Individual& second, RandomSource& random, int slot = 0);
+
+    // The ladders: part 0 joins by the first objective's terms, part 1 by
+    // the second's, part 2 by both alike, part 3 cuts off weak communities
+    // of `optimiserLabels` (the optimiser's member). Parts may be built at
+    // the same time. Draws nothing.
+    static constexpr int kLadderParts = 4;
+    bool laddersWanted() const;
+    void ladderPartitions(int part, ObjectiveId first, ObjectiveId second,
+                          std::span<const int> optimiserLabels,
+                          std::vector<std::vector<int>>& out) const;
+    // Genes of a partition (encodePartition) in mutation slot `slot`.
+    void encode(std::span<const int> labels, std::vector<int>& genes, int slot);
 
     const GuidedSettings& settings() const { return settings_; }
 
