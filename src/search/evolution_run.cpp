@@ -272,10 +272,23 @@ void EvolutionRun::offerLadders() {
             partitions.push_back(&labels);
         }
     }
-    std::vector<Individual> ladder(partitions.size());
+    const int starts = guided_->optimiserStarts();
+    std::vector<Individual> ladder(static_cast<std::size_t>(starts) + partitions.size());
+    std::vector<PropagationPlan> plans(static_cast<std::size_t>(starts));
+    for (PropagationPlan& plan : plans) {
+        plan.optimise = true;
+        plan.resolution = 1.0;
+        plan.iterations = guided_->settings().startIterations;
+        plan.seed = drawSeed(random_);
+    }
+    guided_->reserveSlots(batchEvaluator_.threadCount());
+    batchEvaluator_.run(plans.size(), [&](int thread, std::size_t k) {
+        guided_->structuredGenes(plans[k], ladder[k].mutableGenes(), thread);
+    });
+    guided_->releaseSlots();
     guided_->reserveMutationSlots(batchEvaluator_.threadCount());
     batchEvaluator_.run(partitions.size(), [&](int thread, std::size_t k) {
-        guided_->encode(*partitions[k], ladder[k].mutableGenes(), thread);
+        guided_->encode(*partitions[k], ladder[plans.size() + k].mutableGenes(), thread);
     });
     made.clear();
     if (!batched_) {

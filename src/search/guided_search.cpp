@@ -96,7 +96,9 @@ void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>
     RandomSource random(plan.seed);
     if (plan.optimise) {
         const int iterations =
-            plan.resolution == 1.0 ? settings_.optimiseIterations : settings_.fineIterations;
+            plan.iterations > 0
+                ? plan.iterations
+                : (plan.resolution == 1.0 ? settings_.optimiseIterations : settings_.fineIterations);
         if (static_cast<long long>(links_.neighbourList().size()) >
             settings_.sharedOptimiserEntries) {
             // At this size the scratch memory goes as soon as the run ends:
@@ -163,6 +165,13 @@ void GuidedSearch::labelsOf(const Individual& individual, std::vector<int>& labe
 
 bool GuidedSearch::laddersWanted() const {
     return static_cast<long long>(links_.neighbourList().size()) <= settings_.ladderEntries;
+}
+
+int GuidedSearch::optimiserStarts() const {
+    const auto entries =
+        std::max<long long>(1, static_cast<long long>(links_.neighbourList().size()));
+    return static_cast<int>(
+        std::clamp<long long>(settings_.startWorkEntries / entries, 0, settings_.maxStarts));
 }
 
 void GuidedSearch::ladderPartitions(int part, ObjectiveId first, ObjectiveId second,

@@ -84,6 +84,14 @@ struct GuidedSettings {
     long long ladderEntries = 4'000'000;
     int cutOffCount = 30;
     LadderSettings ladder;
+    // Further runs of the optimiser at resolution 1, each of startIterations
+    // iterations at most, offered with the ladders: startWorkEntries /
+    // entries of them, at most maxStarts. On small networks a single run
+    // often stops short of the best partition; many runs from other draws
+    // reach it for the cost of one generation.
+    long long startWorkEntries = 400'000;
+    int maxStarts = 64;
+    int startIterations = 8;
 };
 
 // What one label propagation run of the initial population starts from,
@@ -99,6 +107,9 @@ struct PropagationPlan {
     // A coarser partition of the optimiser's member when there is one
     // (GuidedSearch::coarseGenes), else this label propagation plan.
     bool coarsen = false;
+    // The optimiser's iterations; 0 for the settings' count at the plan's
+    // resolution.
+    int iterations = 0;
 };
 
 // The candidate makers of the guided search over one network: structured
@@ -169,6 +180,8 @@ class GuidedSearch {
     // the same time. Draws nothing.
     static constexpr int kLadderParts = 4;
     bool laddersWanted() const;
+    // How many further optimiser runs the ladders bring (startWorkEntries).
+    int optimiserStarts() const;
     void ladderPartitions(int part, ObjectiveId first, ObjectiveId second,
                           std::span<const int> optimiserLabels,
                           std::vector<std::vector<int>>& out) const;
