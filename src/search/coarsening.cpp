@@ -104,6 +104,20 @@ void coarsenPartition(const Network& network, std::span<const int> labels, doubl
         return std::min(c - 1, static_cast<int>(std::ceil(c / ratio)));
     };
     int target = targetBelow(count);
+    int kept = count;  // the count of the latest partition recorded, or the start's
+    auto record = [&]() {
+        std::vector<int>& coarse = coarser.emplace_back(static_cast<std::size_t>(n));
+        std::vector<int> first(static_cast<std::size_t>(count), -1);
+        int numbered = 0;
+        for (int v = 0; v < n; ++v) {
+            int& label = first[current[labels[v]]];
+            if (label < 0) {
+                label = numbered++;
+            }
+            coarse[v] = label;
+        }
+        kept = count;
+    };
     while (steps > 0 && !pairs.empty()) {
         order = pairs;
         std::sort(order.begin(), order.end(), [&](const Pair& a, const Pair& b) {
@@ -154,19 +168,15 @@ void coarsenPartition(const Network& network, std::span<const int> labels, doubl
         }
         count = next;
         if (count <= target) {
-            std::vector<int>& coarse = coarser.emplace_back(static_cast<std::size_t>(n));
-            std::vector<int> first(static_cast<std::size_t>(count), -1);
-            int numbered = 0;
-            for (int v = 0; v < n; ++v) {
-                int& label = first[current[labels[v]]];
-                if (label < 0) {
-                    label = numbered++;
-                }
-                coarse[v] = label;
-            }
+            record();
             --steps;
             target = targetBelow(count);
         }
+    }
+    // Out of linked pairs above the target (the network has more components
+    // than the target): the partition reached is the coarsest there is.
+    if (steps > 0 && count < kept) {
+        record();
     }
 }
 

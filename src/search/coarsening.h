@@ -15,8 +15,9 @@ namespace commpare {
 // count reached before it divided by ratio, rounded up, and below that
 // count; the partition reached at
 // or below each of the first `steps` targets is appended to `coarser`, its
-// labels numbered in order of first node. Stops early when no linked pair is
-// left. `labels` are 0 .. k - 1. O(rounds * (entries + pairs log pairs)).
+// labels numbered in order of first node. When no linked pair is left (the
+// network has more components than the next target), the partition reached
+// is appended unless it was the latest appended, and nothing follows. `labels` are 0 .. k - 1. O(rounds * (entries + pairs log pairs)).
 void coarsenPartition(const Network& network, std::span<const int> labels, double ratio, int steps,
                       std::vector<std::vector<int>>& coarser);
 

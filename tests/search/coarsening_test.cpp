@@ -88,5 +88,26 @@ TEST(CoarsenPartition, StopsWhenNoLinkedPairIsLeftOrAfterItsSteps) {
     EXPECT_EQ(countOf(coarser[1]), 4);
 }
 
+// More components than the first target: the joins run out of linked pairs
+// before reaching it, and the partition of one community per component is
+// still kept, as the coarsest there is.
+TEST(CoarsenPartition, KeepsOneCommunityPerComponentBelowAnUnreachableTarget) {
+    // Three components of two triangles each, joined by one edge.
+    std::vector<std::pair<int, int>> edges;
+    for (int t = 0; t < 6; ++t) {
+        edges.insert(edges.end(), {{3 * t, 3 * t + 1}, {3 * t + 1, 3 * t + 2}, {3 * t, 3 * t + 2}});
+    }
+    edges.insert(edges.end(), {{2, 3}, {8, 9}, {14, 15}});
+    const Network network = undirectedNetwork(18, edges);
+    std::vector<int> triangles(18);
+    for (int v = 0; v < 18; ++v) {
+        triangles[v] = v / 3;
+    }
+    std::vector<std::vector<int>> coarser;
+    coarsenPartition(network, triangles, 4.0, 5, coarser);  // first target: 2
+    ASSERT_EQ(coarser.size(), 1u);
+    EXPECT_EQ(coarser[0], (std::vector<int>{0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2}));
+}
+
 }  // namespace
 }  // namespace commpare
