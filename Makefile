@@ -48,7 +48,7 @@ test: build test-deps
 	@COMMPARE=$(abspath $(BUILD_DIR))/src/commpare COMMPARE_BUILD_DIR=$(abspath $(BUILD_DIR)) \
 		COMMPARE_BINARY=$(abspath $(BUILD_DIR))/src/commpare $(PYTHON) -m pytest -q tests/python
 
-# The README's pictures of the explorer, taken by its browser tests.
+# The explorer's pictures in docs/ (and the README), taken by its browser tests.
 screenshots: build test-deps
 	@COMMPARE=$(abspath $(BUILD_DIR))/src/commpare COMMPARE_BUILD_DIR=$(abspath $(BUILD_DIR)) \
 		COMMPARE_BINARY=$(abspath $(BUILD_DIR))/src/commpare COMMPARE_SCREENSHOTS=$(abspath docs) \

@@ -11,8 +11,8 @@ For each graph: the median wall time of --runs runs of commpare's plain
 majority propagation (resolution 0) and of its propagation at resolution 1,
 each from singletons with seeds 1, 2, ..., and of igraph's propagation (the
 call alone; the graph is built first), with the NMI of the first run against
-the planted communities. Writes label_propagation.md and .json into --out
-when given, and prints the table.
+the planted communities. Writes the table into scale.md (between its markers, dated, with the machine and
+the command) and label_propagation.json into --out when given, and prints the table.
 """
 import argparse
 import json
@@ -23,6 +23,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
+import doc_section  # noqa: E402
 from bench_scale import IGRAPH_GRAPH, PYTHON, ROOT, graph_files  # noqa: E402
 
 IGRAPH_RUNNER = IGRAPH_GRAPH + r"""
@@ -105,8 +106,8 @@ def main():
     print(table(rows))
     if args.out:
         os.makedirs(args.out, exist_ok=True)
-        with open(os.path.join(args.out, "label_propagation.md"), "w") as out:
-            out.write(table(rows) + "\n")
+        doc_section.write(os.path.join(args.out, "scale.md"), "label propagation table",
+                          table(rows))
         with open(os.path.join(args.out, "label_propagation.json"), "w") as out:
             json.dump(rows, out, indent=1)
 

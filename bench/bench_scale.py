@@ -14,7 +14,8 @@ process.
     bench/bench_scale.py --commpare build/src/commpare --graphs build/bench-graphs \\
         [--out docs] [--sizes 100000 1000000] [--only guided20,leiden,...]
 
-Writes scale.md (the table), scale.json and scale.png (NMI against wall time)
+Writes the table into scale.md (between its markers, dated, with the machine and
+the command; the page's other text stays), scale.json and scale.png (NMI against wall time)
 into --out, and prints the table. Graphs are generated into --graphs once
 (the 1,000,000-node one takes several minutes).
 """
@@ -25,6 +26,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
+import doc_section  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir)
 PYTHON = "/usr/bin/python3"
@@ -244,8 +248,7 @@ def main():
     print(table(rows))
     if args.out:
         os.makedirs(args.out, exist_ok=True)
-        with open(os.path.join(args.out, "scale.md"), "w") as out:
-            out.write(table(rows) + "\n")
+        doc_section.write(os.path.join(args.out, "scale.md"), "scale table", table(rows))
         with open(os.path.join(args.out, "scale.json"), "w") as out:
             json.dump(rows, out, indent=1)
         plot(rows, os.path.join(args.out, "scale.png"))

@@ -64,7 +64,7 @@ max_len_of() {
 
 # Allocation and free stacks are not recorded: recording them took a third of
 # the time of a reader's input. Detection is the same; a finding's report
-# lacks those two stacks until its input is run again by hand (see README).
+# lacks those two stacks until its input is run again by hand (see fuzz/README.md).
 export ASAN_OPTIONS="malloc_context_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 
 # The ground-truth and run targets write files on every input: a memory-backed

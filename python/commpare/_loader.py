@@ -25,4 +25,4 @@ def load_core():
     except ImportError as error:
         raise ImportError(
             "commpare's compiled module is not built: build it with `make python` in "
-            "the source tree, or install the package (see README.md)") from error
+            "the source tree, or install the package (see docs/installing.md)") from error

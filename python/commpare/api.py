@@ -212,7 +212,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     progress bar (tqdm); a callable is called as progress(generations_done, generations) after
     each generation. Ctrl-C raises KeyboardInterrupt within one generation.
     converge: stop once this many generations in a row have not moved the front's convex
-    hull (README, "Stopping when the front stops moving"); `generations` stays the cap and
+    hull (docs/stopping.md); `generations` stays the cap and
     `result.stop` says why the run stopped. None (the default) is 3 for the guided search
     and off for the design search, whose runs then match the binary's; 0 is off.
     weight: the edge attribute that holds the weights, following networkx ("weight" by

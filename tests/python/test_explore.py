@@ -1,6 +1,6 @@
 """explore: the HTML pages of a run and of a sweep, checked in headless Chromium.
 
-The browser tests also take the README's screenshots (explorer_*.png), so that they always
+The browser tests also take the pictures of the docs (explorer_*.png), so that they always
 show the current page. They go to $COMMPARE_SCREENSHOTS when set (`make screenshots` sets
 it to docs/), else to a temporary folder, so that a test run leaves the tree untouched.
 """
@@ -339,7 +339,7 @@ def node_colours(driver):
 
 
 def screenshot(driver, name, element=None, height=None):
-    """A README picture: one element, or the top of the page in a window `height` tall."""
+    """A picture of the docs: one element, or the top of the page in a window `height` tall."""
     DOCS.mkdir(exist_ok=True)
     if element is not None:
         # whole: an element partly below the window would be cut at the window's edge

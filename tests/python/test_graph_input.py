@@ -208,7 +208,7 @@ def test_runs_keep_a_node_without_links_as_a_community_of_its_own(search, first,
 
 def test_what_a_node_without_links_adds_to_each_objective():
     """The lone node as a community of its own, against the same graph and partition without
-    it: the table README gives."""
+    it: the table docs/objectives.md gives."""
     with_node = two_triangles_and_a_lone_node()
     without = nx.Graph(with_node.subgraph(range(6)))
     partition = [{0, 1, 2}, {3, 4, 5}]

@@ -44,7 +44,7 @@ def parse_arguments(argv, prog):
     parser.add_argument("--selection", default="max-modularity",
                         choices=["archive", "max-modularity", "max-distance", "stable", "knee"],
                         help="how the answer is picked (default: %(default)s); stable and "
-                        "knee choose one member by a rule (see README, Choosing one answer)")
+                        "knee choose one member by a rule (see docs/answer-rules.md)")
     parser.add_argument("--header", action="store_true",
                         help="the edge list's first line is a header row (one whose first "
                         "two fields name columns, such as source,target, is recognised "
