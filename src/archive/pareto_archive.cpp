@@ -103,10 +103,18 @@ void ParetoArchive::dropMemberLabels() {
     }
 }
 
+// Neither value is larger: a point with equal values counts as dominated by
+// the one that came first.
+bool ParetoArchive::weaklyDominates(const Individual& a, const Individual& b) {
+    return a.firstObjectiveValue() <= b.firstObjectiveValue() &&
+           a.secondObjectiveValue() <= b.secondObjectiveValue();
+}
+
 void ParetoArchive::offer(const Individual& candidate, int archiveSize, const std::uint64_t* key,
                           int communities) {
+    const bool weak = spreadScales_ && key != nullptr;
     for (const Individual& member : members_) {
-        if (member.dominates(candidate)) {
+        if (weak ? weaklyDominates(member, candidate) : member.dominates(candidate)) {
             return;
         }
     }
@@ -116,7 +124,10 @@ void ParetoArchive::offer(const Individual& candidate, int archiveSize, const st
     // storage.
     std::size_t kept = 0;
     for (std::size_t r = 0; r < members_.size(); ++r) {
-        if (!candidate.dominates(members_[r])) {
+        const bool beaten = weak ? weaklyDominates(candidate, members_[r]) &&
+                                       !weaklyDominates(members_[r], candidate)
+                                 : candidate.dominates(members_[r]);
+        if (!beaten) {
             if (kept != r) {
                 std::swap(members_[kept], members_[r]);
                 if (key != nullptr) {

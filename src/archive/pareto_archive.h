@@ -100,8 +100,15 @@ class ParetoArchive {
     // goes (hullHeights: the worst at its best resolution, for objectives 16
     // and 17), then the one nearest another point (nearestGaps), then the
     // earliest, the candidate counting as last.
+    // Such an archive also holds weakly nondominated members only: a
+    // candidate that a member matches or beats in both values is refused,
+    // and one that matches or beats a member in both and beats it in one
+    // removes it, so that partitions of equal values on one objective (the
+    // out-degree fractions take few values) cannot fill it with points off
+    // the front.
     // Off by default: the grid's most crowded cell gives up its earliest
-    // member. O(m log m) per offer to a full archive of m members.
+    // member, and only strict dominance refuses or removes. O(m log m) per
+    // offer to a full archive of m members.
     void spreadAcrossScales(bool spread) { spreadScales_ = spread; }
 
     const std::vector<Individual>& members() const { return members_; }
@@ -148,6 +155,7 @@ class ParetoArchive {
     int cellIndexOf(double a, double b, double lowA, double lowB, double widthA, double widthB,
                     bool report);
     int clampedCoordinate(double x, bool report);
+    static bool weaklyDominates(const Individual& a, const Individual& b);
     // Both updateArchive forms; beside_ follows the members when key is set.
     void offer(const Individual& candidate, int archiveSize, const std::uint64_t* key,
                int communities);

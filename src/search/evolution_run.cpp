@@ -260,11 +260,15 @@ void EvolutionRun::offerLadders() {
     }
     std::vector<int> start;
     guided_->labelsOf(offspring_[0], start, 0);
-    const int parts = GuidedSearch::kLadderParts;
+    const int parts = guided_->ladderParts();
+    std::vector<std::uint32_t> seeds(static_cast<std::size_t>(parts));
+    for (std::uint32_t& seed : seeds) {
+        seed = drawSeed(random_);
+    }
     std::vector<std::vector<std::vector<int>>> made(static_cast<std::size_t>(parts));
     batchEvaluator_.run(static_cast<std::size_t>(parts), [&](int, std::size_t part) {
         guided_->ladderPartitions(static_cast<int>(part), settings_.firstObjective,
-                                  settings_.secondObjective, start, made[part]);
+                                  settings_.secondObjective, start, seeds[part], made[part]);
     });
     std::vector<const std::vector<int>*> partitions;
     for (const auto& part : made) {

@@ -174,9 +174,24 @@ int GuidedSearch::optimiserStarts() const {
         std::clamp<long long>(settings_.startWorkEntries / entries, 0, settings_.maxStarts));
 }
 
+int GuidedSearch::ladderParts() const { return 4 + std::max(settings_.pottsResolutions, 0); }
+
 void GuidedSearch::ladderPartitions(int part, ObjectiveId first, ObjectiveId second,
-                                    std::span<const int> optimiserLabels,
+                                    std::span<const int> optimiserLabels, std::uint32_t seed,
                                     std::vector<std::vector<int>>& out) const {
+    if (part >= 4) {
+        const double n = links_.nodeCount();
+        const double density =
+            n > 1 ? static_cast<double>(links_.neighbourList().size()) / (n * (n - 1)) : 1.0;
+        const double low = std::max(density / 4, 1e-6);
+        const int steps = std::max(settings_.pottsResolutions - 1, 1);
+        const double gamma = low * std::pow(1.0 / low, static_cast<double>(part - 4) / steps);
+        RandomSource random(seed);
+        LeidenWorkspace workspace;
+        resolutionPartition(links_, gamma, settings_.pottsIterations, random, out.emplace_back(), workspace,
+                            QualityModel::constantPotts);
+        return;
+    }
     if (part == 3) {
         cutOffLadder(links_, optimiserLabels, settings_.cutOffCount, out);
         return;

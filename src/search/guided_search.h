@@ -89,6 +89,13 @@ struct GuidedSettings {
     // entries of them, at most maxStarts. On small networks a single run
     // often stops short of the best partition; many runs from other draws
     // reach it for the cost of one generation.
+    // The constant Potts model's partitions (QualityModel::constantPotts)
+    // at pottsResolutions resolutions spread evenly in log from a quarter of
+    // the network's density to 1, one iteration each, offered with the
+    // ladders: dense cores among single nodes, which the community score
+    // and internal density reward.
+    int pottsResolutions = 20;
+    int pottsIterations = 4;
     long long startWorkEntries = 400'000;
     int maxStarts = 64;
     int startIterations = 8;
@@ -176,14 +183,15 @@ class GuidedSearch {
 
     // The ladders: part 0 joins by the first objective's terms, part 1 by
     // the second's, part 2 by both alike, part 3 cuts off weak communities
-    // of `optimiserLabels` (the optimiser's member). Parts may be built at
-    // the same time. Draws nothing.
-    static constexpr int kLadderParts = 4;
+    // of `optimiserLabels` (the optimiser's member), and each part from 4 on
+    // is the constant Potts model's partition at one resolution, drawn from
+    // a generator seeded with `seed`. Parts may be built at the same time.
+    int ladderParts() const;
     bool laddersWanted() const;
     // How many further optimiser runs the ladders bring (startWorkEntries).
     int optimiserStarts() const;
     void ladderPartitions(int part, ObjectiveId first, ObjectiveId second,
-                          std::span<const int> optimiserLabels,
+                          std::span<const int> optimiserLabels, std::uint32_t seed,
                           std::vector<std::vector<int>>& out) const;
     // Genes of a partition (encodePartition) in mutation slot `slot`.
     void encode(std::span<const int> labels, std::vector<int>& genes, int slot);

@@ -15,10 +15,16 @@ namespace {
 // node left out.
 struct NetworkLevel {
     const Network& network;
+    // Constant Potts: every node weighs 1, so that a community's weight is
+    // its size.
+    bool unitNodes = false;
     int nodeCount() const { return network.nodeCount(); }
     const int* rowStarts() const { return network.offsets().data(); }
     const int* rowEntries() const { return network.neighbourList().data(); }
     double nodeWeight(int v) const {
+        if (unitNodes) {
+            return 1.0;
+        }
         return network.weighted() ? network.strength(v) : static_cast<double>(network.degree(v));
     }
     template <typename Visit>
@@ -362,9 +368,9 @@ void countCommunities(const Level& level, LeidenWorkspace& ws) {
 
 // Levels of one iteration, from ws.community on the network; returns the
 // network's labels in `labels` (not yet numbered in order).
-void iterate(const Network& network, double scale, RandomSource& random, std::vector<int>& labels,
-             LeidenWorkspace& ws) {
-    const NetworkLevel base{network};
+void iterate(const Network& network, double scale, bool unitNodes, RandomSource& random,
+             std::vector<int>& labels, LeidenWorkspace& ws) {
+    const NetworkLevel base{network, unitNodes};
     const int n = network.nodeCount();
     ws.levelOf.resize(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v) {
@@ -422,8 +428,8 @@ int numberInOrder(std::vector<int>& labels, std::vector<int>& map) {
 }  // namespace
 
 int resolutionPartition(const Network& network, double resolution, int maxIterations,
-                        RandomSource& random, std::vector<int>& labels,
-                        LeidenWorkspace& workspace) {
+                        RandomSource& random, std::vector<int>& labels, LeidenWorkspace& workspace,
+                        QualityModel model) {
     LeidenWorkspace& ws = workspace;
     const int n = network.nodeCount();
     labels.resize(static_cast<std::size_t>(n));
@@ -448,12 +454,13 @@ int resolutionPartition(const Network& network, double resolution, int maxIterat
     fit(ws.nextCommunity, n, 0);
     fit(ws.memberStart, n + 1, 0);
     fit(ws.members, n, 0);
-    const double scale = resolution / total;
+    const bool potts = model == QualityModel::constantPotts;
+    const double scale = potts ? resolution : resolution / total;
     int k = n;
     for (int iteration = 0; iteration < std::max(maxIterations, 1); ++iteration) {
         std::copy(labels.begin(), labels.end(), ws.community.begin());
         ws.previous.assign(labels.begin(), labels.end());
-        iterate(network, scale, random, labels, ws);
+        iterate(network, scale, potts, random, labels, ws);
         k = numberInOrder(labels, ws.nextNode);
         if (labels == ws.previous) {
             break;

@@ -68,8 +68,17 @@ struct LeidenWorkspace {
 // with one weight (as mutualLinks gives); entries naming their own node count
 // in the strengths and inside their community. O(iterations * levels *
 // entries).
+// With QualityModel::constantPotts it maximises the constant Potts model
+// instead (Traag, Van Dooren and Nesterov, Phys. Rev. E 84, 016114, 2011),
+//   H_γ = Σ_c (w_c - γ n_c (n_c - 1) / 2),
+// w_c the weight of the links inside c (each once) and n_c its size: every
+// node weighs 1 in place of its strength and γ is not divided by 2m, so a
+// community holds together when its density is above γ. Its partitions at a
+// ladder of γ are dense cores among single nodes.
+enum class QualityModel { configuration, constantPotts };
 int resolutionPartition(const Network& network, double resolution, int maxIterations,
-                        RandomSource& random, std::vector<int>& labels, LeidenWorkspace& workspace);
+                        RandomSource& random, std::vector<int>& labels, LeidenWorkspace& workspace,
+                        QualityModel model = QualityModel::configuration);
 
 // Q_γ of a partition, summed as its definition reads: the weight of the
 // entries inside communities over the entries in node order, the strengths
