@@ -195,6 +195,44 @@ TEST(ParetoArchive, SpreadAcrossScalesGivesUpTheBestCoveredCount) {
     }
 }
 
+// The spreading archive holds weakly nondominated points only: a tie in one
+// value and a win in the other removes a member, and a point equal to a
+// member in both values is refused. The plain archive keeps all of them.
+TEST(ParetoArchive, SpreadingArchiveRefusesAndRemovesWeaklyDominatedPoints) {
+    struct Case {
+        double a;
+        double b;
+        std::vector<int> spreading;
+        std::vector<int> plain;
+    };
+    // Members: 0 at (0, 2), 1 at (1, 1), 2 at (2, 0).
+    const Case cases[] = {
+        {1.0, 0.5, {0, 2, 3}, {0, 1, 2, 3}},     // ties member 1's first value, beats its second
+        {1.0, 1.0, {0, 1, 2}, {0, 1, 2, 3}},     // equal to member 1
+        {1.5, 1.0, {0, 1, 2}, {0, 1, 2, 3}},     // member 1 ties its second value and beats its first
+        {0.5, 0.5, {0, 2, 3}, {0, 2, 3}},        // beats member 1 in both: removed either way
+        {0.5, 1.5, {0, 1, 2, 3}, {0, 1, 2, 3}},  // nondominated
+    };
+    for (const Case& c : cases) {
+        for (const bool spread : {true, false}) {
+            ParetoArchive archive(nullptr);
+            archive.spreadAcrossScales(spread);
+            const double points[3][2] = {{0, 2}, {1, 1}, {2, 0}};
+            for (int id = 0; id < 3; ++id) {
+                archive.updateArchive(candidate(id, points[id][0], points[id][1]), 10,
+                                      static_cast<std::uint64_t>(id), id + 1);
+            }
+            archive.updateArchive(candidate(3, c.a, c.b), 10, 3u, 4);
+            std::vector<int> ids;
+            for (const Individual& member : archive.members()) {
+                ids.push_back(idOf(member));
+            }
+            EXPECT_EQ(ids, spread ? c.spreading : c.plain)
+                << "(" << c.a << ", " << c.b << ")" << (spread ? " spreading" : " plain");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace commpare
 
