@@ -252,11 +252,10 @@ def python_run(graph, seed, folder):
 
 def binary_run(binary):
     """A runner of the command line's guided search with Python's defaults (archive 100,
-    population 100, 100 generations, rates 0.8 and 0.2, the convergence rule of Python's
-    guided runs), objectives 16 and 17, every archive member listed with its membership
-    (selection type 0)."""
+    population 100, 100 generations, rates 0.8 and 0.2, the guided search's default stop,
+    which Python's runs share), objectives 16 and 17, every archive member listed with its
+    membership (selection type 0)."""
     import commpare
-    from commpare.api import DEFAULT_CONVERGE
 
     def run(graph, seed, folder):
         with tempfile.TemporaryDirectory() as scratch:
@@ -268,7 +267,7 @@ def binary_run(binary):
             with Stopwatch() as watch:
                 subprocess.run([binary, "1", "100", "100", "100", "0.8", "0.2", network,
                                 reference, "1", "0", "1", "16", "17", "--search", "guided",
-                                "--converge", str(DEFAULT_CONVERGE), "--quiet"],
+                                "--quiet"],
                                check=True, stdout=subprocess.DEVNULL, cwd=scratch,
                                env={**os.environ, "COMMPARE_SEED": str(seed)})
             return commpare.load(network + "_16_17_result.json"), watch

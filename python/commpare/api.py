@@ -17,11 +17,6 @@ from .wording import counted
 
 _core = load_core()
 
-# Generations in a row without a new point beyond the front after which a guided run
-# stops by default.
-DEFAULT_CONVERGE = 3
-
-
 def objectives():
     """The objective table, as `commpare --objectives` prints it: Objective(id, name,
     measures, better) rows in ascending order of id."""
@@ -213,8 +208,9 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     each generation. Ctrl-C raises KeyboardInterrupt within one generation.
     converge: stop once this many generations in a row have not moved the front's convex
     hull (docs/stopping.md); `generations` stays the cap and
-    `result.stop` says why the run stopped. None (the default) is 3 for the guided search
-    and off for the design search, whose runs then match the binary's; 0 is off.
+    `result.stop` says why the run stopped. 0 is off. None (the default) is the engine's
+    default, the same as the command line's without --converge: 3 for the guided search, off
+    for the design search; `result.parameters["converge"]` records the count used.
     weight: the edge attribute that holds the weights, following networkx ("weight" by
     default, 1 where an edge lacks it; see as_network for every input kind); every objective
     then sums weights where it counts links. None ignores weights. An input without any
@@ -241,12 +237,12 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
                                 or not -2**31 <= threads < 2**31):
         raise ValueError(f"threads: expected a whole number of threads from 1 to 1024, got "
                          f"'{threads}'")
-    if converge is None:
-        converge = DEFAULT_CONVERGE if search == "guided" else 0
-    converge = _whole("converge", converge, 0)
-    # The request's own checks, as the command line applies them.
-    _core.check((first, second), archive_size, population, generations, crossover, mutation,
-                selection, seed, threads, search, converge)
+    if converge is not None:
+        converge = _whole("converge", converge, 0)
+    # The request's own checks, as the command line applies them; they also settle the stop
+    # rule, the engine's default when converge is None (the binary's without --converge).
+    stop_after = _core.check((first, second), archive_size, population, generations,
+                             crossover, mutation, selection, seed, threads, search, converge)
     if progress is not None and not isinstance(progress, bool) and not callable(progress):
         raise TypeError("progress must be True, False, None or callable")
     points, reference_file = _reference(reference)
@@ -257,7 +253,7 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     parameters = {
         "objectives": (first, second), "archive_size": archive_size, "population": population,
         "generations": generations, "crossover": crossover, "mutation": mutation,
-        "selection": selection, "search": search, "threads": threads, "converge": converge,
+        "selection": selection, "search": search, "threads": threads, "converge": stop_after,
         "weighted": network.weighted, "total_weight": network.total_weight,
     }
     bar = None

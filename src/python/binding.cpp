@@ -185,7 +185,8 @@ RunRequest requestOf(std::pair<int, int> objectives, int archiveSize, int popula
                      std::vector<std::pair<double, double>> referencePoints,
                      std::optional<std::string> referenceFile,
                      const std::optional<std::string>& truthName, std::optional<std::int64_t> seed,
-                     std::optional<int> threads, const std::string& search, int converge) {
+                     std::optional<int> threads, const std::string& search,
+                     std::optional<int> converge) {
     RunRequest r;
     r.inMemory = true;
     r.archiveSize = archiveSize;
@@ -506,17 +507,19 @@ PYBIND11_MODULE(_core, module) {
         [](std::pair<int, int> objectives, int archiveSize, int population, int generations,
            double crossover, double mutation, const std::string& selection,
            std::optional<std::int64_t> seed, std::optional<int> threads, const std::string& search,
-           int converge) {
-            resolved(requestOf(objectives, archiveSize, population, generations, crossover,
-                               mutation, selection, "", {}, std::nullopt, std::nullopt, seed,
-                               threads, search, converge));
+           std::optional<int> converge) {
+            return resolved(requestOf(objectives, archiveSize, population, generations, crossover,
+                                      mutation, selection, "", {}, std::nullopt, std::nullopt, seed,
+                                      threads, search, converge))
+                .convergeAfter;
         },
         py::arg("objectives"), py::arg("archive_size"), py::arg("population"),
         py::arg("generations"), py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
-        py::arg("seed"), py::arg("threads"), py::arg("search"), py::arg("converge") = 0,
+        py::arg("seed"), py::arg("threads"), py::arg("search"), py::arg("converge") = py::none(),
         "Applies the checks of a run's request (objectives, population, generations, rates, "
         "search kind, settings that would loop for ever, thread count, seed) as run does; the "
-        "first error raises ValueError.");
+        "first error raises ValueError. Returns the generations without progress after which "
+        "the run stops (converge None: the search's default), 0 when every generation runs.");
     module.def(
         "check_objectives",
         [](const std::vector<int>& ids) {
@@ -547,7 +550,7 @@ PYBIND11_MODULE(_core, module) {
            std::optional<std::string> referenceFile, std::vector<std::vector<int>> groundTruth,
            std::optional<std::string> truthName, std::optional<std::int64_t> seed,
            std::optional<int> threads, const std::string& search, bool verbose, py::object progress,
-           int converge) {
+           std::optional<int> converge) {
             PythonRequest request;
             request.request =
                 requestOf(objectives, archiveSize, population, generations, crossover, mutation,
@@ -561,6 +564,6 @@ PYBIND11_MODULE(_core, module) {
         py::arg("generations"), py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
         py::arg("network_name"), py::arg("reference_points"), py::arg("reference_file"),
         py::arg("ground_truth"), py::arg("truth_name"), py::arg("seed"), py::arg("threads"),
-        py::arg("search"), py::arg("verbose"), py::arg("progress"), py::arg("converge") = 0,
-        "One run of the search, as a RunOutput.");
+        py::arg("search"), py::arg("verbose"), py::arg("progress"),
+        py::arg("converge") = py::none(), "One run of the search, as a RunOutput.");
 }

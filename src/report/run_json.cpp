@@ -65,8 +65,8 @@ json options(const CompletedRun& run) {
     if (o.select) {
         all["select"] = answerRuleName(*o.select);
     }
-    if (o.convergeAfter > 0) {
-        all["converge"] = o.convergeAfter;
+    if (const int convergeAfter = convergeAfterOf(o); convergeAfter > 0) {
+        all["converge"] = convergeAfter;
     }
     return all;
 }

@@ -97,7 +97,7 @@ void valueErrors(const RunRequest& r, Diagnostics& d) {
     for (const auto& [name, value, least] :
          {std::tuple<const char*, int, int>{"population", r.populationSize, 1},
           {"generations", r.generationCount, 1},
-          {"converge", r.convergeAfter, 0}}) {
+          {"converge", r.convergeAfter.value_or(0), 0}}) {
         if (value < least) {
             add(d, Severity::Error,
                 std::string(name) + " " + std::to_string(value) + " lies outside " +
@@ -136,7 +136,6 @@ Resolution resolve(const RunRequest& request) {
     s.archiveSize = request.archiveSize;
     s.populationSize = request.populationSize;
     s.generationCount = request.generationCount;
-    s.convergeAfter = request.convergeAfter;
     s.crossoverRate = request.crossoverRate;
     s.mutationRate = request.mutationRate;
     s.firstObjective = request.firstObjective;
@@ -158,6 +157,7 @@ Resolution resolve(const RunRequest& request) {
     } catch (const InputError& error) {
         add(d, Severity::Error, error.what(), true);
     }
+    s.convergeAfter = convergeAfterOf(request);
     if (auto reason = endlessLoopReason(s)) {
         add(d, Severity::Error, std::move(*reason));
     }

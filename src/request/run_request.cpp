@@ -22,6 +22,13 @@ RunEnvironment readEnvironment() {
     return environment;
 }
 
+int convergeAfterOf(const RunRequest& request) {
+    if (request.convergeAfter) {
+        return *request.convergeAfter;
+    }
+    return request.search == searchName(SearchKind::Guided) ? kGuidedConvergeAfter : 0;
+}
+
 std::map<std::string, std::string> environmentUsed(const RunRequest& request) {
     std::map<std::string, std::string> used;
     if (!request.seed && request.environment.seed) {

@@ -47,8 +47,9 @@ struct RunRequest {
     // How candidates are made, as asked: "design" or "guided".
     std::string search = "design";
     // Stop once this many generations in a row add nothing beyond the front
-    // (SearchSettings::convergeAfter); 0: off.
-    int convergeAfter = 0;
+    // (SearchSettings::convergeAfter); 0: off; nothing: the search's default
+    // (convergeAfterOf).
+    std::optional<int> convergeAfter;
     // Leaves the network listing and the per-generation lines off the console.
     bool quiet = false;
     // Reads the third column of the network file as the weight of each entry
@@ -74,6 +75,17 @@ struct RunRequest {
 
     RunEnvironment environment;
 };
+
+// The quiet generations after which a guided run stops when the request
+// names no count. The design search runs every generation by default, so
+// that its runs stay those of the published operators.
+inline constexpr int kGuidedConvergeAfter = 3;
+
+// The count a run stops after (0: every generation runs): the request's,
+// else its search's default. Both doors and the writers read it here; a
+// search kind other than "guided" counts as the design search (resolve()
+// refuses one that is neither).
+int convergeAfterOf(const RunRequest& request);
 
 // The environment variables that shaped the run: COMMPARE_SEED unless a seed
 // was asked for, COMMPARE_THREADS unless threads were; recorded in the JSON.

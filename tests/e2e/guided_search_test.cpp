@@ -219,9 +219,9 @@ namespace commpare::e2e {
 namespace {
 
 // --converge K stops once K generations in a row have added nothing beyond
-// the front, within the generation cap, and says so in the JSON; a run
-// without it runs every generation and its JSON has no stop section.
-TEST(Convergence, StopsEarlyAndSaysWhyOnlyWhenAsked) {
+// the front, within the generation cap, and says so in the JSON; --converge 0
+// runs every generation and its JSON has no stop section.
+TEST(Convergence, StopsEarlyAndSaysWhyUnlessTurnedOff) {
     RunArguments arguments = longerKarate();
     arguments.generationCount = "400";
     const GuidedRun converging = runWith({"--search", "guided", "--converge", "3"}, arguments);
@@ -238,16 +238,48 @@ TEST(Convergence, StopsEarlyAndSaysWhyOnlyWhenAsked) {
     EXPECT_EQ(capped.json["stop"]["reason"], "generation cap");
     EXPECT_EQ(capped.json["generationsRun"], 2);
 
-    const GuidedRun plain = runWith({"--search", "guided"}, arguments);
-    EXPECT_FALSE(plain.json.contains("stop"));
-    EXPECT_FALSE(plain.json["options"].contains("converge"));
+    const GuidedRun off = runWith({"--search", "guided", "--converge", "0"}, arguments);
+    ASSERT_TRUE(off.outcome.exitedWith(0)) << off.outcome.describe();
+    EXPECT_FALSE(off.json.contains("stop"));
+    EXPECT_FALSE(off.json["options"].contains("converge"));
+    EXPECT_EQ(off.json["generationsRun"], 2);
 }
 
-TEST(Convergence, RefusesACountThatIsNotAWholeNumberAboveZero) {
-    for (const char* value : {"0", "-1", "x", "2.5", ""}) {
+// Without --converge the guided search stops after 3 quiet generations, the
+// same rule as Python's default, and records it; the design search runs
+// every generation, and "--converge 0" leaves its bytes as they were.
+TEST(Convergence, TheGuidedSearchStopsAfterThreeQuietGenerationsByDefault) {
+    RunArguments arguments = longerKarate();
+    arguments.generationCount = "400";
+    const GuidedRun guided = runWith({"--search", "guided"}, arguments);
+    ASSERT_TRUE(guided.outcome.exitedWith(0)) << guided.outcome.describe();
+    EXPECT_EQ(guided.json["options"]["converge"], 3);
+    EXPECT_EQ(guided.json["stop"]["reason"], "converged");
+    EXPECT_EQ(guided.json["stop"]["quietGenerations"], 3);
+    EXPECT_LT(guided.json["generationsRun"].get<int>(), 400);
+    const GuidedRun three = runWith({"--search", "guided", "--converge", "3"}, arguments);
+    EXPECT_EQ(withoutClock(three.results), withoutClock(guided.results));
+    EXPECT_EQ(withoutClockAndThreads(three.json), withoutClockAndThreads(guided.json));
+
+    arguments.generationCount = "12";
+    const GuidedRun design = runWith({}, arguments);
+    ASSERT_TRUE(design.outcome.exitedWith(0)) << design.outcome.describe();
+    EXPECT_FALSE(design.json.contains("stop"));
+    EXPECT_FALSE(design.json["options"].contains("converge"));
+    EXPECT_EQ(design.json["generationsRun"], 12);
+    const GuidedRun designOff = runWith({"--converge", "0"}, arguments);
+    EXPECT_EQ(withoutClock(designOff.results), withoutClock(design.results));
+    EXPECT_EQ(withoutClockAndThreads(designOff.json), withoutClockAndThreads(design.json));
+}
+
+TEST(Convergence, RefusesACountThatIsNotAWholeNumber) {
+    for (const char* value : {"-1", "x", "2.5", "", "2147483648"}) {
         const GuidedRun run = runWith({"--converge", value}, longerKarate());
         EXPECT_FALSE(run.outcome.exitedWith(0)) << value;
-        EXPECT_NE(run.outcome.err.find("--converge"), std::string::npos) << value;
+        EXPECT_NE(run.outcome.err.find("--converge: expected a whole number of generations "
+                                       "from 0 (off) to 2147483647"),
+                  std::string::npos)
+            << value << ": " << run.outcome.err;
     }
 }
 

@@ -191,30 +191,74 @@ def test_each_selection_picks_what_it_says():
     assert [m.raw for m in archive.archive] == [m.raw for m in far.archive]
 
 
-def test_run_matches_the_command_line_bit_for_bit(tmp_path, monkeypatch):
-    for name in ("karate.txt", "reference.txt", "community.txt"):
-        shutil.copy(KARATE / name, tmp_path / name)
-    subprocess.run([str(commpare_binary()), "1", "30", "20", "10", "0.8", "0.2", "karate.txt",
-                    "reference.txt", "0", "2", "1", "16", "17"], cwd=tmp_path, check=True,
-                   capture_output=True, env=dict(os.environ, COMMPARE_SEED="7"))
-    command_line = json.loads((tmp_path / "karate.txt_16_17_result.json").read_text())
+@pytest.fixture(scope="module")
+def generated_network(tmp_path_factory):
+    """A 128-node benchmark graph (four planted groups) in commpare's format, with its
+    community.txt, as the benchmark tool writes it."""
+    folder = tmp_path_factory.mktemp("gn")
+    subprocess.run([sys.executable, "-m", "commpare", "benchmark", "gn", "--zout", "4",
+                    "--seed", "3", "--out", str(folder)], check=True, capture_output=True,
+                   timeout=300, env=dict(os.environ, PYTHONPATH=str(ROOT / "python")))
+    return folder
+
+
+# (case, network, search, objectives, sizes): the guided runs have room to stop on their own,
+# so that the stop rule the two doors share decides where they end.
+AGREEMENT = [
+    ("karate, design search", "karate", "design", (16, 17), SMALL),
+    ("karate, guided search, default stop", "karate", "guided", (16, 17),
+     dict(archive_size=30, population=20, generations=300)),
+    ("generated graph, guided search, default stop", "generated", "guided", (1, 8),
+     dict(archive_size=30, population=20, generations=300)),
+]
+
+
+@pytest.mark.parametrize("network, search, objectives, sizes", [c[1:] for c in AGREEMENT],
+                         ids=[c[0] for c in AGREEMENT])
+def test_run_matches_the_command_line_bit_for_bit(tmp_path, monkeypatch, generated_network,
+                                                  network, search, objectives, sizes):
+    """commpare.run and the binary, given the same seed, settings and defaults (the stop rule
+    too), write the same JSON document: the same archive, raw values and memberships."""
+    if network == "karate":
+        name, nodes = "karate.txt", 34
+        files = [KARATE / "karate.txt", KARATE / "community.txt"]
+    else:
+        name, nodes = "network.txt", 128
+        files = [generated_network / "network.txt", generated_network / "community.txt"]
+    for path in files + [KARATE / "reference.txt"]:
+        shutil.copy(path, tmp_path / path.name)
+    first, second = objectives
+    options = [] if search == "design" else ["--search", search]
+    subprocess.run([str(commpare_binary()), *options, "1", str(sizes["archive_size"]),
+                    str(sizes["population"]), str(sizes["generations"]), "0.8", "0.2", name,
+                    "reference.txt", "0", "2", "1", str(first), str(second)], cwd=tmp_path,
+                   check=True, capture_output=True, env=dict(os.environ, COMMPARE_SEED="7"))
+    command_line = json.loads((tmp_path / f"{name}_{first}_{second}_result.json").read_text())
     monkeypatch.chdir(tmp_path)
-    result = commpare.run("karate.txt", (16, 17), seed=7, reference="reference.txt",
-                          ground_truth="community.txt", search="design",
-                          selection="max-distance", **SMALL)
+    result = commpare.run(name, objectives, seed=7, reference="reference.txt",
+                          ground_truth="community.txt", search=search,
+                          selection="max-distance", **sizes)
     python = json.loads(result.to_json())
+    if search == "guided":
+        # Neither door was told when to stop: both stopped by the guided search's default.
+        assert command_line["options"]["converge"] == result.parameters["converge"] == 3
+        assert command_line["stop"]["reason"] == "converged"
+        assert command_line["generationsRun"] < sizes["generations"]
+    else:
+        assert "stop" not in command_line and result.parameters["converge"] == 0
     # Python's document adds every member's membership, the node labels and where the
     # network was read from, and leaves out the command line's own echo.
-    assert python["network"].pop("labels") == list(range(1, 35))
+    assert python["network"].pop("labels") == list(range(1, nodes + 1))
     assert python["network"].pop("source") == {
-        "file": str(tmp_path / "karate.txt"), "format": "edgelist", "header": None,
+        "file": str(tmp_path / name), "format": "edgelist", "header": None,
         "weight": "weight"}
     for echoed in ("exitType", "networkCount"):
         assert echoed not in python["arguments"]
         assert command_line["arguments"].pop(echoed) == 1
     for mine, theirs in zip(python["archive"], command_line["archive"]):
         membership = mine.pop("membership")
-        assert membership == [result.archive[mine["index"]].membership[v] for v in range(1, 35)]
+        assert membership == [result.archive[mine["index"]].membership[v]
+                              for v in range(1, nodes + 1)]
         assert theirs.pop("membership", membership) == membership
     assert python["archive"] == command_line["archive"]
     assert [m.raw for m in result.archive] == [tuple(m["raw"]) for m in command_line["archive"]]

@@ -55,13 +55,13 @@ def tiny_config(results, **changes):
 
 
 def karate_config(results, repetitions, generations, **changes):
-    """The karate club alone, one pair; reference fronts quick whatever the run's generations."""
+    """The karate club alone, one pair; reference fronts quick whatever the run's generations.
+    The design search runs every generation, so a run takes as long as its generations ask."""
     karate = tiny_config(results)["networks"]["karate"]
     parameters = dict(tiny_config(results)["parameters"], generation_count=generations)
-    return tiny_config(results, networks={"karate": karate}, pairs=["8_9"],
-                       repetitions=repetitions, parameters=parameters,
-                       reference={"randomisations": 1, "parameters": {"generation_count": 10}},
-                       **changes)
+    return tiny_config(results, **{"search": "design", **changes}, networks={"karate": karate},
+                       pairs=["8_9"], repetitions=repetitions, parameters=parameters,
+                       reference={"randomisations": 1, "parameters": {"generation_count": 10}})
 
 
 class Cluster:

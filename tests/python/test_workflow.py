@@ -2,6 +2,7 @@
 
 import csv
 import hashlib
+import importlib.util
 import json
 import math
 import os
@@ -20,6 +21,18 @@ PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
 
 
 sweep = load_sweep()
+
+
+def load_hypervolume():
+    """workflow/scripts/hypervolume.py, the sweep's hypervolume, as a module."""
+    spec = importlib.util.spec_from_file_location(
+        "hypervolume", WORKFLOW / "scripts" / "hypervolume.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+hypervolume = load_hypervolume()
 
 
 def snakemake_command():
@@ -146,6 +159,9 @@ def test_runs_csv_rows_agree_with_the_runs_json(tiny):
         assert number(row["pearson"]) == document["pearsonAverage"]
         assert int(row["elapsed_ms"]) == document["elapsedMs"]
         assert int(row["front_size"]) == len(document["archive"])
+        # The sweep's search made the run (guided unless configured), stopping by its default.
+        assert row["search"] == document["options"]["search"] == "guided"
+        assert document["options"]["converge"] == 3 and "stop" in document
         assert number(row["best_nmi"]) == max(m["NMI"] for m in document["archive"])
         # Both networks have a ground truth here, so every run has an NMI.
         assert 0.0 <= number(row["nmi"]) <= 1.0
@@ -165,7 +181,8 @@ def test_pairs_csv_holds_mean_and_deviation_of_each_pairs_runs(tiny):
     for pair in pairs:
         members = [r for r in runs if (r["network"], r["pair"]) == (pair["network"], pair["pair"])]
         assert int(pair["runs"]) == len(members) == 2
-        for name in ("nmi", "q", "pearson", "best_nmi"):
+        assert pair["search"] == "guided"
+        for name in ("nmi", "q", "pearson", "best_nmi", "hypervolume"):
             mean, deviation = plain_mean_and_deviation([float(r[name]) for r in members])
             assert float(pair[f"{name}_mean"]) == pytest.approx(mean, rel=1e-12, abs=1e-15)
             assert float(pair[f"{name}_std"]) == pytest.approx(deviation, rel=1e-9, abs=1e-15)
@@ -215,6 +232,76 @@ def test_reference_fronts_hold_every_randomisation_and_set_the_distances(tiny):
                 x, y = document["archive"][reported["index"]]["rescaled"]
                 nearest = min(math.sqrt((x - a) ** 2 + (y - b) ** 2) for a, b in points)
                 assert reported["distance"] == pytest.approx(nearest, rel=1e-12, abs=1e-12)
+
+
+def test_reference_fronts_are_made_by_the_sweeps_search(tiny):
+    for net in tiny.plan.networks:
+        for first, second in tiny.plan.pairs:
+            folder = pathlib.Path(sweep.reference_file(str(tiny.results), net, first, second)).parent
+            documents = sorted(folder.glob(f"randomisation_*/network.txt_{first}_{second}_result.json"))
+            assert len(documents) == tiny.plan.randomisations
+            for path in documents:
+                options = json.loads(path.read_text())["options"]
+                assert (options["search"], options["converge"]) == ("guided", 3), path
+
+
+def run_front(document):
+    """The raw values of the archive members that no other member weakly dominates."""
+    points = [tuple(m["raw"]) for m in document["archive"]]
+    return [p for p in points
+            if not any(q != p and q[0] <= p[0] and q[1] <= p[1] for q in points)]
+
+
+def plain_hypervolumes(fronts, space):
+    """Each front's area in the space of the fronts `space`, from the definitions."""
+    every = [p for front in space for p in front]
+    low = [min(p[k] for p in every) for k in (0, 1)]
+    span = [max(p[k] for p in every) - low[k] or 1.0 for k in (0, 1)]
+    return [plain_area([((x - low[0]) / span[0], (y - low[1]) / span[1]) for x, y in front])
+            for front in fronts]
+
+
+def plain_area(points, reference=1.1):
+    """The area of the union of the boxes [x, reference] x [y, reference] over the points,
+    summed over the strips between consecutive distinct x values: each strip's height is
+    set by the lowest y of the points at or left of it."""
+    xs = sorted({x for x, _ in points if x < reference} | {reference})
+    area = 0.0
+    for left, right in zip(xs, xs[1:]):
+        lowest = min((y for x, y in points if x <= left), default=reference)
+        area += (right - left) * max(reference - lowest, 0.0)
+    return area
+
+
+def test_each_run_has_its_fronts_hypervolume_in_the_space_of_its_network_and_pair(tiny):
+    rows = tiny.table("runs.csv")
+    for net in tiny.plan.networks:
+        for first, second in tiny.plan.pairs:
+            members = [r for r in rows if (r["network"], r["pair"]) == (net, f"{first}_{second}")]
+            fronts = [run_front(tiny.document(net, first, second, int(row["repetition"])))
+                      for row in members]
+            for row, expected in zip(members, plain_hypervolumes(fronts, fronts)):
+                assert float(row["hypervolume"]) == pytest.approx(expected, rel=1e-12,
+                                                                  abs=1e-15)
+                assert 0.0 < float(row["hypervolume"]) <= 1.1 * 1.1
+
+
+def test_aggregation_refuses_a_run_of_another_search(tiny, tmp_path):
+    done = subprocess.run(
+        ["/usr/bin/python3", str(WORKFLOW / "scripts" / "aggregate.py"), "--results",
+         str(tiny.results), "--networks", *tiny.plan.networks, "--pairs",
+         *(sweep.pair_name(a, b) for a, b in tiny.plan.pairs),
+         "--repetitions", str(tiny.plan.repetitions), "--search", "design",
+         "--runs-csv", str(tmp_path / "runs.csv"), "--pairs-csv", str(tmp_path / "pairs.csv")],
+        capture_output=True, text=True, timeout=120)
+    net, first, second, rep = tiny.plan.runs()[0]
+    assert done.returncode == 1
+    assert done.stderr.rstrip() == (
+        f"aggregate.py: {sweep.run_json(str(tiny.results), net, first, second, rep)}: made by "
+        f"the guided search, but the sweep's search is design; remove "
+        f"{sweep.run_folder(str(tiny.results), net, first, second, rep)} and run the workflow "
+        "again to redo the run")
+    assert not (tmp_path / "runs.csv").exists()
 
 
 def test_second_invocation_runs_nothing(tiny):
@@ -272,7 +359,91 @@ def test_a_run_that_only_warns_fails_the_sweep_named(tmp_path):
     assert not list(pathlib.Path(folder).glob("network.txt_*"))
 
 
+def test_a_design_sweep_runs_and_references_the_design_search_every_generation(tiny, tmp_path):
+    binary = commpare_binary()
+    command = snakemake_command()
+    config = tiny_config(None, tmp_path / "results")
+    config["networks"] = {"karate": config["networks"]["karate"]}
+    config.update(pairs=["16_17"], repetitions=2, search="design")
+    config["reference"]["randomisations"] = 1
+    config_path = tmp_path / "config.yaml"
+    config_path.write_text(json.dumps(config, indent=1))
+    done = invoke(command, tmp_path, config_path, binary)
+    assert done.returncode == 0, done.stderr[-3000:]
+    results = str(tmp_path / "results")
+    with open(tmp_path / "results" / "runs.csv", newline="") as stream:
+        rows = list(csv.DictReader(stream))
+    assert [row["search"] for row in rows] == ["design", "design"]
+    for rep in (1, 2):
+        document = json.loads(pathlib.Path(sweep.run_json(results, "karate", 16, 17, rep))
+                              .read_text())
+        assert document["options"]["search"] == "design"
+        assert "converge" not in document["options"] and "stop" not in document
+        assert document["generationsRun"] == config["parameters"]["generation_count"]
+    reference = pathlib.Path(sweep.reference_file(results, "karate", 16, 17)).parent
+    made = json.loads((reference / "randomisation_1" / "network.txt_16_17_result.json")
+                      .read_text())
+    assert made["options"]["search"] == "design" and "stop" not in made
+    assert all(0.0 < float(row["hypervolume"]) <= 1.1 * 1.1 for row in rows)
+
+    # Gathered again with the tiny (guided) sweep's runs of karate and 16_17 in the space,
+    # the design runs' figures are on the guided runs' scale.
+    done = subprocess.run(
+        ["/usr/bin/python3", str(WORKFLOW / "scripts" / "aggregate.py"), "--results", results,
+         "--networks", "karate", "--pairs", "16_17", "--repetitions", "2", "--search", "design",
+         "--space-with", str(tiny.results), "--runs-csv", str(tmp_path / "shared.csv"),
+         "--pairs-csv", str(tmp_path / "shared-pairs.csv")],
+        capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    with open(tmp_path / "shared.csv", newline="") as stream:
+        shared = [float(row["hypervolume"]) for row in csv.DictReader(stream)]
+    design = [run_front(json.loads(pathlib.Path(sweep.run_json(results, "karate", 16, 17, rep))
+                                   .read_text())) for rep in (1, 2)]
+    guided = [run_front(tiny.document("karate", 16, 17, rep)) for rep in (1, 2)]
+    assert shared == pytest.approx(plain_hypervolumes(design, design + guided), rel=1e-12,
+                                   abs=1e-15)
+
+
+# (case, points in the normalised space, hypervolume to the reference point 1.1)
+HAND_WORKED_AREAS = [
+    ("nothing", [], 0.0),
+    ("the origin alone", [(0.0, 0.0)], 1.1 * 1.1),
+    ("two ends", [(0.0, 1.0), (1.0, 0.0)], 1.0 * 0.1 + 0.1 * 1.1),
+    ("a knee between them", [(0.0, 1.0), (0.5, 0.5), (1.0, 0.0)],
+     0.5 * 0.1 + 0.5 * 0.6 + 0.1 * 1.1),
+    ("dominated points and repeats add nothing",
+     [(0.5, 0.5), (0.0, 1.0), (0.6, 0.7), (0.5, 0.5), (1.0, 1.0)], 0.5 * 0.1 + 0.6 * 0.6),
+    ("a point beyond the reference adds nothing", [(0.0, 1.0), (1.2, 0.0)], 1.1 * 0.1),
+    ("a point on the reference adds nothing", [(1.1, 0.0)], 0.0),
+]
+
+
+@pytest.mark.parametrize("points, area", [c[1:] for c in HAND_WORKED_AREAS],
+                         ids=[c[0] for c in HAND_WORKED_AREAS])
+def test_hypervolume_of_hand_worked_fronts(points, area):
+    assert hypervolume.hypervolume(points) == pytest.approx(area, rel=1e-12, abs=1e-15)
+    assert plain_area(points) == pytest.approx(area, rel=1e-12, abs=1e-15)
+
+
+def test_the_space_is_the_range_of_every_front_of_the_network_and_pair():
+    # Raw fronts: x from 2 to 4 (span 2), y from 6 to 10 (span 4). Run A's (2, 10) maps to
+    # (0, 1), run B's (4, 6) to (1, 0) and (3, 8) to (0.5, 0.5).
+    a, b = [(2.0, 10.0)], [(4.0, 6.0), (3.0, 8.0)]
+    hv_a, hv_b, hv_none = hypervolume.shared_hypervolumes([a, b, []])
+    assert hv_a == pytest.approx(1.1 * 0.1, rel=1e-12)
+    assert hv_b == pytest.approx(0.5 * 0.6 + 0.1 * 1.1, rel=1e-12)
+    assert hv_none is None
+    # The figures do not depend on the units: scaling an objective leaves them as they were.
+    scaled = hypervolume.shared_hypervolumes([[(x * 1000, y) for x, y in f] for f in (a, b)])
+    assert scaled == pytest.approx([hv_a, hv_b], rel=1e-12)
+    # An objective that takes one value over all fronts is only shifted: every front lies
+    # on y = 0, at x 0.5, 0 and 1.
+    flat = hypervolume.shared_hypervolumes([[(1.0, 5.0)], [(0.0, 5.0)], [(2.0, 5.0)]])
+    assert flat == pytest.approx([0.6 * 1.1, 1.1 * 1.1, 0.1 * 1.1], rel=1e-12, abs=1e-15)
+
+
 @pytest.mark.parametrize("change, message", [
+    ({"search": "fast"}, "search: expected design or guided, found 'fast'"),
     ({"pairs": ["16_16"]}, "pairs: '16_16' pairs objective 16 with itself"),
     ({"pairs": [[3, 12]]}, "pairs: 12 is not an objective id"),
     ({"pairs": ["17"]}, "pairs: '17' is not a pair"),

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,39 @@ TEST(Resolve, TheRequestOutranksTheEnvironmentWhichIsRecordedOnlyWhenUsed) {
     EXPECT_EQ(resolution.settings.search, SearchKind::Guided);
     EXPECT_EQ(environmentUsed(request), (std::map<std::string, std::string>{
                                             {"COMMPARE_SEED", "7"}, {"COMMPARE_THREADS", "3"}}));
+}
+
+// One stop rule for both doors: a count asked for is kept (0 is off), and
+// without one the guided search stops after 3 quiet generations while the
+// design search runs every generation.
+TEST(Resolve, TheStopCountIsTheRequestsElseItsSearchsDefault) {
+    struct Case {
+        const char* search;
+        std::optional<int> asked;
+        int settled;
+    };
+    const Case cases[] = {{"guided", std::nullopt, 3},
+                          {"design", std::nullopt, 0},
+                          {"guided", 0, 0},
+                          {"design", 0, 0},
+                          {"guided", 7, 7},
+                          {"design", 5, 5}};
+    for (const Case& c : cases) {
+        RunRequest request = validRequest();
+        request.search = c.search;
+        request.convergeAfter = c.asked;
+        const Resolution resolution = resolve(request);
+        EXPECT_TRUE(resolution.diagnostics.empty()) << c.search;
+        EXPECT_EQ(resolution.settings.convergeAfter, c.settled)
+            << c.search << " " << c.asked.value_or(-1);
+        EXPECT_EQ(convergeAfterOf(request), c.settled);
+    }
+    RunRequest negative = validRequest();
+    negative.convergeAfter = -1;
+    const Resolution refused = resolve(negative);
+    const Diagnostic* error = firstError(refused.diagnostics);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text, "converge -1 lies outside 0 to 2147483647");
 }
 
 TEST(Resolve, ArgumentWarningsComeBeforeTheErrorsAndOnlyForArgumentText) {

@@ -23,6 +23,10 @@ from commpare.binary import objective_table  # noqa: E402
 from commpare.seeds import derived_seed  # noqa: E402,F401
 
 MEASURE_TYPES = (0, 1, 2, 3, 4)
+# How the runs and their reference fronts make candidates (commpare --search); the guided
+# search by default, stopping as commpare.run does.
+SEARCHES = ("design", "guided")
+DEFAULT_SEARCH = "guided"
 NETWORK_NAME = re.compile(r"[A-Za-z0-9][A-Za-z0-9._-]*\Z")
 PAIR_TEXT = re.compile(r"\s*(\d+)\s*[_,-]\s*(\d+)\s*\Z")
 PARAMETER_NAMES = ("exit_type", "archive_size", "population_size", "generation_count",
@@ -187,6 +191,9 @@ class Plan:
         self.objective_ids = [row.id for row in objectives(self.commpare)]
         self.pairs = parse_pairs(config.get("pairs", "all"), self.objective_ids)
         self.repetitions = positive_int("", "repetitions", config.get("repetitions", 10))
+        self.search = config.get("search", DEFAULT_SEARCH)
+        if self.search not in SEARCHES:
+            raise ConfigError(f"search: expected design or guided, found '{self.search}'")
         parameters = config.get("parameters") or {}
         unknown = set(parameters) - set(PARAMETER_NAMES)
         if unknown:
@@ -223,12 +230,12 @@ class Plan:
         return derived_seed(self.seed, net, "reference")
 
     def commpare_arguments(self, measure):
-        """The options and arguments 1 to 13 of a sweep run, in the run's own folder: every
-        run is --strict, so that a run whose arguments or inputs only get a warning (a ground
-        truth that misses nodes, an edge listed one way, ...) fails, named, instead of
-        counting as a success."""
+        """The options and arguments 1 to 13 of a sweep run, in the run's own folder: the
+        sweep's search, with that search's default stop; every run is --strict, so that a run
+        whose arguments or inputs only get a warning (a ground truth that misses nodes, an
+        edge listed one way, ...) fails, named, instead of counting as a success."""
         p = self.parameters
-        return ["--strict", p["exit_type"], p["archive_size"], p["population_size"], p["generation_count"],
+        return ["--search", self.search, "--strict", p["exit_type"], p["archive_size"], p["population_size"], p["generation_count"],
                 repr(float(p["crossover_rate"])), repr(float(p["mutation_rate"])),
                 "network.txt", "reference.txt", measure, 2, 1]
 
