@@ -1038,7 +1038,6 @@
       const ra = ranking(ma), rb = ranking(mb);
       const rows = ra.order.slice(0, 12), columns = rb.order.slice(0, 12);
       const moreRows = ra.order.length > rows.length, moreColumns = rb.order.length > columns.length;
-      const shared = (i, j) => result.overlap.get(i * result.kb + j) || 0;
       el("div", { class: "note" }, compareBody, "Nodes shared by the communities of member " + a +
         " (rows) and of member " + b + " (columns), largest communities first");
       const scroll = el("div", { class: "scroll" }, compareBody);
@@ -1048,22 +1047,30 @@
       for (const j of columns) el("th", {}, head, "c" + j + " (" + rb.sizes[j] + ")");
       if (moreColumns) el("th", {}, head, "others");
       const body = el("tbody", {}, table);
-      const rowSets = rows.map((i) => [i]);
-      if (moreRows) rowSets.push(ra.order.slice(12));
-      rowSets.forEach((set, r) => {
+      // One pass over the overlaps: the 12 largest communities of each member, the rest as
+      // "others" (row or column 12).
+      const place = (rank) => Math.min(rank, 12);
+      const cells = Array.from({ length: 13 }, () => new Array(13).fill(0));
+      const totals = new Array(13).fill(0);
+      for (const [key, count] of result.overlap) {
+        const i = Math.floor(key / result.kb), j = key % result.kb;
+        cells[place(ra.rank[i])][place(rb.rank[j])] += count;
+      }
+      for (const c of ra.order) totals[place(ra.rank[c])] += ra.sizes[c];
+      const rowCount = rows.length + (moreRows ? 1 : 0);
+      const columnPlaces = columns.map((_, k) => k).concat(moreColumns ? [12] : []);
+      for (let r = 0; r < rowCount; r++) {
+        const at = r < rows.length ? r : 12;
         const row = el("tr", {}, body);
-        el("th", {}, row, r < rows.length ? "c" + set[0] + " (" + ra.sizes[set[0]] + ")" : "others");
-        const total = set.reduce((s, i) => s + ra.sizes[i], 0);
-        const columnSets = columns.map((j) => [j]);
-        if (moreColumns) columnSets.push(rb.order.slice(12));
-        for (const cs of columnSets) {
-          let count = 0;
-          for (const i of set) for (const j of cs) count += shared(i, j);
+        el("th", {}, row, r < rows.length ? "c" + rows[r] + " (" + ra.sizes[rows[r]] + ")"
+          : "others");
+        for (const k of columnPlaces) {
+          const count = cells[at][k], total = totals[at];
           const td = el("td", {}, row, count ? String(count) : "");
           if (count) td.style.background = sequential(0.65 * count / total);
           if (count / total > 0.5) td.style.color = "#fff";
         }
-      });
+      }
     }
 
     // -- every member in a table
