@@ -175,6 +175,9 @@ def _check(document):
         _text(objective, "name", f"objectives.{which}", nullable=False)
     for key in ("arguments", "options", "environment"):
         _object(document.get(key), key, required=False)
+    arguments = _object(document.get("arguments"), "arguments", required=False)
+    for key in ("networkFile", "referenceFile"):
+        _text(arguments, key, "arguments")
     _whole(document, "seed", "document", high=2**64 - 1, nullable=True)
     _whole(document, "generationsRun", "document", nullable=True)
     for key in ("elapsedMs", "pearsonAverage"):
@@ -184,6 +187,12 @@ def _check(document):
     network = _object(document.get("network"), "network", required=False)
     claimed = _whole(network, "nodeCount", "network", nullable=True)
     _whole(network, "edgeCount", "network", high=2**63 - 1, nullable=True)
+    source = _object(network.get("source"), "network.source", required=False)
+    for key in ("file", "format", "weight"):
+        _text(source, key, "network.source")
+    if source.get("header") not in (None, True, False):
+        _fail("network.source.header", f"expected true, false or null, got "
+              f"{_kind(source['header'])}")
     labels = network.get("labels")
     if labels is not None and not isinstance(labels, list):
         _fail("network.labels", f"expected an array, got {_kind(labels)}")

@@ -154,6 +154,8 @@ def load_json(path):
         raise ExploreError(f"{path}: cannot read: {error.strerror or error}")
     except ValueError as error:
         raise ExploreError(f"{path}: not valid JSON: {error}")
+    except RecursionError:
+        raise ExploreError(f"{path}: not a commpare results file (nested too deeply)") from None
     if not isinstance(document, dict) or "archive" not in document or "objectives" not in document:
         raise ExploreError(f"{path}: no 'archive' and 'objectives' entries; is this a commpare "
                            "results file?")
@@ -253,15 +255,16 @@ def _stripped(document):
 
 
 def front_data(document, edges=None, labels=None, reference=(), source="", network_file=None,
-               network_origin=None):
+               network_origin=None, checked=False):
     """The data of a front page: the run document without its memberships; the memberships
     packed (see `pack`), each distinct one once; the network: node by node up to DRAWN_NODES
     nodes (its layout, or None for the browser to lay it out), else its links packed for the
     browser to draw a member's communities as nodes. `network_origin` says where the network
     came from, for the page to show beside it. A malformed document raises ExploreError
-    naming the field."""
+    naming the field (`checked`: the caller has checked it)."""
     try:
-        check_document(document, source)
+        if not checked:
+            check_document(document, source)
     except ValueError as error:
         raise ExploreError(str(error)) from None
     node_count = document_node_count(document)
@@ -326,8 +329,9 @@ def front_data(document, edges=None, labels=None, reference=(), source="", netwo
 
 
 def front_page(document, edges=None, labels=None, reference=(), source="", network_file=None,
-               network_origin=None):
-    data = front_data(document, edges, labels, reference, source, network_file, network_origin)
+               network_origin=None, checked=False):
+    data = front_data(document, edges, labels, reference, source, network_file, network_origin,
+                      checked)
     name = os.path.basename((document.get("arguments") or {}).get("networkFile") or source or "run")
     objectives = document["objectives"]
     title = (f"{name}: objectives {objectives['first']['id']} and {objectives['second']['id']} "
@@ -339,6 +343,10 @@ def run_page(json_path, network=None, reference=None):
     """The front page of a results file, with the network it was run on (see
     network_files.run_network) and the reference points found beside it, unless given."""
     document = load_json(json_path)
+    try:
+        check_document(document, json_path)
+    except ValueError as error:
+        raise ExploreError(str(error)) from None
     arguments = document.get("arguments") or {}
     found = run_network(document, json_path, network)
     edges = labels = None
@@ -353,7 +361,7 @@ def run_page(json_path, network=None, reference=None):
             points = []
     return front_page(document, edges, labels, points, source=os.path.abspath(json_path),
                       network_file=os.path.abspath(found.path) if found else None,
-                      network_origin=found.origin if found else None)
+                      network_origin=found.origin if found else None, checked=True)
 
 
 def result_page(result):
