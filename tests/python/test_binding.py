@@ -431,3 +431,29 @@ def test_run_subcommand_names_each_pairs_communities_as_it_names_the_pairs_json(
         assert {int(n): int(c) for n, c in (row.split("\t") for row in
                                             rows.splitlines()[1:])} == \
             loaded.selected[0].membership
+
+
+def test_run_subcommand_takes_converge_with_zero_for_off(tmp_path, capsys):
+    from commpare.tools import run as run_command
+
+    network = tmp_path / "karate.gml"
+    nx.write_gml(karate(), network)
+
+    def document(*options):
+        out = tmp_path / "-".join(options or ("default",))
+        code = run_command.main([str(network), "--out", str(out), "--seed", "4",
+                                 "--population", "20", "--generations", "40", *options])
+        assert code == 0
+        return json.loads((out / "karate.gml_16_17_result.json").read_text())
+
+    default, two, off = document(), document("--converge", "2"), document("--converge", "0")
+    assert default["options"]["converge"] == 3 and "stop" in default
+    assert two["options"]["converge"] == 2 and two["stop"]["quietGenerations"] <= 2
+    # off: every generation runs, and the JSON says nothing of stopping
+    assert "converge" not in off["options"] and "stop" not in off
+    assert off["generationsRun"] == 40
+    for bad in ("-1", "x"):
+        with pytest.raises(SystemExit):
+            run_command.main([str(network), "--out", str(tmp_path / "bad"), "--converge", bad])
+        assert "--converge: '" + bad + "' is not a whole number of generations (0 is off)" in \
+            capsys.readouterr().err

@@ -65,7 +65,24 @@ def parse_arguments(argv, prog):
     parser.add_argument("--search", choices=["design", "guided"], default="guided",
                         help="guided (default) to find communities; design to reproduce the "
                         "published algorithm and study objective pairs under it")
+    parser.add_argument("--converge", type=whole_number, metavar="K",
+                        help="stop once K generations in a row have not moved the front's "
+                        "convex hull; --generations stays the cap. 0 is off, as for the "
+                        "binary's --converge and commpare.run's converge= (default: 3 for the "
+                        "guided search, off for the design search)")
     return parser.parse_args(argv)
+
+
+def whole_number(text):
+    """argparse type: a whole number of at least 0."""
+    try:
+        value = int(text)
+    except ValueError:
+        value = -1
+    if value < 0:
+        raise argparse.ArgumentTypeError(f"'{text}' is not a whole number of generations "
+                                         "(0 is off)")
+    return value
 
 
 def execute(args):
@@ -91,7 +108,7 @@ def search(args):
                      crossover=args.crossover, mutation=args.mutation,
                      selection=args.selection, reference=args.reference,
                      ground_truth=args.truth, seed=args.seed, threads=args.threads,
-                     search=args.search)
+                     search=args.search, converge=args.converge)
     # Said once the run has taken its inputs, so that a refused input stays one line.
     print(f"note: {weight_note(args.graph, file_format, weight, network.weighted)}",
           file=sys.stderr)
