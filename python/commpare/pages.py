@@ -2,10 +2,12 @@
 tool `python3 -m commpare explore` and RunResult.explore write them).
 
 A run's page: its front (raw or rescaled values, reference points, the reported member),
-each member's partition drawn on the network (a layout computed here once, igraph's or
-networkx's force layout with a fixed seed) for networks of up to 3,000 nodes, else a
-community-size histogram and the links between the 20 largest communities; a second member
-compared with the first (NMI and community overlaps). A sweep's page: the mean-Pearson
+its resolution profile, each member's partition drawn on the network node by node for
+networks of up to 3,000 nodes (igraph's or networkx's force layout with a fixed seed when
+either is installed, else the page's own, in the browser), else its 300 largest communities
+drawn as nodes, a community-size histogram and the links between the 20 largest
+communities; a second member compared with the first (NMI and community overlaps); each
+member's communities to download. Python's standard library is all it needs. A sweep's page: the mean-Pearson
 heatmap of its runs.csv and pairs.csv, the NMI of the reported members per objective pair
 and network, and each cell's runs, linked to their own pages.
 

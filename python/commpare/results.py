@@ -206,8 +206,9 @@ class RunResult:
 
     def explore(self, path):
         """Writes one self-contained HTML page to `path`: the front, every member's partition
-        drawn on the network (up to 3,000 nodes; larger networks get their community sizes
-        and the links between the largest communities) and the comparison of two members.
+        drawn on the network (node by node up to 3,000 nodes; above that its largest
+        communities as nodes, with their sizes and the links between the largest) and the
+        comparison of two members.
         It opens offline in any browser. A loaded document draws the network it leads back
         to, as `python3 -m commpare explore` finds it."""
         from .atomic import write_text
