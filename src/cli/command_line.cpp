@@ -109,9 +109,9 @@ CommandLine parseCommandLine(int argc, const char* const* argv) {
             const std::string_view text = takeValue("a number of generations");
             const DigitRun digits = scanDigits(text, 0xFFFFFFFFull);
             if (digits.length == 0 || digits.length != text.size() || digits.saturated ||
-                digits.value < 1 || digits.value > 2147483647ull) {
+                digits.value > 2147483647ull) {
                 usageError(
-                    "--converge: expected a whole number of generations from 1 to "
+                    "--converge: expected a whole number of generations from 0 (off) to "
                     "2147483647, got '" +
                     excerpt(text) + "'");
             }
@@ -190,7 +190,8 @@ std::string usageText() {
            "  --search KIND       design (default) or guided: how candidates are made\n"
            "  --converge K        stop once K generations in a row have added no point\n"
            "                      beyond the front (a hundredth of its span in both\n"
-           "                      values); generationCount stays the cap\n"
+           "                      values); generationCount stays the cap. 0 is off,\n"
+           "                      as without the option (Python: converge=0)\n"
            "  --weights           read the third column of each network line as the\n"
            "                      weight of that entry (a finite number above 0);\n"
            "                      every objective then sums weights where it counts\n"

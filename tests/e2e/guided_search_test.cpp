@@ -241,10 +241,17 @@ TEST(Convergence, StopsEarlyAndSaysWhyOnlyWhenAsked) {
     const GuidedRun plain = runWith({"--search", "guided"}, arguments);
     EXPECT_FALSE(plain.json.contains("stop"));
     EXPECT_FALSE(plain.json["options"].contains("converge"));
+
+    // 0 is off, as in Python (converge=0): the run is the run without the option.
+    const GuidedRun off = runWith({"--search", "guided", "--converge", "0"}, arguments);
+    ASSERT_TRUE(off.outcome.exitedWith(0)) << off.outcome.describe();
+    EXPECT_EQ(off.json["archive"], plain.json["archive"]);
+    EXPECT_FALSE(off.json.contains("stop"));
+    EXPECT_FALSE(off.json["options"].contains("converge"));
 }
 
-TEST(Convergence, RefusesACountThatIsNotAWholeNumberAboveZero) {
-    for (const char* value : {"0", "-1", "x", "2.5", ""}) {
+TEST(Convergence, RefusesACountThatIsNotAWholeNumber) {
+    for (const char* value : {"-1", "x", "2.5", "", "2147483648"}) {
         const GuidedRun run = runWith({"--converge", value}, longerKarate());
         EXPECT_FALSE(run.outcome.exitedWith(0)) << value;
         EXPECT_NE(run.outcome.err.find("--converge"), std::string::npos) << value;
