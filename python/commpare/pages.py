@@ -7,9 +7,9 @@ networks of up to 3,000 nodes (igraph's or networkx's force layout with a fixed 
 either is installed, else the page's own, in the browser), else its 300 largest communities
 drawn as nodes, a community-size histogram and the links between the 20 largest
 communities; a second member compared with the first (NMI and community overlaps); each
-member's communities to download. Python's standard library is all it needs. A sweep's page: the mean-Pearson
-heatmap of its runs.csv and pairs.csv, the NMI of the reported members per objective pair
-and network, and each cell's runs, linked to their own pages.
+member's communities to download. Python's standard library is all it needs. A sweep's
+page: the mean-Pearson heatmap of its runs.csv and pairs.csv, the NMI of the reported
+members per objective pair and network, and each cell's runs, linked to their own pages.
 
 The page holds its data, its script and its style: it opens offline in any
 browser and requests nothing.

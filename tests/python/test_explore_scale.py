@@ -33,7 +33,7 @@ def node_positions(driver):
 
 
 def test_a_page_written_without_layout_libraries_lays_the_network_out_by_force(
-        browser, karate_runs, tmp_path):
+        browser, karate_runs, tmp_path):  # noqa: F811
     listed, _ = karate_runs
     for name in ("network.txt", "reference.txt", listed.name):
         shutil.copy(listed.parent / name, tmp_path / name)
@@ -71,7 +71,8 @@ def test_a_page_written_without_layout_libraries_lays_the_network_out_by_force(
     assert canonical(node_colours(browser)) == canonical(document["archive"][index]["membership"])
 
 
-def test_two_members_of_a_million_nodes_are_drawn_and_compared(browser, tmp_path):
+def test_two_members_of_a_million_nodes_are_drawn_and_compared(
+        browser, tmp_path):  # noqa: F811
     n = 1_000_000
     first = [v // 7 for v in range(n)]
     second = [v // 11 for v in range(n)]
@@ -120,7 +121,8 @@ def wait_for_file(folder, timeout=30):
     raise AssertionError(f"nothing downloaded into {folder}")
 
 
-def test_a_members_communities_download_as_node_and_community(browser, karate_runs, tmp_path):
+def test_a_members_communities_download_as_node_and_community(
+        browser, karate_runs, tmp_path):  # noqa: F811
     listed, _ = karate_runs
     document = json.loads(listed.read_text())
     open_page(browser, listed.with_suffix(".html"))
@@ -162,7 +164,8 @@ def profile_document():
             "network": {"nodeCount": 12}, "archive": archive, "profile": profile}
 
 
-def test_a_narrow_profile_step_is_clickable_and_members_are_named(browser, tmp_path):
+def test_a_narrow_profile_step_is_clickable_and_members_are_named(
+        browser, tmp_path):  # noqa: F811
     from selenium.webdriver.common.action_chains import ActionChains
 
     page = tmp_path / "profile.html"
@@ -191,7 +194,8 @@ def test_a_narrow_profile_step_is_clickable_and_members_are_named(browser, tmp_p
 
 
 @pytest.mark.parametrize("name", ["1207ddc_listed.json", "1207ddc_reported.json"])
-def test_documents_of_an_earlier_release_load_and_draw(browser, tmp_path, name):
+def test_documents_of_an_earlier_release_load_and_draw(
+        browser, tmp_path, name):  # noqa: F811
     path = tmp_path / "karate.txt_16_17_result.json"
     shutil.copy(DOCUMENTS / name, path)
     shutil.copy(KARATE / "karate.txt", tmp_path / "karate.txt")
