@@ -245,32 +245,39 @@
     const x = new Float64Array(n), y = new Float64Array(n);
     for (let v = 0; v < n; v++) { x[v] = random() * side; y[v] = random() * side; }
     const dx = new Float64Array(n), dy = new Float64Array(n);
-    const reach = 2, iterations = n > 1000 ? 200 : 300;
+    const reach = 2, iterations = n > 1000 ? 150 : 300;
     const next = new Int32Array(n);
     let heaviest = 0;
     if (weights) for (const w of weights) if (w > heaviest) heaviest = w;
     for (let step = 0; step < iterations; step++) {
       const temperature = (side / 8) * (1 - step / iterations) + 0.01;
       dx.fill(0); dy.fill(0);
-      // the grid: each cell's nodes as a linked list through `next`
-      const heads = new Map();
+      // the grid: cells at least `reach` wide, each cell's nodes as a linked list through
+      // `next`; at most about 4 n cells however far the nodes spread
+      const lowX = smallest(x), lowY = smallest(y);
+      const spanX = largest(x) - lowX, spanY = largest(y) - lowY;
+      const cell = Math.max(reach, Math.sqrt((spanX + reach) * (spanY + reach) / (4 * n + 1)));
+      const columns = Math.floor(spanX / cell) + 1, rows = Math.floor(spanY / cell) + 1;
+      const heads = new Int32Array(columns * rows).fill(-1);
+      const cx = new Int32Array(n), cy = new Int32Array(n);
       for (let v = 0; v < n; v++) {
-        const key = Math.floor(x[v] / reach) * 1048576 + Math.floor(y[v] / reach);
-        next[v] = heads.has(key) ? heads.get(key) : -1;
-        heads.set(key, v);
+        cx[v] = Math.floor((x[v] - lowX) / cell); cy[v] = Math.floor((y[v] - lowY) / cell);
+        const at = cx[v] * rows + cy[v];
+        next[v] = heads[at];
+        heads[at] = v;
       }
       for (let v = 0; v < n; v++) {
-        const cx = Math.floor(x[v] / reach), cy = Math.floor(y[v] / reach);
-        for (let i = -1; i <= 1; i++) for (let j = -1; j <= 1; j++) {
-          const key = (cx + i) * 1048576 + cy + j;
-          for (let u = heads.has(key) ? heads.get(key) : -1; u >= 0; u = next[u]) {
-            if (u <= v) continue;
-            let ex = x[v] - x[u], ey = y[v] - y[u];
-            let d2 = ex * ex + ey * ey;
-            if (d2 >= reach * reach) continue;
-            if (d2 < 1e-9) { ex = random() - 0.5; ey = random() - 0.5; d2 = ex * ex + ey * ey; }
-            const f = 1 / d2;  // k^2 / d, along the unit vector (ex, ey) / d
-            dx[v] += ex * f; dy[v] += ey * f; dx[u] -= ex * f; dy[u] -= ey * f;
+        for (let i = Math.max(0, cx[v] - 1); i <= Math.min(columns - 1, cx[v] + 1); i++) {
+          for (let j = Math.max(0, cy[v] - 1); j <= Math.min(rows - 1, cy[v] + 1); j++) {
+            for (let u = heads[i * rows + j]; u >= 0; u = next[u]) {
+              if (u <= v) continue;
+              let ex = x[v] - x[u], ey = y[v] - y[u];
+              let d2 = ex * ex + ey * ey;
+              if (d2 >= reach * reach) continue;
+              if (d2 < 1e-9) { ex = random() - 0.5; ey = random() - 0.5; d2 = ex * ex + ey * ey; }
+              const f = 1 / d2;  // k^2 / d, along the unit vector (ex, ey) / d
+              dx[v] += ex * f; dy[v] += ey * f; dx[u] -= ex * f; dy[u] -= ey * f;
+            }
           }
         }
       }
