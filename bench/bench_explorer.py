@@ -1,6 +1,10 @@
 #!/usr/bin/env -S /usr/bin/python3
 """The explorer page of a 3,000-node run: its size and how long headless Chromium takes
-to draw it (targets: under 5 MB, within 2 s).
+to draw it (targets: under 5 MB, within 2 s). With --python, the page of a default Python
+run (commpare.run, the guided search) instead, written by `python3 -m commpare explore`
+(targets at 20,000 nodes: at most 2.5 MB, written within 1.5 s):
+
+    bench/bench_explorer.py --python --nodes 20000
 
 Generates a planted-partition network of --nodes nodes, runs commpare on it listing the
 whole archive (selection type 0: every member's membership goes into the page, the
@@ -68,6 +72,8 @@ def main():
     parser.add_argument("--nodes", type=int, default=3000)
     parser.add_argument("--generations", type=int, default=30)
     parser.add_argument("--loads", type=int, default=5)
+    parser.add_argument("--python", action="store_true",
+                        help="run through commpare.run (needs the compiled module)")
     args = parser.parse_args()
 
     work = args.work or tempfile.mkdtemp(prefix="commpare-bench-explorer-")
@@ -78,10 +84,18 @@ def main():
          "50", "--degree", "10", "--mixing", "0.2", "--seed", "1"])
     with open(os.path.join(work, "reference.txt"), "w") as stream:
         stream.write("randomisation archive first second communities\n")
-    run([args.commpare, "--quiet", "1", "100", "100", str(args.generations), "0.8", "0.2",
-         "planted.txt", "reference.txt", "1", "0", "1", "16", "17"], cwd=work,
-        env=dict(os.environ, COMMPARE_SEED="1"))
     result = os.path.join(work, "planted.txt_16_17_result.json")
+    if args.python:
+        sys.path.insert(0, os.path.join(ROOT, "python"))
+        os.environ.setdefault("COMMPARE_BUILD_DIR", os.path.join(ROOT, "build"))
+        import commpare
+
+        with open(result, "w", encoding="utf-8") as stream:
+            stream.write(commpare.run(network, seed=1).to_json())
+    else:
+        run([args.commpare, "--quiet", "1", "100", "100", str(args.generations), "0.8", "0.2",
+             "planted.txt", "reference.txt", "1", "0", "1", "16", "17"], cwd=work,
+            env=dict(os.environ, COMMPARE_SEED="1"))
     page = os.path.join(work, "planted.html")
     started = time.perf_counter()
     run([sys.executable, "-m", "commpare", "explore", result, "--out", page],
@@ -96,12 +110,16 @@ def main():
     times = draw_times(page, args.loads)
     print(f"network: {args.nodes} nodes; archive: {members} members, every membership in the "
           "page")
-    print(f"page: {size} bytes ({size / 1e6:.2f} MB; target under 5 MB), written in "
-          f"{written:.1f} s (layout included)")
+    most_bytes, most_seconds = (2.5e6, 1.5) if args.python else (5e6, None)
+    print(f"page: {size} bytes ({size / 1e6:.2f} MB; target at most {most_bytes / 1e6:g} MB), "
+          f"written in {written:.2f} s (layout and Python's start included"
+          + (f"; target within {most_seconds:g} s)" if most_seconds else ")"))
     print(f"draw: median {statistics.median(times):.0f} ms, slowest {max(times):.0f} ms over "
           f"{len(times)} loads (target within 2000 ms)")
     print(f"page: {page}")
-    return 0 if size < 5e6 and max(times) < 2000 else 1
+    met = size <= most_bytes and max(times) < 2000 and (not most_seconds or
+                                                         written <= most_seconds)
+    return 0 if met else 1
 
 
 if __name__ == "__main__":

@@ -33,8 +33,8 @@ cat karate.txt_16_17_result.txt
 echo; echo "(run took $(( (end - start) / 1000000 )) ms; every figure of it is also in $(realpath \
   --relative-to="$caller" "$folder/karate.txt_16_17_result.json"))"
 
-# The summary. The page needs Python with networkx or igraph (for the network's layout),
-# not the compiled module.
+# The summary. The page needs Python 3 alone: igraph or networkx, when installed, lay the
+# network out; else the page does, in the browser. The compiled module is not needed.
 # Paths as the caller names them, from where it called.
 json=$(realpath --relative-to="$caller" "$folder/karate.txt_16_17_result.json")
 page=$(realpath --relative-to="$caller" "$folder/karate.txt_16_17_result.html")
@@ -54,7 +54,7 @@ if wrote=$(PYTHONPATH="$root/python" "$python" -m commpare explore karate.txt_16
   echo "open its page in a browser:  xdg-open $page"
 else
   echo "The run's page was not written: $(printf '%s\n' "$wrote" | tail -n 1)"
-  echo "It needs Python with networkx (apt-get install python3-networkx); then"
+  echo "Once that is mended,"
   echo "  PYTHONPATH=$package $python -m commpare explore $json"
   echo "writes $page to open in a browser."
 fi

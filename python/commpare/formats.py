@@ -11,6 +11,7 @@ format. Also read here: reference files and "label community" files (network
 files, commpare's own among them, are read for the tools by network_files.py).
 """
 
+import itertools
 import math
 import os
 import re
@@ -64,7 +65,7 @@ def _text_lines(path):
     """The lines of a UTF-8 text file, each with its number; comments and blank lines left out."""
     try:
         with open(path, encoding="utf-8-sig") as stream:
-            lines = list(stream)
+            lines = stream.read().split("\n")
     except UnicodeDecodeError as error:
         raise FormatError(f"{path}: not UTF-8 text ({error.reason} at byte {error.start})")
     except OSError as error:
@@ -120,13 +121,14 @@ def read_edge_list(path, header=None, weight=None):
     """An edge list; its first line is read as `first_line_reading` says, and a doubtful
     edge gets a note. With `weight`, the third column of each line is its weight when the
     first edge has one; then every line must have one (and none when the first has none)."""
-    labels = {}
     edges = []
     weights = []
     note = None
     first = True
+    split = SEPARATORS.split
     for number, text in _text_lines(path):
-        fields = [f for f in SEPARATORS.split(text) if f]
+        # str.split() splits at the white space the pattern's \s matches
+        fields = text.split() if "," not in text else [f for f in split(text) if f]
         if first:
             first = False
             reading = first_line_reading(fields, header)
@@ -137,10 +139,7 @@ def read_edge_list(path, header=None, weight=None):
         if len(fields) < 2:
             raise FormatError(f"{path}:{number}: expected two node labels separated by white "
                               f"space or a comma, found '{text[:40]}'")
-        u, v = fields[0], fields[1]
-        labels.setdefault(u, None)
-        labels.setdefault(v, None)
-        edges.append((u, v))
+        edges.append((fields[0], fields[1]))
         if weight is not None:
             if len(fields) > 2:
                 try:
@@ -160,9 +159,10 @@ def read_edge_list(path, header=None, weight=None):
                                   f"{'no weight' if weights[-1] is None else 'a weight'} where "
                                   f"the first edge has {'one' if weights[-1] is None else 'none'}; "
                                   "give every edge its weight, or read without weights")
+    labels = list(dict.fromkeys(itertools.chain.from_iterable(edges)))  # in order of appearance
     if weight is None or all(w is None for w in weights):
-        return Graph(list(labels), edges, note=note)
-    return Graph(list(labels), edges, note=note, weights=weights)
+        return Graph(labels, edges, note=note)
+    return Graph(labels, edges, note=note, weights=weights)
 
 
 def has_parallel_edges(graph):
@@ -276,6 +276,29 @@ def read_graph(path, file_format, header=None, weight=None):
     except Exception as error:  # networkx parsers raise many kinds
         message = " ".join(str(error).split()) or type(error).__name__
         raise FormatError(f"{path}: cannot read as {file_format}: {message}")
+
+
+def read_numbered(path, file_format=None, header=None, weight=None):
+    """(nodes, edges, weights, attributes) of a network file, its nodes numbered as every door
+    of the package numbers them: integer labels as numbers (unless two labels, such as 7 and
+    07, would become one), others as texts, in ascending order; a node without edges stays.
+    `edges` are (node, node) pairs in the file's order; `weights` one per edge as read, or
+    None. Plain Python: no numpy, no compiled module."""
+    source = read_graph(path, choose_format(path, file_format), header, weight)
+    name, order = node_names(source.labels)
+    attributes = {name[label]: data for label, data in source.attributes.items()}
+    edges = [(name[u], name[v]) for u, v in source.edges]
+    return order, edges, source.weights, attributes
+
+
+def node_names(labels):
+    """({file label: node}, nodes in ascending order) as read_numbered numbers them."""
+    integers = all(is_integer(label) for label in labels)
+    if integers and len({int(label) for label in labels}) == len(labels):
+        name = {label: int(label) for label in labels}
+        return name, sorted(name.values())
+    name = {label: str(label) for label in labels}
+    return name, sorted(name.values(), key=str)
 
 
 def weight_note(path, file_format, weight, weighted):

@@ -341,23 +341,10 @@ def _labelled_arrays(order, edges, attributes=None, weights=None):
 
 def file_arrays(path, file_format=None, header=None, weight="weight"):
     """The EdgeArrays of a network file (numpy only: no compiled module), its nodes numbered
-    as every door of the package numbers them: integer labels as numbers, others as texts,
-    in ascending order; a node without edges stays."""
-    source = formats.read_graph(path, formats.choose_format(path, file_format), header, weight)
-    # Integer labels become int ids, so that a file in commpare's format names nodes 1..n
-    # (unless two labels, such as 7 and 07, would become one).
-    integers = all(formats.is_integer(label) for label in source.labels)
-    if integers and len({int(label) for label in source.labels}) == len(source.labels):
-        name = int
-    else:
-        name = str
-    labels = [name(label) for label in source.labels]
-    order = sorted(labels) if name is int else sorted(labels, key=str)
-    attributes = {name(label): data for label, data in source.attributes.items()}
-    edges = [(name(u), name(v)) for u, v in source.edges]
-    weights = None
-    if source.weights is not None:
-        weights = _checked_weights(source.weights,
+    as every door of the package numbers them (formats.read_numbered)."""
+    order, edges, weights, attributes = formats.read_numbered(path, file_format, header, weight)
+    if weights is not None:
+        weights = _checked_weights(weights,
                                    lambda i: f"({edges[i][0]!r}, {edges[i][1]!r}) in {path}")
     return _labelled_arrays(order, edges, attributes, weights)
 

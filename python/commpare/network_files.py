@@ -8,12 +8,10 @@ folder written anywhere leads back to its network; a command-line run names its 
 file in `arguments.networkFile`, which is looked up beside the JSON.
 """
 
+import math
 import os
 
-import numpy as np
-
-from .formats import FormatError, choose_format
-from .graph_input import file_arrays
+from .formats import FormatError, choose_format, node_names, read_graph
 
 
 class NetworkFile:
@@ -38,28 +36,49 @@ def read_network(path, file_format=None, header=None, weight=None):
     """The NetworkFile of a network file in any format (edge list, commpare's own format
     among them, GML, GraphML, Pajek; by extension unless `file_format` names it). `header`
     and `weight` as `as_network` takes them; by default weights are not read. FormatError
-    names the file (and line) at fault."""
+    names the file (and line) at fault. Plain Python (no numpy): the explorer's pages are
+    written by a Python that may have nothing else."""
     path = os.fspath(path)
     try:
-        arrays = file_arrays(path, choose_format(path, file_format), header, weight)
+        source = read_graph(path, choose_format(path, file_format), header, weight)
     except ValueError as error:
         raise FormatError(str(error)) from None
-    return network_of(arrays, path)
+    name, nodes = node_names(source.labels)
+    weights = source.weights
+    if weights is not None:
+        for (u, v), value in zip(source.edges, weights):
+            number = value if isinstance(value, (int, float)) else None
+            if number is None or not math.isfinite(number) or number <= 0:
+                raise FormatError(f"edge ({name[u]!r}, {name[v]!r}) in {path} has weight "
+                                  f"{value!r}; weights must be finite numbers above 0")
+    position = {node: i for i, node in enumerate(nodes)}
+    index = {label: position[node] for label, node in name.items()}
+    return _numbered(nodes, [(index[u], index[v]) for u, v in source.edges], weights, path)
 
 
 def network_of(arrays, path=None):
     """The NetworkFile of a graph input's EdgeArrays (see graph_input.edge_arrays)."""
-    count = max(len(arrays.nodes), 1)
-    sources = np.asarray(arrays.sources, dtype=np.int64)
-    targets = np.asarray(arrays.targets, dtype=np.int64)
-    low, high = np.minimum(sources, targets), np.maximum(sources, targets)
-    keep = low != high
-    keys, first = np.unique(low[keep] * count + high[keep], return_index=True)
-    edges = list(zip((keys // count).tolist(), (keys % count).tolist()))
-    weights = None
-    if arrays.weights is not None:
-        weights = np.asarray(arrays.weights, dtype=np.float64)[keep][first].tolist()
-    return NetworkFile(path, list(arrays.nodes), edges, weights)
+    sources, targets = arrays.sources, arrays.targets
+    if hasattr(sources, "tolist"):
+        sources, targets = sources.tolist(), targets.tolist()
+    weights = arrays.weights
+    if weights is not None and hasattr(weights, "tolist"):
+        weights = weights.tolist()
+    return _numbered(list(arrays.nodes), zip(sources, targets), weights, path)
+
+
+def _numbered(nodes, pairs, weights, path):
+    """Each link once as (low, high), no self-loops, ascending; its weight its first
+    listing's."""
+    if weights is None:
+        edges = sorted({(u, v) if u < v else (v, u) for u, v in pairs if u != v})
+        return NetworkFile(path, nodes, edges, None)
+    first = {}
+    for position, (u, v) in enumerate(pairs):
+        if u != v:
+            first.setdefault((u, v) if u < v else (v, u), position)
+    edges = sorted(first)
+    return NetworkFile(path, nodes, edges, [float(weights[first[edge]]) for edge in edges])
 
 
 def beside(json_path, given):

@@ -2,35 +2,44 @@
 tool `python3 -m commpare explore` and RunResult.explore write them).
 
 A run's page: its front (raw or rescaled values, reference points, the reported member),
-each member's partition drawn on the network (a layout computed here once, igraph's or
-networkx's force layout with a fixed seed) for networks of up to 3,000 nodes, else a
-community-size histogram and the links between the 20 largest communities; a second member
-compared with the first (NMI and community overlaps). A sweep's page: the mean-Pearson
-heatmap of its runs.csv and pairs.csv, the NMI of the reported members per objective pair
-and network, and each cell's runs, linked to their own pages.
+its resolution profile, each member's partition drawn on the network node by node for
+networks of up to 3,000 nodes (igraph's or networkx's force layout with a fixed seed when
+either is installed, else the page's own, in the browser), else its 300 largest communities
+drawn as nodes, a community-size histogram and the links between the 20 largest
+communities; a second member compared with the first (NMI and community overlaps); each
+member's communities to download. Python's standard library is all it needs. A sweep's
+page: the mean-Pearson heatmap of its runs.csv and pairs.csv, the NMI of the reported
+members per objective pair and network, and each cell's runs, linked to their own pages.
 
 The page holds its data, its script and its style: it opens offline in any
 browser and requests nothing.
 """
 
+import array
+import base64
 import csv
 import html
+import importlib
 import json
 import math
 import os
+import random
+import sys
+import zlib
 
 from ._loader import load_core
 from .atomic import write_text
 from .binary import find_binary, parse_objective_table
 from .binary import objective_table as binary_objective_table
+from .document import check_document, document_node_count
 from .front import front_flags
 from .network_files import beside, run_network
 from .formats import FormatError, read_reference_points
 from .wording import counted
 
 LAYOUT_SEED = 7
-DRAWN_NODES = 3000  # networks up to this many nodes are drawn; larger ones are summarised
-MATRIX_COMMUNITIES = 20
+DRAWN_NODES = 3000  # networks up to this many nodes are drawn node by node
+DRAWN_COMMUNITIES = 300  # larger ones: a member's largest communities, drawn as nodes
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "explorer")
 
 
@@ -39,50 +48,24 @@ class ExploreError(FormatError):
 
 
 # ---------------------------------------------------------------------------------------------
-# Figures derived from a run document
+# The network's layout
 
 
-def community_sizes(membership, count=None):
-    sizes = [0] * (max(membership) + 1 if membership else 0)
-    for c in membership:
-        sizes[c] += 1
-    return sorted(sizes, reverse=True)
-
-
-def link_matrix(membership, edges, top=MATRIX_COMMUNITIES):
-    """The `top` largest communities (indexes, largest first; ties by index) and the number of
-    links between each two of them (an undirected link counted once; a link inside a
-    community on the diagonal)."""
-    import numpy as np
-
-    labels = np.asarray(membership, dtype=np.int64)
-    sizes = np.bincount(labels)
-    order = sorted(range(len(sizes)), key=lambda c: (-int(sizes[c]), c))[:top]
-    rank = np.full(len(sizes), -1, dtype=np.int64)
-    rank[order] = np.arange(len(order))
-    if len(edges) == 0:
-        return order, [[0] * len(order) for _ in order]
-    pairs = np.asarray(edges, dtype=np.int64).reshape(-1, 2)
-    a, b = rank[labels[pairs[:, 0]]], rank[labels[pairs[:, 1]]]
-    keep = (a >= 0) & (b >= 0)
-    low, high = np.minimum(a[keep], b[keep]), np.maximum(a[keep], b[keep])
-    counts = np.bincount(low * len(order) + high, minlength=len(order) ** 2)
-    matrix = counts.reshape(len(order), len(order))
-    matrix = matrix + matrix.T - np.diag(np.diag(matrix))
-    return order, matrix.tolist()
+def _optional(name):
+    """A module that is installed and imports cleanly, else None."""
+    try:
+        return importlib.import_module(name)
+    except Exception:  # missing, or installed but broken: the page does without it
+        return None
 
 
 def force_layout(node_count, edges):
     """(xs, ys) of a force-directed layout from a fixed seed: igraph's Fruchterman-Reingold
     (under a second for 3,000 nodes) when igraph is installed, else networkx's spring layout
-    (about forty times slower)."""
-    try:
-        import igraph
-    except ImportError:
-        igraph = None
+    (about forty times slower); None without either: the page then lays the network out
+    itself, in the browser."""
+    igraph = _optional("igraph")
     if igraph is not None:
-        import random
-
         graph = igraph.Graph(n=node_count, edges=list(edges))
         igraph.set_random_number_generator(random.Random(LAYOUT_SEED))
         try:
@@ -90,8 +73,9 @@ def force_layout(node_count, edges):
         finally:
             igraph.set_random_number_generator(random)
         return [float(x) for x, _ in coordinates], [float(y) for _, y in coordinates]
-    import networkx as nx
-
+    nx = _optional("networkx") if _optional("numpy") is not None else None
+    if nx is None:
+        return None
     graph = nx.Graph()
     graph.add_nodes_from(range(node_count))
     graph.add_edges_from(edges)
@@ -105,7 +89,8 @@ _LAYOUTS = {}  # (node count, edges) -> positions: a sweep's runs share their ne
 
 def spring_layout(node_count, edges):
     """Node positions in [0, 1000] x [0, 1000], one decimal, from a force-directed layout with
-    a fixed seed, so the same network always gets the same picture."""
+    a fixed seed, so the same network always gets the same picture; None when no layout
+    library is installed (the page lays the network out in the browser)."""
     key = (node_count, tuple(edges))
     if key not in _LAYOUTS:
         _LAYOUTS[key] = _scaled_layout(node_count, edges)
@@ -113,7 +98,10 @@ def spring_layout(node_count, edges):
 
 
 def _scaled_layout(node_count, edges):
-    xs, ys = force_layout(node_count, edges)
+    found = force_layout(node_count, edges)
+    if found is None:
+        return None
+    xs, ys = found
     low_x, high_x, low_y, high_y = min(xs), max(xs), min(ys), max(ys)
     span = max(high_x - low_x, high_y - low_y) or 1.0
     # The longer side spans 20 .. 980; the shorter one is centred.
@@ -124,6 +112,36 @@ def _scaled_layout(node_count, edges):
         flat.append(round(shift_x + 960 * (x - low_x) / span, 1))
         flat.append(round(shift_y + 960 * (high_y - y) / span, 1))
     return flat
+
+
+# ---------------------------------------------------------------------------------------------
+# Packed arrays: memberships and large edge lists travel as zlib-compressed little-endian
+# integers in base64 (the page inflates them with the browser's DecompressionStream)
+
+_WORD = next(code for code in ("I", "L") if array.array(code).itemsize == 4)
+
+
+def integer_width(largest):
+    """Bytes per value for values from 0 to `largest`: 2 or 4."""
+    return 2 if largest < 1 << 16 else 4
+
+
+def pack(values, width):
+    """The values (whole numbers from 0 to 2^(8 width) - 1) as zlib'd little-endian integers
+    of `width` bytes, in base64."""
+    packed = array.array("H" if width == 2 else _WORD, values)
+    if sys.byteorder == "big":
+        packed.byteswap()
+    return base64.b64encode(zlib.compress(packed.tobytes(), 6)).decode("ascii")
+
+
+def unpack(text, width):
+    """The values `pack` packed (for tests and tools)."""
+    packed = array.array("H" if width == 2 else _WORD)
+    packed.frombytes(zlib.decompress(base64.b64decode(text)))
+    if sys.byteorder == "big":
+        packed.byteswap()
+    return packed.tolist()
 
 
 # ---------------------------------------------------------------------------------------------
@@ -138,6 +156,8 @@ def load_json(path):
         raise ExploreError(f"{path}: cannot read: {error.strerror or error}")
     except ValueError as error:
         raise ExploreError(f"{path}: not valid JSON: {error}")
+    except RecursionError:
+        raise ExploreError(f"{path}: not a commpare results file (nested too deeply)") from None
     if not isinstance(document, dict) or "archive" not in document or "objectives" not in document:
         raise ExploreError(f"{path}: no 'archive' and 'objectives' entries; is this a commpare "
                            "results file?")
@@ -192,23 +212,67 @@ def _clean(value):
     return value
 
 
+def _consecutive(labels):
+    """The first label when the labels are the whole numbers first, first + 1, ... (as texts
+    or numbers), else None."""
+    if not labels:
+        return None
+    first = labels[0]
+    if isinstance(first, str):
+        if not first.isdigit() or str(int(first)) != first:
+            return None
+        first = int(first)
+    elif isinstance(first, bool) or not isinstance(first, int):
+        return None
+    # A number and its decimal text both name it; nothing else does.
+    for v, label in enumerate(labels):
+        if label != first + v and label != str(first + v):
+            return None
+    return first
+
+
+def _stripped(document):
+    """The document without its memberships and node labels (the page carries those packed),
+    and the memberships: {archive index: list} and the reported member's, or None."""
+    stripped = dict(document)
+    archive = []
+    memberships = {}
+    for i, entry in enumerate(document["archive"]):
+        if isinstance(entry, dict) and "membership" in entry:
+            entry = dict(entry)
+            if entry.pop("membership") is not None:
+                memberships[i] = document["archive"][i]["membership"]
+        archive.append(entry)
+    stripped["archive"] = archive
+    reported = document.get("reported")
+    reported_membership = None
+    if isinstance(reported, dict) and "membership" in reported:
+        reported = dict(reported)
+        reported_membership = reported.pop("membership")
+        stripped["reported"] = reported
+    if isinstance(document.get("network"), dict) and "labels" in document["network"]:
+        stripped["network"] = {key: value for key, value in document["network"].items()
+                               if key != "labels"}
+    return _clean(stripped), memberships, reported_membership
+
+
 def front_data(document, edges=None, labels=None, reference=(), source="", network_file=None,
-               network_origin=None):
-    """The data of a front page: the run document itself, every member's derived figures, and
-    the network's layout (small networks) or link matrices (large ones). `network_origin` says
-    where the network came from, for the page to show beside it."""
-    document = _clean(document)
-    archive = document["archive"]
-    node_count = (document.get("network") or {}).get("nodeCount")
-    memberships = [entry.get("membership") for entry in archive]
-    if node_count is None:
-        node_count = next((len(m) for m in memberships if m), 0)
-    for entry in archive:
-        if entry.get("membership") is not None and len(entry["membership"]) != node_count:
-            raise ExploreError(f"member {entry.get('index')} has a membership of "
-                               f"{counted(len(entry['membership']), 'node')}; the network has "
-                               f"{node_count}")
-    if edges is not None and any(v >= node_count for _, v in edges):
+               network_origin=None, checked=False):
+    """The data of a front page: the run document without its memberships; the memberships
+    packed (see `pack`), each distinct one once; the network: node by node up to DRAWN_NODES
+    nodes (its layout, or None for the browser to lay it out), else its links packed for the
+    browser to draw a member's communities as nodes. `network_origin` says where the network
+    came from, for the page to show beside it. A malformed document raises ExploreError
+    naming the field (`checked`: the caller has checked it)."""
+    try:
+        if not checked:
+            check_document(document, source)
+    except ValueError as error:
+        raise ExploreError(str(error)) from None
+    node_count = document_node_count(document)
+    page_document, memberships, reported_membership = _stripped(document)
+    archive = page_document["archive"]
+    if edges is not None and edges and max(v for _, v in edges) >= node_count:
         raise ExploreError(f"the network names node {max(v for _, v in edges) + 1} but the run's "
                            f"network has {counted(node_count, 'node')}")
 
@@ -218,47 +282,58 @@ def front_data(document, edges=None, labels=None, reference=(), source="", netwo
         duplicate_of = [entry.get("duplicateOf") for entry in archive]
         flags = "json"
     else:
-        dominated, duplicate_of = front_flags(archive)
+        dominated, duplicate_of = front_flags(document["archive"])
         flags = "computed"
-    derived = []
-    for i, entry in enumerate(archive):
-        membership = entry.get("membership")
-        derived.append({
-            "dominated": dominated[i],
-            "duplicateOf": duplicate_of[i],
-            "sizes": community_sizes(membership) if membership else None,
-        })
+    derived = [{"dominated": dominated[i], "duplicateOf": duplicate_of[i]}
+               for i in range(len(archive))]
+
+    # Each distinct membership once: duplicates and the reported member's copy share it.
+    width = integer_width(max(node_count - 1, 0))
+    packed, of, seen = [], {}, {}
+    for index, membership in sorted(memberships.items()) + [("reported", reported_membership)]:
+        if membership is None:
+            continue
+        key = tuple(membership)
+        if key not in seen:
+            seen[key] = len(packed)
+            packed.append(pack(membership, width))
+        of[str(index)] = seen[key]
+
+    labels = labels or json_labels(document, node_count)
+    first_label = _consecutive(labels) if labels else 1
     drawn = edges is not None and node_count <= DRAWN_NODES
     network = {
         "file": network_file,
         "origin": network_origin,
         "nodeCount": node_count,
         "edgeCount": len(edges) if edges is not None else None,
-        "labels": labels or json_labels(document, node_count),
+        "labels": None if first_label is not None else labels,
+        "labelsFrom": first_label,
+        "documentLabels": isinstance((document.get("network") or {}).get("labels"), list),
         "drawn": drawn,
         "layout": spring_layout(node_count, edges) if drawn else None,
         "edges": [v for edge in edges for v in edge] if drawn else None,
-        "matrices": None,
+        "packedEdges": (pack([v for edge in edges for v in edge], width)
+                        if edges is not None and not drawn else None),
     }
-    if edges is not None and not drawn:
-        network["matrices"] = {
-            str(i): dict(zip(("communities", "links"), link_matrix(m, edges)))
-            for i, m in enumerate(memberships) if m}
     return {
         "kind": "front",
         "source": source,
-        "document": document,
+        "document": page_document,
+        "memberships": {"width": width, "packed": packed, "of": of},
         "derived": derived,
         "flags": flags,
         "network": network,
         "reference": [list(p) for p in reference],
         "drawnNodes": DRAWN_NODES,
+        "drawnCommunities": DRAWN_COMMUNITIES,
     }
 
 
 def front_page(document, edges=None, labels=None, reference=(), source="", network_file=None,
-               network_origin=None):
-    data = front_data(document, edges, labels, reference, source, network_file, network_origin)
+               network_origin=None, checked=False):
+    data = front_data(document, edges, labels, reference, source, network_file, network_origin,
+                      checked)
     name = os.path.basename((document.get("arguments") or {}).get("networkFile") or source or "run")
     objectives = document["objectives"]
     title = (f"{name}: objectives {objectives['first']['id']} and {objectives['second']['id']} "
@@ -270,6 +345,10 @@ def run_page(json_path, network=None, reference=None):
     """The front page of a results file, with the network it was run on (see
     network_files.run_network) and the reference points found beside it, unless given."""
     document = load_json(json_path)
+    try:
+        check_document(document, json_path)
+    except ValueError as error:
+        raise ExploreError(str(error)) from None
     arguments = document.get("arguments") or {}
     found = run_network(document, json_path, network)
     edges = labels = None
@@ -284,7 +363,7 @@ def run_page(json_path, network=None, reference=None):
             points = []
     return front_page(document, edges, labels, points, source=os.path.abspath(json_path),
                       network_file=os.path.abspath(found.path) if found else None,
-                      network_origin=found.origin if found else None)
+                      network_origin=found.origin if found else None, checked=True)
 
 
 def result_page(result):

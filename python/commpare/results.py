@@ -11,6 +11,7 @@ import math
 import numbers
 import os
 
+from .document import check_document, document_node_count
 from .front import front_flags
 from .wording import counted
 
@@ -205,8 +206,9 @@ class RunResult:
 
     def explore(self, path):
         """Writes one self-contained HTML page to `path`: the front, every member's partition
-        drawn on the network (up to 3,000 nodes; larger networks get their community sizes
-        and the links between the largest communities) and the comparison of two members.
+        drawn on the network (node by node up to 3,000 nodes; above that its largest
+        communities as nodes, with their sizes and the links between the largest) and the
+        comparison of two members.
         It opens offline in any browser. A loaded document draws the network it leads back
         to, as `python3 -m commpare explore` finds it."""
         from .atomic import write_text
@@ -357,10 +359,15 @@ class DocumentSource:
         self.path = path
         self._document = document
         network = document.get("network") or {}
-        count = network.get("nodeCount", 0)
+        count = document_node_count(document)
         labels = network.get("labels")
+        # A node count that no membership or label backs stays a range: nothing of its size
+        # is made before a membership is read, and the document holds none.
+        held = any(isinstance(entry.get("membership"), list) for entry in
+                   document.get("archive") or []) or bool((document.get("reported") or {})
+                                                          .get("membership"))
         self.nodes = ([_node_of(label) for label in labels] if isinstance(labels, list)
-                      else list(range(1, count + 1)))
+                      else list(range(1, count + 1)) if held else range(1, count + 1))
         archive = document.get("archive") or []
         if all("dominated" in entry for entry in archive):
             dominated = [bool(entry["dominated"]) for entry in archive]
@@ -439,7 +446,10 @@ def load(path):
         raise ValueError(f"{path}: cannot read: {error.strerror or error}") from None
     except json.JSONDecodeError as error:
         raise ValueError(f"{path}: not valid JSON ({error})") from None
+    except RecursionError:
+        raise ValueError(f"{path}: not a commpare run's JSON (nested too deeply)") from None
     if not isinstance(document, dict) or not isinstance(document.get("archive"), list):
         raise ValueError(f"{path}: not a commpare run's JSON (no archive)")
+    check_document(document, path)
     source = DocumentSource(document, path)
     return RunResult(source, source.parameters())

@@ -103,3 +103,17 @@ def read_two_columns(path, header=False):
     if header:
         lines = lines[1:]
     return [tuple(line.split("\t")) for line in lines]
+
+
+def python_without(folder, modules=("networkx", "igraph", "numpy")):
+    """A Python (a script calling /usr/bin/python3) to which `modules` cannot be imported:
+    each is shadowed by a module that raises ImportError, as on a machine without them."""
+    folder = pathlib.Path(folder)
+    blocker = folder / "blocker"
+    blocker.mkdir(parents=True, exist_ok=True)
+    for name in modules:
+        (blocker / f"{name}.py").write_text(f'raise ImportError("No module named {name!r}")\n')
+    python = folder / "python-without"
+    python.write_text(f'#!/bin/sh\nPYTHONPATH={blocker}:$PYTHONPATH exec /usr/bin/python3 "$@"\n')
+    python.chmod(0o755)
+    return python

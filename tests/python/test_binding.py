@@ -428,7 +428,7 @@ def test_run_subcommand_writes_json_and_communities_in_the_original_labels(tmp_p
     done = subprocess.run(command, capture_output=True, text=True, env=environment)
     assert done.returncode == 0, done.stderr
     document = json.loads((tmp_path / "out" / "club.graphml_8_1_result.json").read_text())
-    rows = (tmp_path / "out" / "communities.tsv").read_text().splitlines()
+    rows = (tmp_path / "out" / "club.graphml_8_1_communities.tsv").read_text().splitlines()
     assert rows[0] == "node\tcommunity"
     written = dict(row.split("\t") for row in rows[1:])
     assert set(written) == set(names.values())
@@ -452,3 +452,52 @@ def test_run_subcommand_writes_json_and_communities_in_the_original_labels(tmp_p
     assert bad.returncode == 1
     assert bad.stderr == ("python3 -m commpare run: error: ground truth 'team' is neither a "
                           "node attribute nor a file\n")
+
+
+def test_run_subcommand_names_each_pairs_communities_as_it_names_the_pairs_json(tmp_path):
+    from commpare.tools import run as run_command
+
+    network = tmp_path / "karate.gml"
+    nx.write_gml(karate(), network)
+    pairs = (("16", "17"), ("8", "1"))
+    for first, second in pairs:
+        code = run_command.main([str(network), "--out", str(tmp_path / "out"), "--objectives",
+                                 first, second, "--seed", "4", "--population", "20",
+                                 "--generations", "5"])
+        assert code == 0
+    assert sorted(p.name for p in (tmp_path / "out").iterdir()) == [
+        "karate.gml_16_17_communities.tsv", "karate.gml_16_17_result.json",
+        "karate.gml_8_1_communities.tsv", "karate.gml_8_1_result.json"]
+    # each pair's communities are its own answer, beside its own JSON
+    for first, second in pairs:
+        loaded = commpare.load(tmp_path / "out" / f"karate.gml_{first}_{second}_result.json")
+        rows = (tmp_path / "out" / f"karate.gml_{first}_{second}_communities.tsv").read_text()
+        assert {int(n): int(c) for n, c in (row.split("\t") for row in
+                                            rows.splitlines()[1:])} == \
+            loaded.selected[0].membership
+
+
+def test_run_subcommand_takes_converge_with_zero_for_off(tmp_path, capsys):
+    from commpare.tools import run as run_command
+
+    network = tmp_path / "karate.gml"
+    nx.write_gml(karate(), network)
+
+    def document(*options):
+        out = tmp_path / "-".join(options or ("default",))
+        code = run_command.main([str(network), "--out", str(out), "--seed", "4",
+                                 "--population", "20", "--generations", "40", *options])
+        assert code == 0
+        return json.loads((out / "karate.gml_16_17_result.json").read_text())
+
+    default, two, off = document(), document("--converge", "2"), document("--converge", "0")
+    assert default["options"]["converge"] == 3 and "stop" in default
+    assert two["options"]["converge"] == 2 and two["stop"]["quietGenerations"] <= 2
+    # off: every generation runs, and the JSON says nothing of stopping
+    assert "converge" not in off["options"] and "stop" not in off
+    assert off["generationsRun"] == 40
+    for bad in ("-1", "x"):
+        with pytest.raises(SystemExit):
+            run_command.main([str(network), "--out", str(tmp_path / "bad"), "--converge", bad])
+        assert "--converge: '" + bad + "' is not a whole number of generations (0 is off)" in \
+            capsys.readouterr().err

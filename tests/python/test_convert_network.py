@@ -195,3 +195,37 @@ def test_errors_are_one_line_with_no_output(tmp_path, run, monkeypatch, name, te
     assert outcome.err.count("\n") == 1 and outcome.err.startswith("python3 -m commpare convert: error:")
     assert message in outcome.err
     assert sorted(p.name for p in tmp_path.iterdir()) == before
+
+
+# Two weighted edges and one without the attribute.
+GML_WEIGHTS = """graph [
+  node [ id 1 ]
+  node [ id 2 ]
+  node [ id 3 ]
+  edge [ source 1 target 2 weight 5 ]
+  edge [ source 2 target 3 weight 0.5 ]
+  edge [ source 3 target 1 ]
+]
+"""
+
+
+def test_weights_are_read_from_the_attribute_named_and_help_says_how_an_edge_lacks_one(
+        tmp_path, run):
+    (tmp_path / "w.gml").write_text(GML_WEIGHTS)
+    outcome = run(convert, tmp_path / "w.gml", "--out", tmp_path / "out")
+    assert outcome.code == 0, outcome.err
+    # the note names the attribute, whatever the weights
+    assert f"{tmp_path / 'w.gml'}: read with weights, from the edge attribute 'weight'" in \
+        outcome.err
+    lines = (tmp_path / "out" / "w.txt").read_text().splitlines()
+    assert lines[:2] == ["1\t2\t5", "1\t3\t1"]
+    # what --help says of an edge without a weight is what the reader does: a GML edge
+    # weighs 1, an edge list with a weight on some lines only is refused
+    helped = run(convert, "--help")
+    text = " ".join(helped.out.split())
+    assert "1 for a GML, GraphML or Pajek edge without the attribute" in text
+    assert "an edge list gives the third column on every line or on none" in text
+    (tmp_path / "half.txt").write_text("1 2 5\n2 3\n")
+    refused = run(convert, tmp_path / "half.txt", "--out", tmp_path / "out2")
+    assert refused.code == 1 and "half.txt:2: no weight where the first edge has one" in \
+        refused.err

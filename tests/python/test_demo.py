@@ -9,8 +9,8 @@ import subprocess
 
 import pytest
 
-from conftest import ROOT, commpare_binary
-from test_explore import page_data
+from conftest import ROOT, commpare_binary, python_without
+from test_explore import page_data, page_document
 
 KARATE = ROOT / "examples" / "karate"
 RESULT = "karate.txt_16_17_result"
@@ -64,34 +64,26 @@ def test_demo_shows_the_run_then_the_selected_member_and_its_page(tmp_path):
     assert f"Q value {reported['Q']:f}" in results and f"NMI is {reported['NMI']:f}" in results
     assert f"CommNum is {reported['CommNum']}" in results
     # the page is the run's
-    assert page_data(page)["document"] == json.loads((tmp_path / f"{RESULT}.json").read_text())
+    assert page_document(page_data(page)) == json.loads((tmp_path / f"{RESULT}.json").read_text())
 
 
-def test_demo_says_how_to_write_the_page_when_python_has_no_layout(tmp_path):
-    # a Python that finds neither networkx nor igraph
-    blocker = tmp_path / "blocker"
-    blocker.mkdir()
-    for name in ("networkx", "igraph"):
-        (blocker / f"{name}.py").write_text(f'raise ImportError("No module named {name!r}")\n')
-    python = tmp_path / "python-without-layout"
-    python.write_text(f'#!/bin/sh\nPYTHONPATH={blocker}:$PYTHONPATH exec /usr/bin/python3 "$@"\n')
-    python.chmod(0o755)
+def test_demo_writes_the_page_with_a_python_that_has_no_networkx_igraph_or_numpy(tmp_path):
+    python = python_without(tmp_path)
+    done = subprocess.run([str(python), "-c", "import numpy"], capture_output=True, text=True)
+    assert done.returncode != 0 and "No module named 'numpy'" in done.stderr
     folder = tmp_path / "run"
     folder.mkdir()
     summary = summary_of(run_demo(folder, python))
     page = folder / f"{RESULT}.html"
-    assert not page.exists()
-    assert summary[0] == selected_line(folder)
-    assert summary[1] == "The run's page was not written: ImportError: No module named 'networkx'"
-    assert summary[2] == "It needs Python with networkx (apt-get install python3-networkx); then"
-    assert summary[4] == f"writes {os.path.relpath(page, ROOT)} to open in a browser."
-    # the command it gives writes the page, with a Python that has a layout
-    command = summary[3].strip().replace(str(python), "/usr/bin/python3")
-    assert command.startswith("PYTHONPATH=python ")
-    subprocess.run(command, shell=True, cwd=ROOT, check=True, capture_output=True, timeout=300)
-    assert page_data(page)["document"]["reported"]["index"] == json.loads(
-        (folder / f"{RESULT}.json").read_text())["reported"]["index"]
-
+    assert summary == [
+        selected_line(folder),
+        "To look at the run (its front, each member's communities drawn on the network),",
+        f"open its page in a browser:  xdg-open {os.path.relpath(page, ROOT)}"]
+    # no layout library: the page carries the network and lays it out in the browser
+    data = page_data(page)
+    assert data["network"]["drawn"] and data["network"]["layout"] is None
+    assert len(data["network"]["edges"]) == 2 * 78
+    assert page_document(data) == json.loads((folder / f"{RESULT}.json").read_text())
 
 
 def test_make_python_builds_the_binary_and_the_module_and_no_test(tmp_path):

@@ -5,6 +5,7 @@ show the current page. They go to $COMMPARE_SCREENSHOTS when set (`make screensh
 it to docs/), else to a temporary folder, so that a test run leaves the tree untouched.
 """
 
+import copy
 import html.parser
 import json
 import math
@@ -126,6 +127,17 @@ def page_data(path):
     return json.loads(text[start:text.index("</script>", start)])
 
 
+def page_document(data):
+    """The results document a page holds: its figures, with its packed memberships put back."""
+    document = copy.deepcopy(data["document"])
+    packed = data["memberships"]
+    lists = [pages.unpack(text, packed["width"]) for text in packed["packed"]]
+    for key, k in packed["of"].items():
+        target = document["reported"] if key == "reported" else document["archive"][int(key)]
+        target["membership"] = lists[k]
+    return document
+
+
 def assert_self_contained(path):
     parser = References()
     parser.feed(pathlib.Path(path).read_text())
@@ -159,7 +171,7 @@ def test_front_page_holds_every_figure_of_the_json_and_no_outside_reference(kara
         page = path.with_suffix(".html")
         assert_self_contained(page)
         data = page_data(page)
-        assert data["document"] == json.loads(path.read_text())
+        assert page_document(data) == json.loads(path.read_text())
         assert len(data["network"]["layout"]) == 2 * 34
         assert len(data["network"]["edges"]) == 2 * 78
         assert all(0 <= x <= 1000 for x in data["network"]["layout"])
@@ -167,10 +179,6 @@ def test_front_page_holds_every_figure_of_the_json_and_no_outside_reference(kara
         again = page.with_name("again.html")
         write_page(path, "--out", again)
         assert again.read_bytes() == page.read_bytes()
-        for entry, derived in zip(data["document"]["archive"], data["derived"]):
-            if "membership" in entry:
-                sizes = [entry["membership"].count(c) for c in set(entry["membership"])]
-                assert derived["sizes"] == sorted(sizes, reverse=True)
 
 
 @pytest.mark.parametrize("raws, memberships, dominated, duplicate_of", [
@@ -193,12 +201,30 @@ def test_dominated_and_duplicate_members_from_raw_values(raws, memberships, domi
     assert front_flags(archive) == (dominated, duplicate_of)
 
 
-def test_link_matrix_counts_each_link_once_between_the_largest_communities():
+def reference_link_matrix(membership, edges, top=20):
+    """The `top` largest communities (largest first, ties by index) and the links between
+    each two of them, each link counted once (inside a community: on the diagonal)."""
+    sizes = {}
+    for c in membership:
+        sizes[c] = sizes.get(c, 0) + 1
+    order = sorted(sizes, key=lambda c: (-sizes[c], c))[:top]
+    rank = {c: r for r, c in enumerate(order)}
+    matrix = [[0] * len(order) for _ in order]
+    for u, v in edges:
+        a, b = rank.get(membership[u]), rank.get(membership[v])
+        if a is not None and b is not None:
+            matrix[a][b] += 1
+            if a != b:
+                matrix[b][a] += 1
+    return order, matrix
+
+
+def test_link_matrix_reference_counts_each_link_once_between_the_largest_communities():
     membership = [0, 0, 0, 1, 1, 2]
     edges = [(0, 1), (1, 2), (2, 3), (3, 4), (4, 5), (0, 5)]
-    assert pages.link_matrix(membership, edges, top=2) == ([0, 1], [[2, 1], [1, 1]])
-    assert pages.link_matrix(membership, edges) == ([0, 1, 2], [[2, 1, 1], [1, 1, 1],
-                                                                  [1, 1, 0]])
+    assert reference_link_matrix(membership, edges, top=2) == ([0, 1], [[2, 1], [1, 1]])
+    assert reference_link_matrix(membership, edges) == ([0, 1, 2], [[2, 1, 1], [1, 1, 1],
+                                                                     [1, 1, 0]])
 
 
 @pytest.mark.parametrize("argv, message", [
@@ -240,7 +266,7 @@ def test_python_result_page_has_every_membership_in_the_callers_node_ids(tmp_pat
     assert_self_contained(tmp_path / "page.html")
     data = page_data(tmp_path / "page.html")
     assert data["network"]["labels"] == [f"n{v}" for v in range(34)]
-    archive = data["document"]["archive"]
+    archive = page_document(data)["archive"]
     assert len(archive) == len(result.archive)
     for entry, member in zip(archive, result.archive):
         assert entry["Q"] == member.Q
@@ -358,6 +384,14 @@ def test_front_partition_and_comparison_work_in_chromium(browser, karate_runs):
     open_page(browser, listed.with_suffix(".html"))
     assert_quiet(browser)
     assert len(browser.find_elements("css selector", "[data-member]")) == len(archive)
+    # each member's largest community sizes, counted in the browser from its membership
+    shown_sizes = browser.execute_script(
+        "return [...document.querySelectorAll('#member-table tbody tr')]"
+        ".map(r => r.cells[r.cells.length - 1].textContent)")
+    for entry, text in zip(archive, shown_sizes):
+        sizes = sorted((entry["membership"].count(c) for c in set(entry["membership"])),
+                       reverse=True)
+        assert text == ", ".join(map(str, sizes[:5]))
 
     # hovering a point shows its figures, Q among them, as the JSON gives them
     for index in (0, len(archive) // 2, len(archive) - 1):
@@ -545,7 +579,8 @@ def test_python_run_page_states_the_call_and_the_drawn_network(browser, tmp_path
         f"{gml} (the file commpare.run read): 34 nodes")
 
 
-def test_large_network_gets_size_histogram_and_link_matrix(browser, tmp_path):
+def test_large_network_gets_its_communities_drawn_as_nodes_sizes_and_link_matrix(browser,
+                                                                                  tmp_path):
     binary = commpare_binary()
     # 310 cliques of ten nodes joined in a ring: 3,100 nodes, more than are drawn
     lines = []
@@ -567,14 +602,32 @@ def test_large_network_gets_size_histogram_and_link_matrix(browser, tmp_path):
     open_page(browser, result.with_suffix(".html"))
     assert_quiet(browser)
     assert browser.find_elements("id", "network-plot") == []
-    archive = data["document"]["archive"]
+    archive = page_document(data)["archive"]
     assert len(browser.find_elements("css selector", "[data-member]")) == len(archive)
-    index = data["derived"].index(max(data["derived"], key=lambda d: len(d["sizes"])))
+    index = max(range(len(archive)), key=lambda i: archive[i]["communities"])
     click_member(browser, index)
-    matrix = data["network"]["matrices"][str(index)]
-    k = len(matrix["communities"])
-    assert k == min(20, archive[index]["communities"])
-    assert len(browser.find_elements("css selector", "#link-matrix [data-link]")) == k * k
+    # the member's communities as nodes, and the page says what it draws
+    count = archive[index]["communities"]
+    drawn = browser.find_elements("css selector", "#community-graph [data-community]")
+    assert len(drawn) == min(300, count)
+    assert browser.find_element("id", "community-graph-note").text.startswith(
+        f"Drawn: the {min(300, count)} " + (f"largest of the {count} " if count > 300 else "")
+        + f"communities of member {index} as nodes")
+    # the link matrix, counted in the browser, against the definition
+    edges = sorted({(min(int(a), int(b)) - 1, max(int(a), int(b)) - 1)
+                    for a, b in (line.split("\t") for line in lines)})
+    order, links = reference_link_matrix(archive[index]["membership"], edges)
+    shown = browser.execute_script(
+        "return [...document.querySelectorAll('#link-matrix [data-link]')]"
+        ".map(c => [c.getAttribute('data-link'), Number(c.getAttribute('data-count'))])")
+    k = len(order)
+    assert k == min(20, count)
+    assert dict(shown) == {f"{a}_{b}": links[a][b] for a in range(k) for b in range(k)}
+    row_names = browser.execute_script(
+        "return [...document.querySelectorAll('#link-matrix text[text-anchor=end]')]"
+        ".map(t => t.textContent)")
+    assert row_names == [f"c{c}" for c in order]
+    matrix = {"communities": order, "links": links}
     # the matrix's colour key runs from no link to the most links of a cell, in the cells' colours
     most = max(max(row) for row in matrix["links"])
     key = browser.find_element("id", "link-legend")

@@ -120,8 +120,8 @@ def test_a_rules_answer_is_named_on_the_page(browser, tmp_path):  # noqa: F811
     assert_quiet(browser)
     text = browser.find_element("css selector", ".inputs").text
     # a Python run names the rule as it was asked
-    assert 'selection="knee"' in text and "\nselection knee, members" in text
-    assert f"reported member {result.reported.index}" in text
+    assert 'selection="knee"' in text and "\nselection knee, selected: member " in text
+    assert f"reported: member {result.reported.index}" in text
 
     # the command line's --select takes the place of the selection type, and says so
     folder = tmp_path / "binary"
@@ -139,4 +139,4 @@ def test_a_rules_answer_is_named_on_the_page(browser, tmp_path):  # noqa: F811
     reported = json.loads((folder / "karate.txt_16_17_result.json").read_text())["reported"]
     text = browser.find_element("css selector", ".inputs").text
     assert "type 1 (replaced by the rule knee)" in text
-    assert f"reported member {reported['index']}" in text
+    assert f"reported: member {reported['index']}" in text

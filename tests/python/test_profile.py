@@ -158,5 +158,5 @@ def test_run_tool_writes_the_communities_a_rule_chose(tmp_path, capsys):
     loaded = commpare.load(tmp_path / "out" / "karate.gml_16_17_result.json")
     assert loaded.parameters["selection"] == "knee"
     assert f"the member the knee rule chose, index {loaded.reported.index}" in out
-    rows = (tmp_path / "out" / "communities.tsv").read_text().splitlines()[1:]
+    rows = (tmp_path / "out" / "karate.gml_16_17_communities.tsv").read_text().splitlines()[1:]
     assert len({row.split("\t")[1] for row in rows}) == loaded.reported.community_count

@@ -87,7 +87,10 @@ def test_explore_and_plot_find_the_network_of_a_run_folder(tmp_path, karate_gml)
     data = json.loads(text.split('id="explorer-data">', 1)[1].split("</script>", 1)[0])
     assert data["network"]["drawn"] and data["network"]["edgeCount"] == 78
     assert data["network"]["file"] == str(karate_gml)
-    assert data["network"]["labels"] == [str(label) for label in document["network"]["labels"]]
+    # the labels as the page shows them: listed, or whole numbers from labelsFrom on
+    shown = data["network"]["labels"] or [str(data["network"]["labelsFrom"] + v)
+                                          for v in range(data["network"]["nodeCount"])]
+    assert shown == [str(label) for label in document["network"]["labels"]]
     # So does a loaded document's explore().
     commpare.load(result_json).explore(tmp_path / "loaded.html")
     loaded = (tmp_path / "loaded.html").read_text()

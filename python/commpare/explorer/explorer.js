@@ -4,6 +4,7 @@
 
 (function () {
   const NS = "http://www.w3.org/2000/svg";
+  const MATRIX_COMMUNITIES = 20;  // the link matrix's communities, the largest
   const data = JSON.parse(document.getElementById("explorer-data").textContent);
   const app = document.getElementById("app");
 
@@ -154,8 +155,21 @@
     return [sx, sy];
   }
 
+  // The extremes of any number of values: no array is spread into a call (a call takes at most
+  // some 100,000 arguments).
+  function largest(values, start) {
+    let most = start === undefined ? -Infinity : start;
+    for (const v of values) if (v > most) most = v;
+    return most;
+  }
+  function smallest(values, start) {
+    let least = start === undefined ? Infinity : start;
+    for (const v of values) if (v < least) least = v;
+    return least;
+  }
+
   function padded(values) {
-    let low = Math.min(...values), high = Math.max(...values);
+    let low = smallest(values), high = largest(values);
     if (!isFinite(low)) return [0, 1];
     if (high === low) { low -= 0.5; high += 0.5; }
     const pad = (high - low) * 0.05;
@@ -169,12 +183,15 @@
   }
 
   // Communities of a membership ranked by size, largest first (ties by index).
+  // `sizes` and `rank` are indexed by community (rank -1: no node).
   function ranking(membership) {
-    const sizes = [];
-    for (const c of membership) sizes[c] = (sizes[c] || 0) + 1;
-    const order = sizes.map((_, c) => c).filter((c) => sizes[c]);
+    const sizes = new Int32Array(largest(membership, -1) + 1);
+    for (const c of membership) sizes[c]++;
+    const order = [];
+    for (let c = 0; c < sizes.length; c++) if (sizes[c]) order.push(c);
     order.sort((a, b) => sizes[b] - sizes[a] || a - b);
-    const rank = new Map(order.map((c, r) => [c, r]));
+    const rank = new Int32Array(sizes.length).fill(-1);
+    order.forEach((c, r) => { rank[c] = r; });
     return { sizes, order, rank };
   }
 
@@ -182,7 +199,7 @@
   // outer loop and B's in the inner one, both in index order.
   function nmi(a, b) {
     const n = a.length;
-    const ka = Math.max(...a) + 1, kb = Math.max(...b) + 1;
+    const ka = largest(a, 0) + 1, kb = largest(b, 0) + 1;
     const sa = new Array(ka).fill(0), sb = new Array(kb).fill(0);
     const overlap = new Map();
     for (let v = 0; v < n; v++) {
@@ -201,6 +218,99 @@
     return { value: (2 * mutual) / (ha + hb), overlap, kb };
   }
 
+  // A packed array (see pages.pack): base64 of zlib'd little-endian integers of `width` bytes.
+  async function unpack(text, width) {
+    const binary = atob(text);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("deflate"));
+    const buffer = await new Response(stream).arrayBuffer();
+    return width === 2 ? new Uint16Array(buffer) : new Uint32Array(buffer);
+  }
+
+  // A force-directed layout of n nodes (Fruchterman and Reingold: links pull, nodes closer
+  // than two ideal lengths push apart, found through a grid; a weak pull to the centre keeps
+  // components together), from a fixed seed, so the same network always gets the same
+  // picture. `edges` is flat (u0, v0, u1, v1, ...); `weights`, when given, one per link.
+  // Positions in [20, 980] x [20, 980], the longer side spanning it, as x0, y0, x1, y1, ...
+  function forceLayout(n, edges, weights) {
+    let state = 7;
+    const random = () => {  // mulberry32
+      state = (state + 0x6D2B79F5) | 0;
+      let t = Math.imul(state ^ (state >>> 15), 1 | state);
+      t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+      return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+    };
+    const side = Math.sqrt(Math.max(n, 1)) * 1.5;
+    const x = new Float64Array(n), y = new Float64Array(n);
+    for (let v = 0; v < n; v++) { x[v] = random() * side; y[v] = random() * side; }
+    const dx = new Float64Array(n), dy = new Float64Array(n);
+    const reach = 2, iterations = n > 1000 ? 150 : 300;
+    const next = new Int32Array(n);
+    let heaviest = 0;
+    if (weights) for (const w of weights) if (w > heaviest) heaviest = w;
+    for (let step = 0; step < iterations; step++) {
+      const temperature = (side / 8) * (1 - step / iterations) + 0.01;
+      dx.fill(0); dy.fill(0);
+      // the grid: cells at least `reach` wide, each cell's nodes as a linked list through
+      // `next`; at most about 4 n cells however far the nodes spread
+      const lowX = smallest(x), lowY = smallest(y);
+      const spanX = largest(x) - lowX, spanY = largest(y) - lowY;
+      const cell = Math.max(reach, Math.sqrt((spanX + reach) * (spanY + reach) / (4 * n + 1)));
+      const columns = Math.floor(spanX / cell) + 1, rows = Math.floor(spanY / cell) + 1;
+      const heads = new Int32Array(columns * rows).fill(-1);
+      const cx = new Int32Array(n), cy = new Int32Array(n);
+      for (let v = 0; v < n; v++) {
+        cx[v] = Math.floor((x[v] - lowX) / cell); cy[v] = Math.floor((y[v] - lowY) / cell);
+        const at = cx[v] * rows + cy[v];
+        next[v] = heads[at];
+        heads[at] = v;
+      }
+      for (let v = 0; v < n; v++) {
+        for (let i = Math.max(0, cx[v] - 1); i <= Math.min(columns - 1, cx[v] + 1); i++) {
+          for (let j = Math.max(0, cy[v] - 1); j <= Math.min(rows - 1, cy[v] + 1); j++) {
+            for (let u = heads[i * rows + j]; u >= 0; u = next[u]) {
+              if (u <= v) continue;
+              let ex = x[v] - x[u], ey = y[v] - y[u];
+              let d2 = ex * ex + ey * ey;
+              if (d2 >= reach * reach) continue;
+              if (d2 < 1e-9) { ex = random() - 0.5; ey = random() - 0.5; d2 = ex * ex + ey * ey; }
+              const f = 1 / d2;  // k^2 / d, along the unit vector (ex, ey) / d
+              dx[v] += ex * f; dy[v] += ey * f; dx[u] -= ex * f; dy[u] -= ey * f;
+            }
+          }
+        }
+      }
+      for (let e = 0; e < edges.length; e += 2) {
+        const u = edges[e], v = edges[e + 1];
+        if (u === v) continue;
+        const ex = x[v] - x[u], ey = y[v] - y[u];
+        const d = Math.sqrt(ex * ex + ey * ey);
+        const w = weights ? 0.2 + 0.8 * Math.log1p(weights[e / 2]) / Math.log1p(heaviest) : 1;
+        const f = d * w;  // d^2 / k, along the unit vector
+        dx[u] += ex * f; dy[u] += ey * f; dx[v] -= ex * f; dy[v] -= ey * f;
+      }
+      for (let v = 0; v < n; v++) {
+        dx[v] -= 0.05 * (x[v] - side / 2); dy[v] -= 0.05 * (y[v] - side / 2);
+        const d = Math.sqrt(dx[v] * dx[v] + dy[v] * dy[v]);
+        if (d > 0) {
+          const move = Math.min(d, temperature) / d;
+          x[v] += dx[v] * move; y[v] += dy[v] * move;
+        }
+      }
+    }
+    const lowX = smallest(x), highX = largest(x), lowY = smallest(y), highY = largest(y);
+    const span = Math.max(highX - lowX, highY - lowY) || 1;
+    const shiftX = 20 + 480 * (1 - (highX - lowX) / span);
+    const shiftY = 20 + 480 * (1 - (highY - lowY) / span);
+    const flat = new Float64Array(2 * n);
+    for (let v = 0; v < n; v++) {
+      flat[2 * v] = Math.round(10 * (shiftX + (960 * (x[v] - lowX)) / span)) / 10;
+      flat[2 * v + 1] = Math.round(10 * (shiftY + (960 * (y[v] - lowY)) / span)) / 10;
+    }
+    return flat;
+  }
+
   function markReady(started) {
     requestAnimationFrame(() => requestAnimationFrame(() => {
       window.explorerReady = { drawMs: performance.now(), scriptMs: performance.now() - started };
@@ -210,22 +320,53 @@
 
   // ---- the front page --------------------------------------------------------------------
 
-  function frontPage() {
+  // The front page, once its packed memberships (and a large network's links) are unpacked.
+  async function frontPage() {
     const started = performance.now();
+    const packed = data.memberships, net = data.network;
+    let unpacked, links;
+    try {
+      unpacked = await Promise.all(packed.packed.map((text) => unpack(text, packed.width)));
+      links = net.packedEdges ? await unpack(net.packedEdges, packed.width) : null;
+    } catch (error) {
+      el("div", { class: "note", id: "page-error" }, app, "This browser cannot unpack the " +
+        "page's memberships (it lacks DecompressionStream): " + error);
+      throw error;
+    }
+    drawFrontPage(started, unpacked, links);
+  }
+
+  function drawFrontPage(started, unpacked, links) {
     const doc = data.document;
     const archive = doc.archive;
     const derived = data.derived;
     const net = data.network;
+    // A member's membership (a typed array), or null when the results file holds none.
+    const of = data.memberships.of;
+    const membershipOf = (i) => (String(i) in of ? unpacked[of[String(i)]]
+      : i === reportedIndex && "reported" in of ? unpacked[of.reported] : null);
+    const sizeCache = new Map();
+    // A member's community sizes, largest first, or null without its membership.
+    function sizesOf(i) {
+      const membership = membershipOf(i);
+      if (!membership) return null;
+      if (!sizeCache.has(i)) {
+        const { sizes, order } = ranking(membership);
+        sizeCache.set(i, order.map((c) => sizes[c]));
+      }
+      return sizeCache.get(i);
+    }
     const objectives = doc.objectives;
     const args = doc.arguments || {};
     const reportedIndex = doc.reported ? doc.reported.index : null;
     const selected = new Set(((doc.selection || {}).indices) || []);
     const labels = net.labels;
-    const nodeName = (v) => (labels ? labels[v] + " (node " + v + ")" : "node " + v);
+    // A node's label: from the labels, or the whole numbers from labelsFrom on.
+    const labelOf = (v) => (labels ? labels[v] : String(net.labelsFrom + v));
+    const nodeName = (v) => labelOf(v) + " (node " + v + ")";
     // A run made through Python (the compiled module) carries the node labels and no results
     // text: its inputs are the keywords of commpare.run, not the binary's arguments.
-    const pythonRun = !("resultsText" in doc) &&
-      !!(doc.network && Array.isArray(doc.network.labels));
+    const pythonRun = !("resultsText" in doc) && !!net.documentLabels;
     const networkName = (args.networkFile || net.file || data.source ||
       (pythonRun ? "Python session" : "run")).split("/").pop();
     const selectionNames = { 0: "archive", 1: "max-modularity", 2: "max-distance" };
@@ -251,8 +392,9 @@
       "average Pearson correlation " + full(doc.pearsonAverage)],
       ["selection", (pythonRun ? selectionName : "type " + full((doc.selection || {}).type) +
         ((doc.selection || {}).rule ? " (replaced by the rule " + doc.selection.rule + ")" : "")) +
-        ((doc.selection || {}).note ? ", note: " + doc.selection.note : "") + ", members " +
-        JSON.stringify([...selected]) + (doc.reported ? ", reported member " + reportedIndex : "")],
+        ((doc.selection || {}).note ? ", note: " + doc.selection.note : "") + ", selected: " +
+        ([...selected].map((i) => "member " + i).join(", ") || "no member") +
+        (doc.reported ? ", reported: member " + reportedIndex : "")],
       ["reported member", doc.reported ? Object.fromEntries(Object.entries(doc.reported)
         .filter(([key]) => key !== "membership")) : undefined],
       ["results file", data.source || undefined],
@@ -422,8 +564,9 @@
         lines.push("distance: " + full(doc.reported.distance));
       }
       lines.push("communities: " + full(m.communities));
-      lines.push(d.sizes ? "largest communities: " + d.sizes.slice(0, 8).join(", ") +
-        (d.sizes.length > 8 ? ", ..." : "") : "community sizes: not in the JSON");
+      const sizes = sizesOf(i);
+      lines.push(sizes ? "largest communities: " + sizes.slice(0, 8).join(", ") +
+        (sizes.length > 8 ? ", ..." : "") : "community sizes: not in the JSON");
       const p = m[state.mode];
       const others = p ? (samePlace.get(p[0] + "," + p[1]) || []).filter((j) => j !== i) : [];
       if (others.length) {
@@ -511,8 +654,8 @@
         }
       }
       // log10 of gamma, from at most 0.01 to at least 100, whole decades
-      const lo = Math.floor(Math.log10(Math.min(0.01, ...finite)));
-      const hi = Math.ceil(Math.log10(Math.max(100, ...finite)));
+      const lo = Math.floor(Math.log10(smallest(finite, 0.01)));
+      const hi = Math.ceil(Math.log10(largest(finite, 100)));
       const counts = profile.map((e) => e.communities);
       const bottom = PH - 70;  // the plot area's lower edge
       const decades = [];
@@ -520,7 +663,7 @@
         decades.push([d, d >= -3 && d <= 3 ? String(Math.pow(10, d)) : "1e" + d]);
       }
       // Counts on a log scale too when they span more than a factor of 30.
-      const most = Math.max(...counts), least = Math.max(1, Math.min(...counts));
+      const most = largest(counts), least = Math.max(1, smallest(counts));
       const logCounts = most / least > 30;
       const countTicks = [];
       for (let p = 1; logCounts && p <= most; p *= 10) {
@@ -550,9 +693,11 @@
         const y = sy(e.communities);
         const group = svg("g", { "data-profile-member": e.member, class: e.stable ? "stable" : "" },
           layer);
-        // a wide transparent band to click, the step itself, and the member's estimate
-        svg("rect", { x: x1, y: y - 7, width: Math.max(2, x2 - x1), height: 14, fill: "transparent" },
-          group);
+        // a band to click, at least 12 pixels wide however narrow the step (centred on it), the
+        // step itself, and the member's estimate
+        const band = Math.max(12, x2 - x1);
+        svg("rect", { x: (x1 + x2) / 2 - band / 2, y: y - 7, width: band, height: 14,
+          fill: "transparent", class: "step-band" }, group);
         svg("line", { x1, x2, y1: y, y2: y, stroke: e.stable ? "#2ca02c" : "#1f77b4",
           "stroke-width": e.stable ? 5 : 3 }, group);
         if (typeof e.gammaHat === "number") {
@@ -594,18 +739,58 @@
       const stable = profile.filter((e) => e.stable).map((e) => e.member);
       el("div", { class: "note" }, profilePanel, "Each step is the member with the highest " +
         "Q_gamma = I - gamma S over its range of gamma (the dashed line is gamma = 1, modularity). " +
-        "Stable members: " + (stable.length ? stable.join(", ") : "none") +
-        ". Click a step to draw its member.");
+        "Stable: " + (stable.length ? stable.map((i) => "member " + i).join(", ") : "no member") +
+        ". Click a step, or a member below, to draw it.");
+      // Every step by name, for steps too narrow to find on the plot.
+      const list = el("div", { class: "profile-list", id: "profile-list" }, profilePanel);
+      profile.forEach((e) => {
+        const item = el("a", { href: "#", "data-profile-link": e.member }, list,
+          "member " + e.member + " (" + e.communities + " communities" +
+          (e.stable ? ", stable" : "") + ")");
+        item.addEventListener("click", (event) => {
+          event.preventDefault();
+          choose(e.member, event.shiftKey || event.ctrlKey || event.altKey || event.metaKey);
+        });
+      });
     }
 
     // -- the partition
     el("h2", { id: "partition-title" }, partitionPanel, "Partition");
     const partitionInfo = el("div", { class: "figure", id: "partition-info" }, partitionPanel);
+    const download = el("a", { id: "download-membership", class: "download", href: "#" },
+      partitionPanel);
+    download.addEventListener("click", (event) => {
+      event.preventDefault();
+      saveMembership(state.primary);
+    });
     const partitionBody = el("div", {}, partitionPanel);
+
+    // A member's membership as a file of "node<TAB>community" lines, nodes by their labels.
+    function membershipText(i) {
+      const membership = membershipOf(i);
+      const lines = ["node\tcommunity"];
+      for (let v = 0; v < membership.length; v++) {
+        lines.push(labelOf(v).replace(/[\t\r\n]/g, " ") + "\t" + membership[v]);
+      }
+      return lines.join("\n") + "\n";
+    }
+    function saveMembership(i) {
+      const url = URL.createObjectURL(new Blob([membershipText(i)],
+        { type: "text/tab-separated-values" }));
+      const stem = networkName.replace(/[^A-Za-z0-9._-]+/g, "_") + "_" + objectives.first.id +
+        "_" + objectives.second.id;
+      const link = el("a", { href: url, download: stem + "_member" + i + "_communities.tsv" },
+        document.body);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(url), 60000);
+    }
     let nodeCircles = null;
     let drawnMembership = null;
     if (net.drawn) {
-      const n = net.nodeCount, layout = net.layout, edges = net.edges;
+      const n = net.nodeCount, edges = net.edges;
+      // Laid out in Python when it had a layout library, else here.
+      const layout = net.layout || forceLayout(n, edges, null);
       const size = 560;
       const picture = svg("svg", { width: size, height: size, viewBox: "0 0 1000 1000",
         id: "network-plot" }, partitionBody);
@@ -630,25 +815,28 @@
         const v = Number(target.getAttribute("data-node"));
         const lines = [nodeName(v)];
         for (const [which, i] of [["drawn", state.primary], ["compared", state.secondary]]) {
-          const membership = i === null ? null : archive[i].membership;
+          const membership = i === null ? null : membershipOf(i);
           if (membership) lines.push("member " + i + " (" + which + "): community " + membership[v]);
         }
         showTip(event, lines);
       });
       picture.addEventListener("mouseleave", hideTip);
     } else {
-      el("div", { class: "note" }, partitionPanel, net.edgeCount === null
+      el("div", { class: "note", id: "drawn-note" }, partitionPanel, net.edgeCount === null
         ? "The network file was not found (give --network FILE): community sizes only."
         : "The network has " + net.nodeCount + " nodes, more than the " + data.drawnNodes +
-          " drawn: the community sizes and the links between the " +
-          "largest communities instead.");
+          " drawn one by one: a member's communities are drawn as nodes instead (its " +
+          data.drawnCommunities + " largest at most), with its community sizes and the " +
+          "links between its largest communities.");
     }
 
     function drawPartition() {
       const i = state.primary;
       const m = archive[i];
-      const membership = m.membership;
+      const membership = membershipOf(i);
       document.getElementById("partition-title").textContent = "Partition of member " + i;
+      download.style.display = membership ? "" : "none";
+      download.textContent = "Download member " + i + "'s communities (node, community)";
       partitionInfo.textContent = full(m.communities) + " communities, Q " + figure(m.Q) +
         ("NMI" in m ? ", NMI " + figure(m.NMI) : "");
       partitionInfo.title = "Q " + full(m.Q) + ("NMI" in m ? ", NMI " + full(m.NMI) : "");
@@ -663,7 +851,7 @@
         }
         const { rank } = ranking(membership);
         for (let v = 0; v < nodeCircles.length; v++) {
-          nodeCircles[v].setAttribute("fill", colour(rank.get(membership[v])));
+          nodeCircles[v].setAttribute("fill", colour(rank[membership[v]]));
         }
         drawnMembership = membership;
         return;
@@ -673,24 +861,100 @@
         partitionInfo.textContent += ". The results file holds no membership for this member.";
         return;
       }
-      histogram(partitionBody, derived[i].sizes);
-      const matrix = net.matrices && net.matrices[String(i)];
-      if (matrix) linkMatrix(partitionBody, matrix, ranking(membership).sizes);
+      const ranked = ranking(membership);
+      if (links) communityGraph(partitionBody, i, membership, ranked);
+      histogram(partitionBody, sizesOf(i));
+      if (links) linkMatrix(partitionBody, linkCounts(membership, ranked), ranked.sizes);
+    }
+
+    // Links between the `top` largest communities of a membership: { communities (largest
+    // first), links: top x top counts (a link inside a community on the diagonal) }.
+    function linkCounts(membership, ranked) {
+      const k = Math.min(MATRIX_COMMUNITIES, ranked.order.length);
+      const counts = Array.from({ length: k }, () => new Array(k).fill(0));
+      for (let e = 0; e < links.length; e += 2) {
+        const a = ranked.rank[membership[links[e]]], b = ranked.rank[membership[links[e + 1]]];
+        if (a < k && b < k) {
+          counts[a][b]++;
+          if (a !== b) counts[b][a]++;
+        }
+      }
+      return { communities: ranked.order.slice(0, k), links: counts };
+    }
+
+    // A large network at the scale a screen shows: the member's largest communities as nodes
+    // (area by size, coloured as the nodes of a small network are), joined by the links
+    // between them (width by count), laid out by force.
+    function communityGraph(parent, i, membership, ranked) {
+      const k = Math.min(data.drawnCommunities, ranked.order.length);
+      const inside = new Float64Array(k), between = new Map();
+      let covered = 0;
+      for (let r = 0; r < k; r++) covered += ranked.sizes[ranked.order[r]];
+      for (let e = 0; e < links.length; e += 2) {
+        const a = ranked.rank[membership[links[e]]], b = ranked.rank[membership[links[e + 1]]];
+        if (a >= k || b >= k) continue;
+        if (a === b) { inside[a]++; continue; }
+        const key = a < b ? a * k + b : b * k + a;
+        between.set(key, (between.get(key) || 0) + 1);
+      }
+      const keys = [...between.keys()].sort((x, y) => x - y);
+      const pairs = new Int32Array(2 * keys.length), weights = new Float64Array(keys.length);
+      keys.forEach((key, e) => {
+        pairs[2 * e] = Math.floor(key / k); pairs[2 * e + 1] = key % k;
+        weights[e] = between.get(key);
+      });
+      const layout = forceLayout(k, pairs, weights);
+      el("div", { class: "note", id: "community-graph-note" }, parent, "Drawn: the " +
+        (k < ranked.order.length ? k + " largest of the " + ranked.order.length : k) +
+        " communities of member " + i + " as nodes (area by size; " + covered + " of the " +
+        net.nodeCount + " nodes), joined by the " + keys.length + " pairs of them that links " +
+        "join (width by the number of links).");
+      const picture = svg("svg", { width: 560, height: 560, viewBox: "0 0 1000 1000",
+        id: "community-graph" }, parent);
+      let most = 1;
+      for (const w of weights) if (w > most) most = w;
+      const lines = svg("g", { stroke: "#999", "stroke-opacity": 0.5 }, picture);
+      keys.forEach((key, e) => {
+        const a = pairs[2 * e], b = pairs[2 * e + 1];
+        svg("line", { x1: layout[2 * a], y1: layout[2 * a + 1], x2: layout[2 * b],
+          y2: layout[2 * b + 1], "stroke-width": (0.5 + 5 * Math.log1p(weights[e]) /
+          Math.log1p(most)).toFixed(2) }, lines);
+      });
+      const biggest = ranked.sizes[ranked.order[0]] || 1;
+      const layer = svg("g", { stroke: "#333", "stroke-width": 0.8 }, picture);
+      for (let r = 0; r < k; r++) {
+        const c = ranked.order[r];
+        svg("circle", { cx: layout[2 * r], cy: layout[2 * r + 1],
+          r: (3 + 30 * Math.sqrt(ranked.sizes[c] / biggest)).toFixed(2), fill: colour(r),
+          "data-community": c }, layer);
+      }
+      picture.addEventListener("mousemove", (event) => {
+        const target = event.target.closest("[data-community]");
+        if (!target) { hideTip(); return; }
+        const c = Number(target.getAttribute("data-community")), r = ranked.rank[c];
+        let out = 0;
+        for (const [key, count] of between) {
+          if (Math.floor(key / k) === r || key % k === r) out += count;
+        }
+        showTip(event, ["community " + c + " of member " + i + ": " + ranked.sizes[c] +
+          " nodes", inside[r] + " links inside, " + out + " to the other communities drawn"]);
+      });
+      picture.addEventListener("mouseleave", hideTip);
     }
 
     function histogram(parent, sizes) {
       el("div", { class: "note" }, parent, "Community sizes (" + sizes.length + " communities)");
-      const largest = sizes[0];
+      const biggest = sizes[0];
       const bins = [];
-      if (largest <= 40) {
-        for (let s = 1; s <= largest; s++) bins.push([s, s]);
+      if (biggest <= 40) {
+        for (let s = 1; s <= biggest; s++) bins.push([s, s]);
       } else {
-        for (let low = 1; low <= largest; low *= 2) bins.push([low, Math.min(2 * low - 1, largest)]);
+        for (let low = 1; low <= biggest; low *= 2) bins.push([low, Math.min(2 * low - 1, biggest)]);
       }
       const counts = bins.map(([low, high]) => sizes.filter((s) => s >= low && s <= high).length);
       const picture = svg("svg", { width: 560, height: 256, id: "size-histogram" }, parent);
       const [sx, sy] = axes(picture, [60, 10, 480, 180], [0, bins.length],
-        [0, Math.max(...counts) * 1.05], "community size", "communities", true);
+        [0, largest(counts) * 1.05], "community size", "communities", true);
       const every = Math.ceil(bins.length / 16);
       bins.forEach(([low, high], b) => {
         if (b % every === 0) {
@@ -713,7 +977,7 @@
       const cell = Math.floor(400 / Math.max(k, 1));
       const picture = svg("svg", { width: 150 + cell * k, height: 50 + cell * k,
         id: "link-matrix" }, parent);
-      const most = Math.max(1, ...matrix.links.flat());
+      const most = largest(matrix.links.flat(), 1);
       const shade = (count) => sequential(Math.log1p(count) / Math.log1p(most));
       colourKey(picture, 50 + cell * k + 18, 40, cell * k - 1, most, shade);
       matrix.communities.forEach((c, r) => {
@@ -726,7 +990,7 @@
       matrix.links.forEach((row, a) => row.forEach((count, b) => {
         const rect = svg("rect", { x: 50 + b * cell, y: 40 + a * cell, width: cell - 1,
           height: cell - 1, fill: shade(count),
-          "data-link": a + "_" + b }, picture);
+          "data-link": a + "_" + b, "data-count": count }, picture);
         const ca = matrix.communities[a], cb = matrix.communities[b];
         rect.addEventListener("mousemove", (event) => showTip(event, ["community " + ca + " (" +
           sizes[ca] + " nodes) and community " + cb + " (" + sizes[cb] + " nodes): " + count +
@@ -769,7 +1033,7 @@
           "member to compare it with member " + a + ".");
         return;
       }
-      const ma = archive[a].membership, mb = archive[b].membership;
+      const ma = membershipOf(a), mb = membershipOf(b);
       if (!ma || !mb) {
         el("div", { class: "note" }, compareBody, "The results file holds no membership for member " +
           (!ma ? a : b) + ": the two cannot be compared.");
@@ -781,7 +1045,6 @@
       const ra = ranking(ma), rb = ranking(mb);
       const rows = ra.order.slice(0, 12), columns = rb.order.slice(0, 12);
       const moreRows = ra.order.length > rows.length, moreColumns = rb.order.length > columns.length;
-      const shared = (i, j) => result.overlap.get(i * result.kb + j) || 0;
       el("div", { class: "note" }, compareBody, "Nodes shared by the communities of member " + a +
         " (rows) and of member " + b + " (columns), largest communities first");
       const scroll = el("div", { class: "scroll" }, compareBody);
@@ -791,22 +1054,30 @@
       for (const j of columns) el("th", {}, head, "c" + j + " (" + rb.sizes[j] + ")");
       if (moreColumns) el("th", {}, head, "others");
       const body = el("tbody", {}, table);
-      const rowSets = rows.map((i) => [i]);
-      if (moreRows) rowSets.push(ra.order.slice(12));
-      rowSets.forEach((set, r) => {
+      // One pass over the overlaps: the 12 largest communities of each member, the rest as
+      // "others" (row or column 12).
+      const place = (rank) => Math.min(rank, 12);
+      const cells = Array.from({ length: 13 }, () => new Array(13).fill(0));
+      const totals = new Array(13).fill(0);
+      for (const [key, count] of result.overlap) {
+        const i = Math.floor(key / result.kb), j = key % result.kb;
+        cells[place(ra.rank[i])][place(rb.rank[j])] += count;
+      }
+      for (const c of ra.order) totals[place(ra.rank[c])] += ra.sizes[c];
+      const rowCount = rows.length + (moreRows ? 1 : 0);
+      const columnPlaces = columns.map((_, k) => k).concat(moreColumns ? [12] : []);
+      for (let r = 0; r < rowCount; r++) {
+        const at = r < rows.length ? r : 12;
         const row = el("tr", {}, body);
-        el("th", {}, row, r < rows.length ? "c" + set[0] + " (" + ra.sizes[set[0]] + ")" : "others");
-        const total = set.reduce((s, i) => s + ra.sizes[i], 0);
-        const columnSets = columns.map((j) => [j]);
-        if (moreColumns) columnSets.push(rb.order.slice(12));
-        for (const cs of columnSets) {
-          let count = 0;
-          for (const i of set) for (const j of cs) count += shared(i, j);
+        el("th", {}, row, r < rows.length ? "c" + rows[r] + " (" + ra.sizes[rows[r]] + ")"
+          : "others");
+        for (const k of columnPlaces) {
+          const count = cells[at][k], total = totals[at];
           const td = el("td", {}, row, count ? String(count) : "");
           if (count) td.style.background = sequential(0.65 * count / total);
           if (count / total > 0.5) td.style.color = "#fff";
         }
-      });
+      }
     }
 
     // -- every member in a table
@@ -835,18 +1106,19 @@
         el("td", {}, row, derived[i].dominated ? "yes" : "");
         el("td", {}, row, derived[i].duplicateOf === null ? "" : String(derived[i].duplicateOf));
       }
-      el("td", {}, row, derived[i].sizes ? derived[i].sizes.slice(0, 5).join(", ") : "");
+      const sizes = sizesOf(i);
+      el("td", {}, row, sizes ? sizes.slice(0, 5).join(", ") : "");
       row.addEventListener("click", (event) => choose(i, event.shiftKey || event.ctrlKey ||
         event.altKey || event.metaKey));
     });
 
     drawFront();
     const first = [reportedIndex, ...selected, ...archive.keys()].find((i) => i !== null &&
-      i !== undefined && archive[i] && archive[i].membership);
+      i !== undefined && archive[i] && membershipOf(i));
     if (archive.length) choose(first !== undefined ? first : 0, false);
     else partitionInfo.textContent = "The archive is empty.";
     markReady(started);
-    window.explorer = { state, choose, nmi };
+    window.explorer = { state, choose, nmi, membershipText };
   }
 
   // ---- the sweep page --------------------------------------------------------------------
@@ -865,7 +1137,7 @@
       ["networks", data.networks.join(", ")],
       ["objectives", objectives.map((o) => o.id + " " + o.name).join(", ")],
       ["pairs run", pairsRun.length + ": " + pairsRun.join(", ")],
-      ["runs", runs.length + " (repetitions " + Math.max(0, ...runs.map((r) => r.repetition)) +
+      ["runs", runs.length + " (repetitions " + largest(runs.map((r) => r.repetition), 0) +
         "; each run's seed is in its row)"],
       ["parameters (first run)", inputs.arguments],
       ["options (first run)", inputs.options],

@@ -15,7 +15,9 @@ directory:
 Weights are read as commpare.run reads them: the edge attribute --weight
 (default "weight"; an edge list's third column) when some edge has it, written
 as the network file's third column; --weight NONE reads none. Which of the two
-happened is said on standard error.
+happened is said on standard error. A GML, GraphML or Pajek edge without the
+attribute weighs 1; an edge list gives the third column on every line or on
+none (a line without it among weighted lines is refused).
 
 Node numbers: the labels are sorted numerically when every label is an
 integer (so 0-based and 1-based numberings both become 1..n in their own
@@ -125,7 +127,9 @@ def parse_arguments(argv, prog="python3 -m commpare convert"):
     )
     parser.add_argument("input", help="the network to convert")
     add_weight_option(parser, "each edge's weight is written as a third column, which "
-                      "commpare --weights reads (1 where an edge lacks it)")
+                      "commpare --weights reads (1 for a GML, GraphML or Pajek edge without "
+                      "the attribute; an edge list gives the third column on every line or "
+                      "on none)")
     parser.add_argument("--out", required=True, metavar="DIR",
                         help="directory for the output files (created when missing)")
     parser.add_argument("--name", metavar="FILE",
@@ -164,9 +168,9 @@ def convert(args):
         raise ConversionError(f"{target}: the network file would overwrite the input; use --name")
     weights = graph.weights
     if weights is not None:
-        for (u, v), weight in zip(graph.edges, weights):
-            if not (isinstance(weight, (int, float)) and math.isfinite(weight) and weight > 0):
-                raise ConversionError(f"{args.input}: edge ({u}, {v}) has weight {weight!r}; "
+        for (u, v), value in zip(graph.edges, weights):
+            if not (isinstance(value, (int, float)) and math.isfinite(value) and value > 0):
+                raise ConversionError(f"{args.input}: edge ({u}, {v}) has weight {value!r}; "
                                       "weights must be finite numbers above 0")
     cleaned = number_nodes(graph.labels, graph.edges, weights=weights)
     files = [(name, network_text(cleaned.adjacency, weights=cleaned.weights)),

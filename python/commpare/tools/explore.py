@@ -2,11 +2,14 @@
 
   explore RESULT.json [--network FILE] [--reference FILE] [--out PAGE.html]
       the run's front (raw or rescaled values, reference points, the reported
-      member), each member's partition drawn on the network (a layout computed
-      here once, igraph's or networkx's force layout with a fixed seed) for networks of up
-      to 3,000 nodes, else a community-size histogram and the links between the
-      20 largest communities; a second member compared with the first (NMI and
-      community overlaps). Default page: the JSON's name with .html.
+      member), its resolution profile, each member's partition drawn on the
+      network node by node for networks of up to 3,000 nodes (igraph's or
+      networkx's force layout with a fixed seed when either is installed, else
+      the page's own, in the browser), else its 300 largest communities drawn
+      as nodes with a community-size histogram and the links between the 20
+      largest communities; a second member compared with the first (NMI and
+      community overlaps); each member's communities to download. Needs
+      Python alone. Default page: the JSON's name with .html.
   explore RESULTS_DIR [--out PAGE.html] [--run-pages]
       a sweep's runs.csv and pairs.csv: the mean-Pearson heatmap, the NMI of the
       reported members per objective pair and network, and each cell's runs,

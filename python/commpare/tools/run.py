@@ -4,9 +4,9 @@ Reads the network (edge list with any node labels, each edge once or both
 ways, # and % comments; GML; GraphML; Pajek), runs the search and writes into
 the output folder, whole or not at all:
 
-  <name>_<first>_<second>_result.json  the document the command line writes;
-  communities.tsv                      "node<TAB>community" in the network's own
-                                       labels, for the answer of the selection:
+  <name>_<first>_<second>_result.json       the document the command line writes;
+  <name>_<first>_<second>_communities.tsv   "node<TAB>community" in the network's
+                                       own labels, for the answer of the selection:
                                        the reported member (max-distance), the
                                        member a rule chose (stable, knee), the
                                        first selected (max-modularity), or the
@@ -29,7 +29,8 @@ def parse_arguments(argv, prog):
     parser = argparse.ArgumentParser(
         prog=prog,
         description="Run commpare's search on a network of any format and write the JSON "
-        "results and communities.tsv (node, community) in the network's own node labels.")
+        "results and NAME_FIRST_SECOND_communities.tsv (node, community) in the network's own "
+        "node labels, each objective pair's under its own names.")
     parser.add_argument("graph", help="the network: edge list, GML, GraphML or Pajek")
     parser.add_argument("--out", required=True, metavar="DIR",
                         help="folder for the results (created when missing)")
@@ -64,7 +65,24 @@ def parse_arguments(argv, prog):
     parser.add_argument("--search", choices=["design", "guided"], default="guided",
                         help="guided (default) to find communities; design to reproduce the "
                         "published algorithm and study objective pairs under it")
+    parser.add_argument("--converge", type=whole_number, metavar="K",
+                        help="stop once K generations in a row have not moved the front's "
+                        "convex hull; --generations stays the cap. 0 is off, as for the "
+                        "binary's --converge and commpare.run's converge= (default: 3 for the "
+                        "guided search, off for the design search)")
     return parser.parse_args(argv)
+
+
+def whole_number(text):
+    """argparse type: a whole number of at least 0."""
+    try:
+        value = int(text)
+    except ValueError:
+        value = -1
+    if value < 0:
+        raise argparse.ArgumentTypeError(f"'{text}' is not a whole number of generations "
+                                         "(0 is off)")
+    return value
 
 
 def execute(args):
@@ -90,27 +108,28 @@ def search(args):
                      crossover=args.crossover, mutation=args.mutation,
                      selection=args.selection, reference=args.reference,
                      ground_truth=args.truth, seed=args.seed, threads=args.threads,
-                     search=args.search)
+                     search=args.search, converge=args.converge)
     # Said once the run has taken its inputs, so that a refused input stays one line.
     print(f"note: {weight_note(args.graph, file_format, weight, network.weighted)}",
           file=sys.stderr)
     first, second = result.parameters["objectives"]
     stem = os.path.basename(args.graph)
     json_name = f"{stem}_{first}_{second}_result.json"
+    communities_name = f"{stem}_{first}_{second}_communities.tsv"
     files = [(json_name, result.to_json())]
     member, which = answer(result)
     if member is not None:
         for node in member.membership:
             if any(c in str(node) for c in "\t\r\n"):
                 raise ValueError(f"node label {str(node)!r} holds a tab or a line break")
-        files.append(("communities.tsv", two_columns(member.membership.items(),
+        files.append((communities_name, two_columns(member.membership.items(),
                                                      header=("node", "community"))))
     write_files(args.out, files)
     print(f"seed {result.seed}: {counted(len(result.archive), 'archive member')}, "
           f"{len(result.front)} on the front; wrote {json_name}"
-          + (f" and communities.tsv ({which}, index {member.index}, "
+          + (f" and {communities_name} ({which}, index {member.index}, "
              f"{counted(len(member.communities), 'community', 'communities')}, Q {member.Q:.6f})"
-             if member is not None else " (empty archive: no communities.tsv)")
+             if member is not None else f" (empty archive: no {communities_name})")
           + f" in {args.out}")
 
 
