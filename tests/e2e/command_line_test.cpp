@@ -8,6 +8,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "karate_runs.h"
@@ -270,8 +271,6 @@ INSTANTIATE_TEST_SUITE_P(
         WarnedCase{"IntegerGivenAsDecimal",
                    [](RunArguments& a, Sandbox&) { a.generationCount = "1.5"; },
                    "argument 4 (generationCount) '1.5' is not a whole number; the run uses 1"},
-        WarnedCase{"UnknownObjective", [](RunArguments& a, Sandbox&) { a.firstObjective = "12"; },
-                   "argument 12 (firstObjective) 12 names no objective"},
         WarnedCase{"EqualObjectives", [](RunArguments& a, Sandbox&) { a.secondObjective = "16"; },
                    "both objectives are 16"},
         WarnedCase{"SelectionOutsideTheList",
@@ -325,6 +324,28 @@ TEST_P(WarnedInputTest, RunsToCompletionWithTheWarningOnStandardError) {
     EXPECT_EQ(outcome.out.find("warning"), std::string::npos);
     EXPECT_TRUE(box->exists(arguments.resultFileName()));
     EXPECT_TRUE(box->exists(arguments.jsonFileName()));
+}
+
+// An objective outside the table would score every candidate 0 and print
+// "Error Evaluate Function!" at each scoring: the run stops before the search
+// with one line naming the id, and writes no results.
+TEST(Objectives, AnIdOutsideTheTableStopsTheRunBeforeTheSearch) {
+    for (const auto& [first, second, named] :
+         {std::tuple{"12", "18", "12"}, {"16", "0", "0"}, {"99999", "8", "99999"}}) {
+        auto box = karateSandbox();
+        RunArguments arguments;
+        arguments.archiveSize = arguments.populationSize = "100";
+        arguments.firstObjective = first;
+        arguments.secondObjective = second;
+        const RunOutcome outcome = box->run(arguments.list(), seeded("1"));
+        EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, std::string("commpare: objective ") + named +
+                                   " names no objective; the ids are 1 to 11, 16 and 17 "
+                                   "(commpare --objectives; commpare.objectives() in Python)\n");
+        EXPECT_FALSE(box->exists(arguments.resultFileName()));
+        EXPECT_FALSE(box->exists(arguments.jsonFileName()));
+    }
 }
 
 TEST(Json, HoldsTheMembershipOfEverySelectedMemberAndTheOptions) {
