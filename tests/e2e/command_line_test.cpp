@@ -4,10 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -346,6 +358,77 @@ TEST(Objectives, AnIdOutsideTheTableStopsTheRunBeforeTheSearch) {
         EXPECT_FALSE(box->exists(arguments.resultFileName()));
         EXPECT_FALSE(box->exists(arguments.jsonFileName()));
     }
+}
+
+// What a running command line has printed on standard error so far.
+std::string errorSoFar(const Sandbox& box) {
+    std::ifstream in(box.workDir().parent_path() / "stderr", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Waits until the running command line has printed `text` on standard error
+// or has ended (the run's watchdog ends a run that hangs); true for the text.
+bool awaitError(const Sandbox& box, const std::string& text, std::future<RunOutcome>& run) {
+    while (errorSoFar(box).find(text) == std::string::npos) {
+        if (run.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready) {
+            return errorSoFar(box).find(text) != std::string::npos;
+        }
+    }
+    return true;
+}
+
+// A run whose results another run is putting in place waits for its lock,
+// and says once, on standard error, what it waits for.
+TEST(Waiting, ForAnotherRunsLockItSaysOnceWhichFile) {
+    auto box = karateSandbox();
+    RunArguments arguments;
+    const std::string lock = box->file(arguments.resultFileName() + ".lock").string();
+    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    auto run =
+        std::async(std::launch::async, [&] { return box->run(arguments.list(), seeded("1")); });
+    const std::string notice = "commpare: waiting for another run to finish writing " +
+                               arguments.resultFileName() + " (it holds " +
+                               arguments.resultFileName() + ".lock)\n";
+    EXPECT_TRUE(awaitError(*box, notice, run)) << errorSoFar(*box);
+    EXPECT_FALSE(box->exists(arguments.jsonFileName()));
+    ::unlink(lock.c_str());
+    ::close(held);
+    const RunOutcome outcome = run.get();
+    ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe();
+    EXPECT_EQ(outcome.err, "seed: 1\n" + notice);
+    EXPECT_TRUE(box->exists(arguments.jsonFileName()));
+}
+
+// A network file that is a pipe no process writes to: the run says once
+// that it waits for a writer, then reads what the writer sends.
+TEST(Waiting, ForAWriterOfANetworkPipeItSaysSoOnce) {
+    auto box = karateSandbox();
+    const std::string karate = box->read("karate.txt");
+    ASSERT_EQ(::mkfifo(box->file("net.fifo").c_str(), 0600), 0);
+    RunArguments arguments;
+    arguments.networkFile = "net.fifo";
+    auto run =
+        std::async(std::launch::async, [&] { return box->run(arguments.list(), seeded("1")); });
+    const std::string notice =
+        "commpare: net.fifo: the network file is a pipe that no process has open for writing; "
+        "waiting for a writer\n";
+    EXPECT_TRUE(awaitError(*box, notice, run)) << errorSoFar(*box);
+    // Without blocking: a run that has not opened the pipe is a failure, not a hang.
+    const int writer = ::open(box->file("net.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    ASSERT_EQ(::fcntl(writer, F_SETFL, 0), 0);
+    for (std::size_t at = 0; at < karate.size();) {
+        const ssize_t written = ::write(writer, karate.data() + at, karate.size() - at);
+        ASSERT_GT(written, 0);
+        at += static_cast<std::size_t>(written);
+    }
+    ::close(writer);
+    const RunOutcome outcome = run.get();
+    ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe();
+    EXPECT_EQ(outcome.err, "seed: 1\n" + notice);
+    EXPECT_TRUE(box->exists(arguments.jsonFileName()));
 }
 
 TEST(Json, HoldsTheMembershipOfEverySelectedMemberAndTheOptions) {
