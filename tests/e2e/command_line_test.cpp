@@ -401,6 +401,24 @@ TEST(Waiting, ForAnotherRunsLockItSaysOnceWhichFile) {
     EXPECT_TRUE(box->exists(arguments.jsonFileName()));
 }
 
+// A symbolic link where the lock beside the results goes, dangling here, is
+// never followed: the run stops before the search with one line naming it,
+// and nothing appears at the link's target.
+TEST(Waiting, NeverThroughALinkAtTheLocksName) {
+    auto box = karateSandbox();
+    RunArguments arguments;
+    const std::string lock = arguments.resultFileName() + ".lock";
+    ASSERT_EQ(::symlink(box->file("elsewhere").c_str(), box->file(lock).c_str()), 0);
+    const RunOutcome outcome = box->run(arguments.list(), seeded("1"));
+    EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
+    EXPECT_EQ(outcome.err, "seed: 1\ncommpare: " + lock +
+                               ": cannot write the results file: it is a symbolic link, and the "
+                               "lock beside the results is never opened through one; remove it\n");
+    EXPECT_FALSE(box->exists("elsewhere"));
+    EXPECT_FALSE(box->exists(arguments.resultFileName()));
+    EXPECT_FALSE(box->exists(arguments.jsonFileName()));
+}
+
 // A network file that is a pipe no process writes to: the run says once
 // that it waits for a writer, then reads what the writer sends.
 TEST(Waiting, ForAWriterOfANetworkPipeItSaysSoOnce) {
