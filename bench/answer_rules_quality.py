@@ -168,8 +168,34 @@ def level_found(levels, key):
     return max(matches, key=lambda e: e[key]) if matches else None
 
 
+RULES_TEXT = """## The rules
+
+- **stable** (objectives 16 and 17 only): of the stable members of the resolution profile
+  (γ̂ lies in the member's range of γ), leaving out one community and all singletons, the
+  member whose range of ln γ, clipped to the window γ from 0.01 to 100, is widest; the lower
+  γ wins a tie. A member with γ̂ = 0 has no link between its communities (the connected
+  components, or unions of them): it fits at every γ near 0, so it answers only when no
+  member that splits a component is stable.
+- **knee** (any pair): of the Pareto front, the member farthest from the line through the
+  front's two ends (its least first value and its least second value), on the side of the
+  ideal point, in rescaled values; the earliest wins a tie. A member nearer the line than
+  10⁻⁹ times the line's length lies on it.
+- Neither rule answers a member of negative modularity while the Pareto front holds a member
+  of Q ≥ 0.
+- When no member qualifies, the answer is the member of highest Q, with a note that says why.
+- The profile leaves out a member whose range of γ is narrower than 10⁻⁹ times its upper end:
+  such a range is rounding in the crossing of nearly equal lines (on a complete graph the
+  line of every partition passes through one point, γ = n / (n − 1)), not a member.
+- The rules live in the compiled engine: a run's `selection`, `--select`,
+  `RunResult.choose()` and the `choose()` of a document read back with `commpare.load` all
+  ask the same code, which for a loaded document computes the profile again from the
+  members' values.
+"""
+
+
 def write_markdown(path, table, settings, command):
-    lines = ["# Choosing one answer without ground truth", "",
+    lines = ["# Choosing one answer without ground truth", "", RULES_TEXT,
+             "## How the rules do", "",
              f"Command: `{command}`", "",
              f"Runs over objectives 16 and 17: archive {settings['archive']}, population "
              f"{settings['population']}, {settings['generations']} generations; run seeds "

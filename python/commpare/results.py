@@ -178,12 +178,9 @@ class RunResult:
     def choose(self, rule):
         """(member, note) that the rule "stable" or "knee" chooses on this run, as
         `selection=rule` would have answered (the search does not depend on the selection):
-        the note says why it fell back on the member of highest Q, else it is None. For a
-        run in this process only."""
-        choose = getattr(self._source, "choose", None)
-        if choose is None:
-            raise ValueError("choose() needs a run made in this process, not a loaded document")
-        index, note = choose(rule)
+        the note says why it fell back on the member of highest Q, else it is None. A loaded
+        document asks the compiled module's rule too, with the members' values it holds."""
+        index, note = self._source.choose(rule)
         return (None if index is None else self.archive[index]), (note or None)
 
     def to_dataframe(self):
@@ -411,6 +408,19 @@ class DocumentSource:
         if reported and reported.get("index") == index and reported.get("membership"):
             return reported["membership"]
         return None
+
+    def choose(self, rule):
+        from ._loader import load_core
+
+        arguments = self._document.get("arguments") or {}
+        objectives = (arguments.get("firstObjective"), arguments.get("secondObjective"))
+        if not all(isinstance(i, int) and not isinstance(i, bool) for i in objectives):
+            raise ValueError("choose() needs the document's arguments.firstObjective and "
+                             "arguments.secondObjective")
+        members = [(raw, rescaled, Q, communities, dominated, duplicate_of)
+                   for raw, rescaled, Q, _, communities, _, dominated, duplicate_of
+                   in self._figures]
+        return load_core().choose(rule, objectives, members, len(self.nodes))
 
     def json(self):
         return json.dumps(self._document, indent=2, ensure_ascii=False) + "\n"

@@ -123,6 +123,12 @@ int main(int argc, char** argv) {
     }
     try {
         std::fprintf(stderr, "seed: %u\n", resolution.settings.seed);
+        // What the run waits for: a writer of a network pipe, another run's
+        // lock beside the results.
+        const auto notice = [](const std::string& line) {
+            std::fflush(stdout);
+            std::fprintf(stderr, "commpare: %s\n", line.c_str());
+        };
         Diagnostics inputNotes;
         const RunInputs inputs = loadRunInputs(
             request, resolution.settings,
@@ -131,7 +137,7 @@ int main(int argc, char** argv) {
                     printNetworkListing(network, stdout, consoleWantsGbk());
                 }
             },
-            inputNotes);
+            inputNotes, notice);
         std::fflush(stdout);
         const std::string resultFile =
             resultFileName(request.networkFile, request.firstObjective, request.secondObjective);
@@ -151,7 +157,7 @@ int main(int argc, char** argv) {
         };
         observer.onGenerationsFinished = [&progress] { progress.finish(); };
         const CompletedRun run{request, runEvolution(inputs, observer)};
-        if (auto failure = writeResultFiles(resultFile, run, stdout)) {
+        if (auto failure = writeResultFiles(resultFile, run, stdout, notice)) {
             throw resultsNotWritten(*failure, resultFile);
         }
         std::fflush(stdout);

@@ -470,14 +470,15 @@ Network parseNetwork(std::string_view text, const std::string& fileName, WeightC
 }
 
 Network readNetwork(const std::string& fileName, WeightColumn weights,
-                    std::vector<std::string>* warnings) {
+                    std::vector<std::string>* warnings,
+                    const std::function<void()>& waitingForWriter) {
     const std::string shownName = printableName(fileName);
     std::error_code ec;
     if (std::filesystem::is_directory(fileName, ec)) {
         throw InputError(shownName + ": cannot read the network file: it is a directory");
     }
     checkReadableKind(fileName, "network file");
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "rb"),
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(openForReading(fileName, waitingForWriter),
                                                          &std::fclose);
     if (!file) {
         throw InputError(shownName + ": cannot open the network file: " + std::strerror(errno));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,9 +41,12 @@ Network parseNetwork(std::string_view text, const std::string& fileName,
 // file is counted first so that the adjacency is allocated once at its final
 // size. An unreadable file, or one that is neither a regular file nor a pipe,
 // throws InputError. The reader's warning (trailingTextWarning) is added to
-// `warnings` when given.
+// `warnings` when given. A pipe that no process has open for writing calls
+// `waitingForWriter`, when given, once before the read waits for a writer
+// (see openForReading).
 Network readNetwork(const std::string& fileName, WeightColumn weights = WeightColumn::Ignored,
-                    std::vector<std::string>* warnings = nullptr);
+                    std::vector<std::string>* warnings = nullptr,
+                    const std::function<void()>& waitingForWriter = {});
 
 // The parser behind parseNetwork and readNetwork, fed the text in pieces cut
 // anywhere (inside a line, between a carriage return and its line feed): the

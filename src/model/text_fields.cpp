@@ -1,6 +1,9 @@
 #include "model/text_fields.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <climits>
@@ -155,6 +158,57 @@ void checkReadableKind(const std::string& fileName, std::string_view what) {
     }
     throw InputError(printableName(fileName) + ": cannot read the " + std::string(what) +
                      ": it is not a regular file or a pipe");
+}
+
+std::FILE* openForReading(const std::string& fileName,
+                          const std::function<void()>& waitingForWriter) {
+    struct stat status {};
+    if (!waitingForWriter || ::stat(fileName.c_str(), &status) != 0 || !S_ISFIFO(status.st_mode)) {
+        return std::fopen(fileName.c_str(), "rb");
+    }
+    // Opened without waiting, a pipe reads 0 bytes when no process has it open
+    // for writing, and fails with EAGAIN when one has but wrote nothing yet.
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    const auto fail = [fd] {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    };
+    char first = 0;
+    ssize_t got;
+    do {
+        got = ::read(fd, &first, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0 && errno != EAGAIN) {
+        return fail();
+    }
+    if (got == 0) {
+        waitingForWriter();
+        // Until a writer has come since the opening, the pipe reports neither
+        // data nor a hang-up.
+        pollfd wait{fd, POLLIN, 0};
+        while (::poll(&wait, 1, -1) < 0) {
+            if (errno != EINTR) {
+                return fail();
+            }
+        }
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return fail();
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        return fail();
+    }
+    if (got == 1) {
+        std::ungetc(static_cast<unsigned char>(first), file);
+    }
+    return file;
 }
 
 std::string readWholeFile(const std::string& fileName, std::string_view what) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +56,13 @@ std::string_view withoutByteOrderMark(std::string_view text);
 // socket (such as /dev/zero), whose reading would not end or would not mean
 // a file's text. A missing file or a directory is left to the opening.
 void checkReadableKind(const std::string& fileName, std::string_view what);
+
+// Opens a file for reading in binary, as fopen(name, "rb") does (nullptr with
+// errno on failure), except that a pipe no process has open for writing is
+// opened without blocking: `waitingForWriter` is called once, and the reading
+// then waits until a writer writes to it or closes it.
+std::FILE* openForReading(const std::string& fileName,
+                          const std::function<void()>& waitingForWriter);
 
 // Reads a whole file into memory, without a leading byte-order mark. Throws
 // InputError naming the file when it cannot be opened or read, or is not a

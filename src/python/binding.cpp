@@ -15,6 +15,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "request/run_request.h"
 #include "search/answer_rules.h"
 #include "search/evolution_run.h"
+#include "search/resolution_profile.h"
 
 namespace py = pybind11;
 
@@ -270,6 +272,44 @@ py::list profileFigures(const RunResult& result) {
     return entries;
 }
 
+// (archive index or None, note) of the member the rule `name` chooses on a
+// finished run's members and profile, as the run's selection would.
+py::tuple ruleChoice(const std::string& name, ObjectiveId first, ObjectiveId second,
+                     const std::vector<FrontMember>& members,
+                     const std::vector<ProfileEntry>& profile, int nodeCount) {
+    const std::optional<AnswerRule> rule = answerRuleOf(name);
+    if (!rule) {
+        throw py::value_error("no rule '" + name + "'; use 'stable' or 'knee'");
+    }
+    if (auto reason = answerRuleRefusal(*rule, first, second)) {
+        throw py::value_error(*reason);
+    }
+    const RuleChoice choice = chooseByRule(*rule, members, profile, nodeCount);
+    return py::make_tuple(
+        choice.index >= 0 ? py::object(py::int_(choice.index)) : py::object(py::none()),
+        choice.note);
+}
+
+// The members of a results document as the rules read them, from (raw,
+// rescaled, Q, communities, dominated, duplicateOf) of each, in archive order.
+std::vector<FrontMember> documentMembers(const py::list& figures) {
+    std::vector<FrontMember> members;
+    members.reserve(figures.size());
+    for (const py::handle item : figures) {
+        const auto [raw, rescaled, q, communities, dominated, duplicateOf] =
+            item.cast<std::tuple<std::pair<double, double>, std::pair<double, double>, double, int,
+                                 bool, std::optional<int>>>();
+        FrontMember& m = members.emplace_back();
+        m.raw = raw;
+        m.rescaled = rescaled;
+        m.q = q;
+        m.communityCount = communities;
+        m.dominated = dominated;
+        m.duplicateOf = duplicateOf;
+    }
+    return members;
+}
+
 void bindRunOutput(py::module_& module) {
     py::class_<RunOutput, std::shared_ptr<RunOutput>>(module, "RunOutput",
                                                       "A finished run; members are read by index.")
@@ -316,20 +356,10 @@ void bindRunOutput(py::module_& module) {
         .def(
             "choose",
             [](const RunOutput& o, const std::string& name) {
-                const std::optional<AnswerRule> rule = answerRuleOf(name);
-                if (!rule) {
-                    throw py::value_error("no rule '" + name + "'; use 'stable' or 'knee'");
-                }
                 const RunRequest& r = o.run.request;
-                if (auto reason = answerRuleRefusal(*rule, r.firstObjective, r.secondObjective)) {
-                    throw py::value_error(*reason);
-                }
                 const RunResult& result = o.run.result;
-                const RuleChoice choice =
-                    chooseByRule(*rule, result.front, result.profile, result.nodeCount);
-                return py::make_tuple(
-                    choice.index >= 0 ? py::object(py::int_(choice.index)) : py::object(py::none()),
-                    choice.note);
+                return ruleChoice(name, r.firstObjective, r.secondObjective, result.front,
+                                  result.profile, result.nodeCount);
             },
             py::arg("rule"),
             "(archive index or None, note) of the member a rule chooses on the finished run.")
@@ -520,6 +550,20 @@ PYBIND11_MODULE(_core, module) {
         "search kind, settings that would loop for ever, thread count, seed) as run does; the "
         "first error raises ValueError. Returns the generations without progress after which "
         "the run stops (converge None: the search's default), 0 when every generation runs.");
+    module.def(
+        "choose",
+        [](const std::string& name, std::pair<int, int> objectives, const py::list& figures,
+           int nodeCount) {
+            const std::vector<FrontMember> members = documentMembers(figures);
+            return ruleChoice(name, objectives.first, objectives.second, members,
+                              resolutionProfile(members, objectives.first, objectives.second),
+                              nodeCount);
+        },
+        py::arg("rule"), py::arg("objectives"), py::arg("members"), py::arg("node_count"),
+        "(archive index or None, note) of the member the rule 'stable' or 'knee' chooses on the "
+        "members of a finished run, each (raw, rescaled, Q, communities, dominated, "
+        "duplicateOf), in archive order: the run's own rule, its profile computed from the "
+        "raw values as the run computes it.");
     module.def(
         "check_objectives",
         [](const std::vector<int>& ids) {

@@ -1,14 +1,19 @@
 #include "report/file_replacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
+#include <string_view>
 
 namespace commpare {
 
@@ -40,7 +45,28 @@ class Descriptor {
     int fd_;
 };
 
-// A temporary beside `fileName`, removed when it goes unless kept.
+// Takes a flock on `fd`, waiting for it unless `wait` is false; true once held.
+bool lockDescriptor(int fd, int operation, bool wait) {
+    int locked;
+    do {
+        locked = ::flock(fd, operation | (wait ? 0 : LOCK_NB));
+    } while (locked != 0 && errno == EINTR);
+    return locked == 0;
+}
+
+// Whether the name `name` still leads to the file open on `fd`.
+bool namesDescriptor(const std::string& name, int fd) {
+    struct stat held {};
+    struct stat named {};
+    return ::fstat(fd, &held) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+           held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+// A temporary beside `fileName`, removed when it goes unless kept. While it
+// exists its descriptor stays open with a shared flock on it, so that a later
+// writer into the folder can tell it from one a killed process left behind
+// (see removeAbandonedTemporaries); the lock goes with the descriptor, once
+// the temporary has its final name or is removed.
 class Temporary {
   public:
     explicit Temporary(const std::string& fileName) {
@@ -52,26 +78,37 @@ class Temporary {
             std::snprintf(suffix, sizeof suffix, ".%ld.%08x.partial", static_cast<long>(::getpid()),
                           static_cast<unsigned>(entropy()));
             std::string name = fileName + suffix;
-            const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                fd_ = fd;
+            Descriptor fd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            if (fd.get() < 0) {
+                error_ = errno;
+                if (error_ != EEXIST) {
+                    return;
+                }
+                continue;
+            }
+            // Another writer may have taken the new file for abandoned and
+            // removed it before the lock was held: then try another name.
+            if (!lockDescriptor(fd.get(), LOCK_SH, true)) {
+                error_ = errno;
+                ::unlink(name.c_str());
+                return;
+            }
+            if (namesDescriptor(name, fd.get())) {
+                fd_ = fd.release();
                 name_ = std::move(name);
                 return;
             }
-            error_ = errno;
-            if (error_ != EEXIST) {
-                return;
-            }
+            error_ = EEXIST;
         }
     }
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
     ~Temporary() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
         if (!name_.empty()) {
             ::unlink(name_.c_str());
+        }
+        if (fd_ >= 0) {
+            ::close(fd_);
         }
     }
 
@@ -79,8 +116,8 @@ class Temporary {
     int creationError() const { return name_.empty() ? error_ : 0; }
     const std::string& name() const { return name_; }
 
-    // Writes all of `text`, flushes it to the disk and closes the file;
-    // returns 0 or the error.
+    // Writes all of `text` and flushes it to the disk; returns 0 or the
+    // error. The descriptor, and the lock, stay until moveTo.
     int fill(const std::string& text) {
         const char* at = text.data();
         std::size_t left = text.size();
@@ -98,17 +135,19 @@ class Temporary {
         if (::fsync(fd_) != 0 && errno != EINVAL) {
             return errno;
         }
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
+        return 0;
     }
 
-    // Renames the finished temporary to `fileName`; returns 0 or the error.
+    // Renames the finished temporary to `fileName` and closes it, which lets
+    // go of its lock (its text is on the disk already, so the close can lose
+    // nothing); returns 0 or the error.
     int moveTo(const std::string& fileName) {
         if (std::rename(name_.c_str(), fileName.c_str()) != 0) {
             return errno;
         }
         name_.clear();
+        ::close(fd_);
+        fd_ = -1;
         return 0;
     }
 
@@ -132,27 +171,33 @@ std::optional<FileWriteFailure> prepare(const FileText& file, Temporary& tempora
 // An exclusive flock on a lock file, which the holder removes before letting
 // go. A process that opened the file before it was removed finds, once it
 // holds the lock, that the name no longer leads to its file, and tries again.
+// The name is never followed through a symbolic link. When another holds the
+// lock, `waiting` is called once before the wait.
 class PairLock {
   public:
-    explicit PairLock(std::string name) : name_(std::move(name)) {
+    PairLock(std::string name, const std::function<void()>& waiting) : name_(std::move(name)) {
+        bool told = false;
         for (;;) {
-            Descriptor fd(::open(name_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+            Descriptor fd(::open(name_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
             if (fd.get() < 0) {
                 error_ = errno;
                 return;
             }
-            int locked;
-            do {
-                locked = ::flock(fd.get(), LOCK_EX);
-            } while (locked != 0 && errno == EINTR);
-            if (locked != 0) {
-                error_ = errno;
-                return;
+            if (!lockDescriptor(fd.get(), LOCK_EX, false)) {
+                if (errno != EWOULDBLOCK) {
+                    error_ = errno;
+                    return;
+                }
+                if (!told && waiting) {
+                    waiting();
+                }
+                told = true;
+                if (!lockDescriptor(fd.get(), LOCK_EX, true)) {
+                    error_ = errno;
+                    return;
+                }
             }
-            struct stat held {};
-            struct stat named {};
-            if (::fstat(fd.get(), &held) == 0 && ::stat(name_.c_str(), &named) == 0 &&
-                held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            if (namesDescriptor(name_, fd.get())) {
                 fd_ = fd.release();  // kept open: the lock lives with it
                 break;
             }
@@ -174,11 +219,57 @@ class PairLock {
     int error_ = 0;
 };
 
+// The failure of the lock beside a pair: a symbolic link there is named as
+// such rather than as the system's "Too many levels of symbolic links".
+FileWriteFailure lockFailure(const std::string& lockName, int error) {
+    if (error == ELOOP) {
+        return {lockName,
+                "it is a symbolic link, and the lock beside the results is never "
+                "opened through one; remove it"};
+    }
+    return failure(lockName, error);
+}
+
+// Whether `name` has the form of a temporary this writer makes:
+// <file>.<process id>.<8 hexadecimal digits>.partial.
+bool temporaryName(std::string_view name) {
+    constexpr std::string_view ending = ".partial";
+    if (!name.ends_with(ending)) {
+        return false;
+    }
+    name.remove_suffix(ending.size());
+    if (name.size() < 9 || name[name.size() - 9] != '.') {
+        return false;
+    }
+    for (const char c : name.substr(name.size() - 8)) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)) ||
+            std::isupper(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    name.remove_suffix(9);
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) {
+        return false;
+    }
+    for (const char c : name.substr(dot + 1)) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The folder of `fileName`, with its slash, or "" for the working folder.
+std::string folderOf(const std::string& fileName) {
+    const std::size_t slash = fileName.find_last_of('/');
+    return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+}
+
 // Makes the renames in the folder of `fileName` durable; a folder that cannot
 // be flushed changes nothing about the files.
 void flushFolder(const std::string& fileName) {
-    const std::size_t slash = fileName.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
+    const std::string folder = folderOf(fileName).empty() ? "." : folderOf(fileName);
     Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.get() >= 0) {
         ::fsync(fd.get());
@@ -186,6 +277,43 @@ void flushFolder(const std::string& fileName) {
 }
 
 }  // namespace
+
+int removeAbandonedTemporaries(const std::string& fileName) {
+    const std::string folder = folderOf(fileName);
+    std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.empty() ? "." : folder.c_str()),
+                                                &::closedir);
+    if (!listing) {
+        return 0;
+    }
+    int removed = 0;
+    while (const dirent* entry = ::readdir(listing.get())) {
+        if (!temporaryName(entry->d_name)) {
+            continue;
+        }
+        const std::string name = folder + entry->d_name;
+        // A writer holds a shared lock on its temporary while it lives; an
+        // exclusive one is free only when none does.
+        Descriptor fd(::open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat status {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            !lockDescriptor(fd.get(), LOCK_EX, false)) {
+            continue;
+        }
+        if (namesDescriptor(name, fd.get()) && ::unlink(name.c_str()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+std::optional<FileWriteFailure> pairLockProblem(const std::string& firstName) {
+    struct stat status {};
+    const std::string lockName = firstName + ".lock";
+    if (::lstat(lockName.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+        return lockFailure(lockName, ELOOP);
+    }
+    return std::nullopt;
+}
 
 std::optional<FileWriteFailure> folderWriteProblem(const std::string& fileName) {
     Temporary probe(fileName);
@@ -196,6 +324,7 @@ std::optional<FileWriteFailure> folderWriteProblem(const std::string& fileName) 
 }
 
 std::optional<FileWriteFailure> replaceFile(const FileText& file) {
+    removeAbandonedTemporaries(file.name);
     Temporary temporary(file.name);
     if (auto problem = prepare(file, temporary)) {
         return problem;
@@ -207,7 +336,12 @@ std::optional<FileWriteFailure> replaceFile(const FileText& file) {
     return std::nullopt;
 }
 
-std::optional<FileWriteFailure> replaceFilePair(const FileText& first, const FileText& last) {
+std::optional<FileWriteFailure> replaceFilePair(const FileText& first, const FileText& last,
+                                                const std::function<void()>& waiting) {
+    removeAbandonedTemporaries(first.name);
+    if (folderOf(last.name) != folderOf(first.name)) {
+        removeAbandonedTemporaries(last.name);
+    }
     Temporary firstTemporary(first.name);
     if (auto problem = prepare(first, firstTemporary)) {
         return problem;
@@ -217,9 +351,9 @@ std::optional<FileWriteFailure> replaceFilePair(const FileText& first, const Fil
         return problem;
     }
     {
-        PairLock lock(first.name + ".lock");
+        PairLock lock(first.name + ".lock", waiting);
         if (const int error = lock.error()) {
-            return failure(first.name + ".lock", error);
+            return lockFailure(first.name + ".lock", error);
         }
         if (const int error = firstTemporary.moveTo(first.name)) {
             return failure(first.name, error);

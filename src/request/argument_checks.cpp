@@ -65,17 +65,6 @@ void checkRate(std::vector<std::string>& out, const char* const* arguments, int 
     }
 }
 
-void checkObjective(std::vector<std::string>& out, int position, ObjectiveId id) {
-    if (!isKnownObjective(id)) {
-        out.push_back(named(position) + " " + std::to_string(id) +
-                      " names no objective; each evaluation prints \"Error Evaluate "
-                      "Function!\" and scores 0; the ids are " +
-                      objectiveIdList() +
-                      " (commpare "
-                      "--objectives)");
-    }
-}
-
 }  // namespace
 
 std::string sameObjectivesText(ObjectiveId id) {
@@ -115,8 +104,7 @@ std::vector<std::string> argumentWarnings(const RunRequest& p) {
         out.push_back(named(11) + " " + std::to_string(p.networkCount) +
                       " is ignored: the run reads the one network file given; give 1");
     }
-    checkObjective(out, 12, p.firstObjective);
-    checkObjective(out, 13, p.secondObjective);
+    // An objective outside the table is an error of resolve, not a warning.
     if (p.firstObjective == p.secondObjective && isKnownObjective(p.firstObjective)) {
         out.push_back(sameObjectivesText(p.firstObjective));
     }

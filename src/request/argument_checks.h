@@ -10,9 +10,9 @@ namespace commpare {
 // One line each (without "commpare: warning: " and line end) for every
 // argument that the run takes but that makes little sense: a number that is
 // not wholly a number or lies outside its 32-bit range, a population of 0 or
-// below, a rate outside 0..1, an objective id outside the table, two equal
-// ids, a selection or measure type outside its list, a network count other
-// than 1. Reads the request's argumentText (argv[0..13] of the
+// below, a rate outside 0..1, two equal ids, a selection or measure type
+// outside its list, a network count other than 1 (an objective id outside the
+// table is an error of resolve). Reads the request's argumentText (argv[0..13] of the
 // thirteen-argument form), which must be there.
 std::vector<std::string> argumentWarnings(const RunRequest& request);
 

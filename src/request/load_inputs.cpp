@@ -43,15 +43,26 @@ std::vector<ReferencePoint> readReferencePoints(const RunRequest& request) {
     return points;
 }
 
+std::string pipeWaitNotice(const std::string& networkFile) {
+    return printableName(networkFile) +
+           ": the network file is a pipe that no process has open for writing; waiting for a "
+           "writer";
+}
+
 RunInputs loadRunInputs(const RunRequest& request, const SearchSettings& settings,
                         const std::function<void(const Network&)>& networkRead,
-                        Diagnostics& diagnostics) {
+                        Diagnostics& diagnostics,
+                        const std::function<void(const std::string&)>& notice) {
     RunInputs inputs;
     inputs.settings = settings;
     std::vector<std::string> readerWarnings;
-    inputs.network =
-        readNetwork(request.networkFile,
-                    request.weights ? WeightColumn::Read : WeightColumn::Ignored, &readerWarnings);
+    std::function<void()> waitingForWriter;
+    if (notice) {
+        waitingForWriter = [&] { notice(pipeWaitNotice(request.networkFile)); };
+    }
+    inputs.network = readNetwork(request.networkFile,
+                                 request.weights ? WeightColumn::Read : WeightColumn::Ignored,
+                                 &readerWarnings, waitingForWriter);
     for (std::string& warning : readerWarnings) {
         diagnostics.push_back(Diagnostic{Severity::Warning, std::move(warning), false, -1});
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "model/network.h"
@@ -15,12 +16,19 @@ namespace commpare {
 // reads the network file, checks its weights against the objectives, hands
 // the network to `networkRead` (the command line lists it), reads the
 // reference file and for measure type 0 the ground-truth file. Adds the
-// readers' warnings and checkInputs' to `diagnostics`.
+// readers' warnings and checkInputs' to `diagnostics`. A network file that is
+// a pipe without a writer gives `notice` pipeWaitNotice's line once before
+// the read waits for one.
 // Throws InputError for a bad file, RunFailure when the reference file cannot
 // be opened for reading and update.
 RunInputs loadRunInputs(const RunRequest& request, const SearchSettings& settings,
                         const std::function<void(const Network&)>& networkRead,
-                        Diagnostics& diagnostics);
+                        Diagnostics& diagnostics,
+                        const std::function<void(const std::string&)>& notice = {});
+
+// "<file>: the network file is a pipe that no process has open for writing;
+// waiting for a writer".
+std::string pipeWaitNotice(const std::string& networkFile);
 
 // The reference points of a request: the reference file's records when one
 // is named (opened for reading and update, as the tool always has: a file

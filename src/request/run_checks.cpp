@@ -88,10 +88,8 @@ void layoutAndReferenceWarnings(const RunRequest& p, const RunInputs& inputs,
 
 // The refusals of a request built in memory, named by the binding's keywords.
 void valueErrors(const RunRequest& r, Diagnostics& d) {
-    const ObjectiveId ids[] = {r.firstObjective, r.secondObjective};
-    if (auto unknown = objectiveCheck(ids)) {
-        d.push_back(std::move(*unknown));
-    } else if (r.firstObjective == r.secondObjective) {
+    // An id outside the table is refused for both doors, by resolve.
+    if (isKnownObjective(r.firstObjective) && r.firstObjective == r.secondObjective) {
         add(d, Severity::Error, sameObjectivesText(r.firstObjective));
     }
     for (const auto& [name, value, least] :
@@ -122,7 +120,7 @@ std::optional<Diagnostic> objectiveCheck(std::span<const ObjectiveId> ids) {
             return Diagnostic{Severity::Error,
                               "objective " + std::to_string(id) +
                                   " names no objective; the ids are " + objectiveIdList() +
-                                  " (commpare.objectives())",
+                                  " (commpare --objectives; commpare.objectives() in Python)",
                               false, -1};
         }
     }
@@ -148,6 +146,12 @@ Resolution resolve(const RunRequest& request) {
         for (std::string& warning : argumentWarnings(request)) {
             add(d, Severity::Warning, std::move(warning));
         }
+    }
+    // An objective outside the table would score every candidate 0: refused
+    // before the search, whichever door asked.
+    const ObjectiveId ids[] = {request.firstObjective, request.secondObjective};
+    if (auto unknown = objectiveCheck(ids)) {
+        d.push_back(std::move(*unknown));
     }
     if (request.inMemory) {
         valueErrors(request, d);

@@ -16,20 +16,20 @@ namespace commpare {
 struct Resolution {
     SearchSettings settings;
     // In the order a run meets them: the arguments' warnings (or errors),
-    // then the errors of the search kind, of settings that would loop forever, of the
-    // thread count and of the seed.
+    // then the errors of the objective ids, of the search kind, of settings that would loop
+    // forever, of the thread count and of the seed.
     Diagnostics diagnostics;
 };
 
 // Parses the search kind, the thread count (the request's, else
 // COMMPARE_THREADS, else the machine's) and the seed (the request's, else
 // COMMPARE_SEED, else a fresh one), and applies every check of the request's
-// values. Where the command line runs on with a warning about a value that
-// makes little sense (it reads its argument text for them), a request built
-// in memory is refused with an error that names the binding's keyword: an
-// objective outside the table, two equal objectives, a population or
-// generation count below 1, a rate outside 0 to 1. The settings are complete
-// when no diagnostic is an error.
+// values. An objective outside the table is an error for every request.
+// Where the command line runs on with a warning about a value that makes
+// little sense (it reads its argument text for them), a request built in
+// memory is refused with an error that names the binding's keyword: two equal
+// objectives, a population or generation count below 1, a rate outside 0 to
+// 1. The settings are complete when no diagnostic is an error.
 Resolution resolve(const RunRequest& request);
 
 // An error naming the first of `ids` that is not in the objective table.

@@ -21,6 +21,38 @@ int highestQ(const std::vector<FrontMember>& members) {
     return best;
 }
 
+// Whether the Pareto front (members neither dominated nor duplicates) holds
+// a member of Q >= 0; a rule then answers no member of negative Q.
+bool frontHoldsNonNegativeQ(const std::vector<FrontMember>& members) {
+    return std::any_of(members.begin(), members.end(), [](const FrontMember& m) {
+        return !m.dominated && !m.duplicateOf && m.q >= 0.0;
+    });
+}
+
+// The stable member of the profile, neither one community nor all singletons
+// and not refused by `skip`, whose range of ln(gamma) clipped to the window is
+// widest (the lower gamma on a tie), or -1.
+template <typename Skip>
+int widestStable(const std::vector<ProfileEntry>& profile, int nodeCount, Skip skip) {
+    const double windowLow = std::log(kStableWindowLow);
+    const double windowHigh = std::log(kStableWindowHigh);
+    int chosen = -1;
+    double widest = 0.0;
+    for (const ProfileEntry& e : profile) {
+        if (!e.stable || e.communities <= 1 || e.communities >= nodeCount || skip(e)) {
+            continue;
+        }
+        const double low = e.gammaLow > kStableWindowLow ? std::log(e.gammaLow) : windowLow;
+        const double high = e.gammaHigh < kStableWindowHigh ? std::log(e.gammaHigh) : windowHigh;
+        const double width = high - low;
+        if (width > widest) {
+            widest = width;
+            chosen = e.member;
+        }
+    }
+    return chosen;
+}
+
 RuleChoice fallBackOnHighestQ(const std::vector<FrontMember>& members, std::string why) {
     RuleChoice choice;
     choice.index = highestQ(members);
@@ -59,21 +91,17 @@ std::optional<std::string> answerRuleRefusal(AnswerRule rule, ObjectiveId first,
 
 RuleChoice chooseStable(const std::vector<FrontMember>& members,
                         const std::vector<ProfileEntry>& profile, int nodeCount) {
-    const double windowLow = std::log(kStableWindowLow);
-    const double windowHigh = std::log(kStableWindowHigh);
+    const bool keepQNonNegative = frontHoldsNonNegativeQ(members);
+    auto negative = [&](const ProfileEntry& e) { return keepQNonNegative && !(e.q >= 0.0); };
+    // A partition without links between its communities (gamma-hat 0: the
+    // connected components or unions of them) fits at every gamma near 0; it
+    // answers only when no member that splits a component is stable.
     RuleChoice choice;
-    double widest = 0.0;
-    for (const ProfileEntry& e : profile) {
-        if (!e.stable || e.communities <= 1 || e.communities >= nodeCount) {
-            continue;
-        }
-        const double low = e.gammaLow > kStableWindowLow ? std::log(e.gammaLow) : windowLow;
-        const double high = e.gammaHigh < kStableWindowHigh ? std::log(e.gammaHigh) : windowHigh;
-        const double width = high - low;
-        if (width > widest) {
-            widest = width;
-            choice.index = e.member;
-        }
+    choice.index = widestStable(profile, nodeCount, [&](const ProfileEntry& e) {
+        return negative(e) || (e.gammaHat && *e.gammaHat == 0.0);
+    });
+    if (choice.index < 0) {
+        choice.index = widestStable(profile, nodeCount, negative);
     }
     if (choice.index >= 0) {
         return choice;
@@ -120,12 +148,19 @@ RuleChoice chooseKnee(const std::vector<FrontMember>& members) {
     const auto& a = members[*std::min_element(front.begin(), front.end(), lessBy(true))].rescaled;
     const auto& b = members[*std::min_element(front.begin(), front.end(), lessBy(false))].rescaled;
     // Beyond the line toward the ideal point (both values least) is positive;
-    // the line's length is the same for every member and is left out.
-    double farthest = 0.0;
+    // the line's length is the same for every member and is left out. A
+    // member closer to the line than kRoundingWidth times its length lies on
+    // it, and one of negative Q is no knee while the front holds one of Q >= 0.
+    const double dx = b.first - a.first;
+    const double dy = b.second - a.second;
+    double farthest = kRoundingWidth * (dx * dx + dy * dy);
+    const bool keepQNonNegative = frontHoldsNonNegativeQ(members);
     for (int i : front) {
         const auto& p = members[i].rescaled;
-        const double beyond = (b.second - a.second) * (p.first - a.first) -
-                              (b.first - a.first) * (p.second - a.second);
+        const double beyond = dy * (p.first - a.first) - dx * (p.second - a.second);
+        if (keepQNonNegative && !(members[i].q >= 0.0)) {
+            continue;
+        }
         if (beyond > farthest) {
             farthest = beyond;
             choice.index = i;
@@ -134,9 +169,11 @@ RuleChoice chooseKnee(const std::vector<FrontMember>& members) {
     if (choice.index >= 0) {
         return choice;
     }
-    return fallBackOnHighestQ(members,
-                              "no member of the front lies beyond the line through its "
-                              "two ends");
+    return fallBackOnHighestQ(members, keepQNonNegative
+                                           ? "no member of the front with Q >= 0 lies beyond "
+                                             "the line through its two ends"
+                                           : "no member of the front lies beyond the line "
+                                             "through its two ends");
 }
 
 }  // namespace commpare

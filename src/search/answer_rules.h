@@ -35,17 +35,22 @@ struct RuleChoice {
 // Among the stable members of the profile that are neither one community nor
 // all singletons (`nodeCount` communities), the one whose range of ln(gamma),
 // clipped to [kStableWindowLow, kStableWindowHigh], is widest (the lower gamma
-// on a tie). A member whose range lies outside the window does not count. With
-// no such member, the member of highest Q, with a note.
+// on a tie). A member whose range lies outside the window does not count. A
+// member with gamma-hat 0 (no links between its communities, as the connected
+// components) counts only when no other member does. While the Pareto front
+// holds a member of Q >= 0, no member of negative Q counts. With no such
+// member, the member of highest Q, with a note.
 RuleChoice chooseStable(const std::vector<FrontMember>& members,
                         const std::vector<ProfileEntry>& profile, int nodeCount);
 
 // Among the Pareto front (members neither dominated nor duplicates, with
 // finite rescaled values), the member farthest from the line through its two
 // ends (the least first value and the least second value) on the side of the
-// ideal point, in rescaled values; the earliest on a tie. A front of one
-// member answers with it; when no member lies beyond the line, the member of
-// highest Q, with a note.
+// ideal point, in rescaled values; the earliest on a tie. A member nearer the
+// line than kRoundingWidth times the line's length lies on it, and while the
+// front holds a member of Q >= 0 no member of negative Q counts. A front of
+// one member answers with it; when no member counts, the member of highest Q,
+// with a note.
 RuleChoice chooseKnee(const std::vector<FrontMember>& members);
 
 // The choice of `rule` on a finished run's members and profile.

@@ -70,7 +70,7 @@ std::vector<ProfileEntry> resolutionProfile(std::span<const FrontMember> members
     // A monotone chain: each kept line wins from its lower boundary on; a new
     // line overtakes the last kept one at their crossing, and a kept line whose
     // crossing with the new one falls at or below its own lower boundary wins
-    // nowhere.
+    // nowhere, or within rounding of it, over no range of its own.
     std::vector<ResolutionLine> hull;
     std::vector<double> lows;
     hull.reserve(lines.size());
@@ -83,7 +83,7 @@ std::vector<ProfileEntry> resolutionProfile(std::span<const FrontMember> members
         while (!hull.empty()) {
             const ResolutionLine& last = hull.back();
             const double crossing = (last.inside - line.inside) / (last.squares - line.squares);
-            if (crossing > lows.back()) {
+            if (crossing - lows.back() > kRoundingWidth * crossing) {
                 low = crossing;
                 break;
             }

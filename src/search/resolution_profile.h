@@ -15,6 +15,10 @@ namespace commpare {
 inline constexpr ObjectiveId kInterEdgeObjective = 16;
 inline constexpr ObjectiveId kDegreeShareObjective = 17;
 
+// A range of gamma narrower than this share of its upper end is rounding in
+// the crossings of nearly equal lines, not a range of its own.
+inline constexpr double kRoundingWidth = 1e-9;
+
 // Whether a run's two objectives are 16 and 17, in either order.
 bool hasResolutionProfile(ObjectiveId first, ObjectiveId second);
 
@@ -24,8 +28,9 @@ bool hasResolutionProfile(ObjectiveId first, ObjectiveId second);
 // at infinity. Computed from the members' raw values (the
 // objectives in the run's order) and their Q. Equal lines count once (the
 // earliest member in archive order stands for them); a member that tops the
-// others at a single gamma only, or at none, is left out, so every listed
-// range has gammaLow < gammaHigh. Members with a value that is not finite take
+// others at a single gamma only, at none, or over a range no wider than
+// kRoundingWidth times its upper end, is left out, so every listed range has
+// gammaHigh - gammaLow > kRoundingWidth * gammaHigh. Members with a value that is not finite take
 // no part. Neighbouring ranges share their boundary
 // (I_a - I_b) / (S_a - S_b), computed once. Empty unless the objectives are
 // 16 and 17. O(m log m) for m members.

@@ -200,6 +200,12 @@ const std::string kPopulationOne =
     "commpare: a population of 1 cannot cross over (it needs two distinct offspring); give a "
     "population of at least 2 or a crossover rate of 0\n";
 
+std::string kUnknownObjective(const std::string& id) {
+    return "commpare: objective " + id +
+           " names no objective; the ids are 1 to 11, 16 and 17 (commpare --objectives; "
+           "commpare.objectives() in Python)\n";
+}
+
 std::vector<RefusedCase> refusedCases() {
     const std::string longName(100000, 'n');
     return {
@@ -428,6 +434,31 @@ std::vector<RefusedCase> refusedCases() {
             "commpare: warning: argument 11 (networkCount) 0 is ignored: the run reads the one "
             "network file given; give 1\n" +
                 kPopulationOne),
+
+        // An objective outside the table would score every candidate 0: refused
+        // before the search, naming the first such id.
+        pathRun(
+            "UnknownSecondObjective", [](RunArguments& a) { a.secondObjective = "12"; }, "",
+            kUnknownObjective("12")),
+        pathRun(
+            "UnknownObjectivesTheFirstIsNamed",
+            [](RunArguments& a) {
+                a.firstObjective = "12";
+                a.secondObjective = "18";
+            },
+            "", kUnknownObjective("12")),
+        pathRun(
+            "ObjectiveNotANumber", [](RunArguments& a) { a.firstObjective = "x"; }, "",
+            "commpare: warning: argument 12 (firstObjective) 'x' is not a whole number; the run "
+            "uses 0\n" +
+                kUnknownObjective("0")),
+        [] {
+            RefusedCase c = pathRun(
+                "UnknownObjectiveUnderStrict", [](RunArguments& a) { a.secondObjective = "-1"; },
+                "", kUnknownObjective("-1"));
+            c.arguments.insert(c.arguments.begin(), "--strict");
+            return c;
+        }(),
 
         // Anything but thirteen arguments.
         countRefused("NoArguments", 0),
@@ -966,12 +997,6 @@ std::vector<StrictCase> strictCases() {
          {},
          "argument 3 (populationSize) -5 makes no candidate: the archive stays empty and the "
          "results list nothing; give a population of at least 1"},
-        {"UnknownObjective",
-         pathSetupWith([](RunArguments& a) { a.secondObjective = "12"; }),
-         {},
-         "argument 13 (secondObjective) 12 names no objective; each evaluation prints \"Error "
-         "Evaluate Function!\" and scores 0; the ids are 1 to 11, 16 and 17 (commpare "
-         "--objectives)"},
         {"MissingTruthFile",
          pathSetupWith([](RunArguments& a) { a.measureType = "0"; }),
          {"--truth", "absent.txt"},

@@ -4,10 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "karate_runs.h"
@@ -270,8 +283,6 @@ INSTANTIATE_TEST_SUITE_P(
         WarnedCase{"IntegerGivenAsDecimal",
                    [](RunArguments& a, Sandbox&) { a.generationCount = "1.5"; },
                    "argument 4 (generationCount) '1.5' is not a whole number; the run uses 1"},
-        WarnedCase{"UnknownObjective", [](RunArguments& a, Sandbox&) { a.firstObjective = "12"; },
-                   "argument 12 (firstObjective) 12 names no objective"},
         WarnedCase{"EqualObjectives", [](RunArguments& a, Sandbox&) { a.secondObjective = "16"; },
                    "both objectives are 16"},
         WarnedCase{"SelectionOutsideTheList",
@@ -324,6 +335,117 @@ TEST_P(WarnedInputTest, RunsToCompletionWithTheWarningOnStandardError) {
     EXPECT_NE(outcome.err.find(c.warning), std::string::npos) << outcome.err;
     EXPECT_EQ(outcome.out.find("warning"), std::string::npos);
     EXPECT_TRUE(box->exists(arguments.resultFileName()));
+    EXPECT_TRUE(box->exists(arguments.jsonFileName()));
+}
+
+// An objective outside the table would score every candidate 0 and print
+// "Error Evaluate Function!" at each scoring: the run stops before the search
+// with one line naming the id, and writes no results.
+TEST(Objectives, AnIdOutsideTheTableStopsTheRunBeforeTheSearch) {
+    for (const auto& [first, second, named] :
+         {std::tuple{"12", "18", "12"}, {"16", "0", "0"}, {"99999", "8", "99999"}}) {
+        auto box = karateSandbox();
+        RunArguments arguments;
+        arguments.archiveSize = arguments.populationSize = "100";
+        arguments.firstObjective = first;
+        arguments.secondObjective = second;
+        const RunOutcome outcome = box->run(arguments.list(), seeded("1"));
+        EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, std::string("commpare: objective ") + named +
+                                   " names no objective; the ids are 1 to 11, 16 and 17 "
+                                   "(commpare --objectives; commpare.objectives() in Python)\n");
+        EXPECT_FALSE(box->exists(arguments.resultFileName()));
+        EXPECT_FALSE(box->exists(arguments.jsonFileName()));
+    }
+}
+
+// What a running command line has printed on standard error so far.
+std::string errorSoFar(const Sandbox& box) {
+    std::ifstream in(box.workDir().parent_path() / "stderr", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Waits until the running command line has printed `text` on standard error
+// or has ended (the run's watchdog ends a run that hangs); true for the text.
+bool awaitError(const Sandbox& box, const std::string& text, std::future<RunOutcome>& run) {
+    while (errorSoFar(box).find(text) == std::string::npos) {
+        if (run.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready) {
+            return errorSoFar(box).find(text) != std::string::npos;
+        }
+    }
+    return true;
+}
+
+// A run whose results another run is putting in place waits for its lock,
+// and says once, on standard error, what it waits for.
+TEST(Waiting, ForAnotherRunsLockItSaysOnceWhichFile) {
+    auto box = karateSandbox();
+    RunArguments arguments;
+    const std::string lock = box->file(arguments.resultFileName() + ".lock").string();
+    const int held = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    auto run =
+        std::async(std::launch::async, [&] { return box->run(arguments.list(), seeded("1")); });
+    const std::string notice = "commpare: waiting for another run to finish writing " +
+                               arguments.resultFileName() + " (it holds " +
+                               arguments.resultFileName() + ".lock)\n";
+    EXPECT_TRUE(awaitError(*box, notice, run)) << errorSoFar(*box);
+    EXPECT_FALSE(box->exists(arguments.jsonFileName()));
+    ::unlink(lock.c_str());
+    ::close(held);
+    const RunOutcome outcome = run.get();
+    ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe();
+    EXPECT_EQ(outcome.err, "seed: 1\n" + notice);
+    EXPECT_TRUE(box->exists(arguments.jsonFileName()));
+}
+
+// A symbolic link where the lock beside the results goes, dangling here, is
+// never followed: the run stops before the search with one line naming it,
+// and nothing appears at the link's target.
+TEST(Waiting, NeverThroughALinkAtTheLocksName) {
+    auto box = karateSandbox();
+    RunArguments arguments;
+    const std::string lock = arguments.resultFileName() + ".lock";
+    ASSERT_EQ(::symlink(box->file("elsewhere").c_str(), box->file(lock).c_str()), 0);
+    const RunOutcome outcome = box->run(arguments.list(), seeded("1"));
+    EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
+    EXPECT_EQ(outcome.err, "seed: 1\ncommpare: " + lock +
+                               ": cannot write the results file: it is a symbolic link, and the "
+                               "lock beside the results is never opened through one; remove it\n");
+    EXPECT_FALSE(box->exists("elsewhere"));
+    EXPECT_FALSE(box->exists(arguments.resultFileName()));
+    EXPECT_FALSE(box->exists(arguments.jsonFileName()));
+}
+
+// A network file that is a pipe no process writes to: the run says once
+// that it waits for a writer, then reads what the writer sends.
+TEST(Waiting, ForAWriterOfANetworkPipeItSaysSoOnce) {
+    auto box = karateSandbox();
+    const std::string karate = box->read("karate.txt");
+    ASSERT_EQ(::mkfifo(box->file("net.fifo").c_str(), 0600), 0);
+    RunArguments arguments;
+    arguments.networkFile = "net.fifo";
+    auto run =
+        std::async(std::launch::async, [&] { return box->run(arguments.list(), seeded("1")); });
+    const std::string notice =
+        "commpare: net.fifo: the network file is a pipe that no process has open for writing; "
+        "waiting for a writer\n";
+    EXPECT_TRUE(awaitError(*box, notice, run)) << errorSoFar(*box);
+    // Without blocking: a run that has not opened the pipe is a failure, not a hang.
+    const int writer = ::open(box->file("net.fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0) << std::strerror(errno);
+    ASSERT_EQ(::fcntl(writer, F_SETFL, 0), 0);
+    for (std::size_t at = 0; at < karate.size();) {
+        const ssize_t written = ::write(writer, karate.data() + at, karate.size() - at);
+        ASSERT_GT(written, 0);
+        at += static_cast<std::size_t>(written);
+    }
+    ::close(writer);
+    const RunOutcome outcome = run.get();
+    ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe();
+    EXPECT_EQ(outcome.err, "seed: 1\n" + notice);
     EXPECT_TRUE(box->exists(arguments.jsonFileName()));
 }
 

@@ -4,16 +4,22 @@
 // same message.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -389,6 +395,86 @@ TEST(StreamingNetworkReader, FilesReadInBlocksGiveWhatTheirTextGives) {
         const Outcome plain = outcomeOf([&] { return plainParseNetwork(text, file.path()); });
         EXPECT_EQ(outcomeOf([&] { return readNetwork(file.path()); }), plain) << plain.message;
     }
+}
+
+}  // namespace
+}  // namespace commpare
+
+namespace commpare {
+namespace {
+
+// A named pipe in a folder of its own, removed when it goes.
+class NamedPipe {
+  public:
+    NamedPipe() {
+        char pattern[] = "/tmp/commpare_fifo_XXXXXX";
+        folder_ = ::mkdtemp(pattern) != nullptr ? pattern : "";
+        name_ = folder_ + "/net.fifo";
+        ok_ = !folder_.empty() && ::mkfifo(name_.c_str(), 0600) == 0;
+    }
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+    ~NamedPipe() {
+        ::unlink(name_.c_str());
+        ::rmdir(folder_.c_str());
+    }
+    bool ok() const { return ok_; }
+    const std::string& name() const { return name_; }
+
+  private:
+    std::string folder_;
+    std::string name_;
+    bool ok_ = false;
+};
+
+constexpr std::string_view kTriangle = "1\t2\n1\t3\n2\t1\n2\t3\n3\t1\n3\t2\n";
+
+// Without a writer the reader says so once and waits; the text that comes
+// once a writer opens the pipe is read whole.
+TEST(NetworkPipe, WithoutAWriterTheReaderSaysItWaitsThenReadsWhatComes) {
+    NamedPipe pipe;
+    ASSERT_TRUE(pipe.ok());
+    std::atomic<int> waits{0};
+    auto read = std::async(std::launch::async, [&] {
+        return readNetwork(pipe.name(), WeightColumn::Ignored, nullptr, [&] { ++waits; });
+    });
+    while (waits == 0) {
+        std::this_thread::yield();
+    }
+    const int writer = ::open(pipe.name().c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, kTriangle.data(), kTriangle.size()),
+              static_cast<ssize_t>(kTriangle.size()));
+    ::close(writer);
+    const Network network = read.get();
+    EXPECT_EQ(network.nodeCount(), 3);
+    EXPECT_EQ(network.edgeCount(), 6);
+    EXPECT_EQ(waits, 1);
+}
+
+// A writer that holds the pipe already: no word of waiting, and the text is
+// read from its first byte.
+TEST(NetworkPipe, AWriterAlreadyThereIsNotWaitedFor) {
+    NamedPipe pipe;
+    ASSERT_TRUE(pipe.ok());
+    // Open for reading and writing, the pipe has a writer without blocking.
+    const int writer = ::open(pipe.name().c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, kTriangle.data(), kTriangle.size()),
+              static_cast<ssize_t>(kTriangle.size()));
+    std::atomic<int> waits{0};
+    auto read = std::async(std::launch::async, [&] {
+        return readNetwork(pipe.name(), WeightColumn::Ignored, nullptr, [&] { ++waits; });
+    });
+    // Once the reader has taken the text, the writer leaves and the reader
+    // meets the end.
+    int waiting = 1;
+    while (waiting > 0 && ::ioctl(writer, FIONREAD, &waiting) == 0) {
+        std::this_thread::yield();
+    }
+    ::close(writer);
+    EXPECT_EQ(read.get().edgeCount(), 6);
+    EXPECT_EQ(waits, 0);
 }
 
 }  // namespace

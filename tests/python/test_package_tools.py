@@ -89,3 +89,36 @@ def test_write_files_replaces_all_or_nothing(tmp_path):
     assert sorted(p.name for p in tmp_path.iterdir()) == ["a.txt", "b.txt"]
     atomic.write_text(tmp_path / "a.txt", "single\n")
     assert pathlib.Path(tmp_path / "a.txt").read_text() == "single\n"
+
+
+HOLDER = """
+import sys
+sys.path.insert(0, {python!r})
+from commpare import atomic
+path, _ = atomic._write_temporary({folder!r}, "result.json", "half written")
+print(path, flush=True)
+sys.stdin.read()
+"""
+
+
+def test_a_killed_writers_temporaries_are_removed_and_a_living_ones_stay(tmp_path):
+    # Two writers stopped with a temporary written and held: one is killed, one lives on.
+    source = HOLDER.format(python=str(ROOT / "python"), folder=str(tmp_path))
+    writers = [subprocess.Popen(["/usr/bin/python3", "-c", source], stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, text=True) for _ in range(2)]
+    killed, living = [pathlib.Path(w.stdout.readline().strip()) for w in writers]
+    writers[0].kill()
+    writers[0].wait()
+    assert killed.exists() and living.exists()
+    # Names a writer does not give stay whatever happens.
+    alike = [".result.json.abc.partial", "result.json.abcdefgh.partial", ".x.ABCDEFGH.partial"]
+    for name in alike:
+        (tmp_path / name).write_text("kept")
+
+    atomic.write_text(tmp_path / "other.txt", "other\n")
+    assert not killed.exists(), "no one holds it"
+    assert living.exists(), "its writer holds it"
+    assert all((tmp_path / name).exists() for name in alike)
+    writers[1].communicate("")
+    assert atomic.remove_abandoned(tmp_path) == 1
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(alike + ["other.txt"])

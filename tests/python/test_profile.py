@@ -140,10 +140,70 @@ def test_choose_on_a_finished_run_agrees_with_the_selection(rule, tmp_path):
     assert note == chosen.selection_note
     path = tmp_path / "run.json"
     path.write_text(plain.to_json())
-    with pytest.raises(ValueError, match="in this process"):
-        commpare.load(path).choose(rule)
+    loaded, loaded_note = commpare.load(path).choose(rule)
+    assert (loaded.index, loaded_note) == (member.index, note), "a loaded run chooses alike"
     with pytest.raises(ValueError, match="no rule"):
         plain.choose("widest")
+    with pytest.raises(ValueError, match="no rule"):
+        commpare.load(path).choose("widest")
+
+
+def test_a_loaded_document_asks_the_compiled_rule(tmp_path, monkeypatch):
+    from commpare import _loader
+
+    plain = commpare.run(karate(), (16, 8), seed=7, **SMALL)
+    path = tmp_path / "run.json"
+    path.write_text(plain.to_json())
+    with pytest.raises(ValueError, match="stable selection reads the resolution profile"):
+        commpare.load(path).choose("stable")
+    assert commpare.load(path).choose("knee")[0].index == plain.choose("knee")[0].index
+    asked = []
+    core = _loader.load_core()
+
+    class Recording:
+        def choose(self, *arguments):
+            asked.append(arguments[0])
+            return core.choose(*arguments)
+
+    monkeypatch.setattr(_loader, "load_core", lambda: Recording())
+    commpare.load(path).choose("knee")
+    assert asked == ["knee"]
+
+
+def test_stable_prefers_a_split_of_the_components_to_the_components():
+    # Two karate clubs side by side: the two components have no link between them
+    # (gamma_hat 0) and are stable from gamma 0 on, yet members that split the
+    # clubs are stable too.
+    graph = nx.disjoint_union(karate(), karate())
+    result = commpare.run(graph, seed=1, selection="stable")
+    components = [e for e in result.profile if e.gamma_hat == 0.0]
+    assert components and components[0].stable, "the components are in the profile"
+    chosen = next(e for e in result.profile if e.member is result.reported)
+    assert chosen.stable and chosen.gamma_hat > 0
+    assert result.reported.community_count > 2 and result.selection_note is None
+    # With nothing else stable, the components answer.
+    alone = nx.disjoint_union(nx.complete_graph(5), nx.complete_graph(5))
+    only = commpare.run(alone, seed=1, selection="stable")
+    assert only.reported.community_count == 2 and only.reported.Q == pytest.approx(0.5)
+
+
+def test_complete_graph_has_no_rounding_members_and_no_negative_answer(tmp_path):
+    graph = nx.complete_graph(20)
+    with pytest.warns(UserWarning, match="the member of highest Q is selected"):
+        result = commpare.run(graph, seed=1, selection="knee")
+    for entry in result.profile[:-1]:
+        assert entry.gamma_high - entry.gamma_low > 1e-9 * entry.gamma_high
+    # I = (20 S - 1) / 19 for every partition of the complete graph: all lines pass through
+    # one point, so only the steepest and the flattest hold a range.
+    assert len(result.profile) <= 2
+    assert max(m.Q for m in result.front) >= 0
+    assert result.reported.Q >= 0 and result.selection_note
+    path = tmp_path / "run.json"
+    path.write_text(result.to_json())
+    for rule in ("stable", "knee"):
+        member, _ = result.choose(rule)
+        assert member.Q >= 0, rule
+        assert commpare.load(path).choose(rule)[0].index == member.index
 
 
 def test_run_tool_writes_the_communities_a_rule_chose(tmp_path, capsys):

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -43,7 +44,7 @@ TEST(Resolve, EachFaultOfTheRequestIsOneErrorWithItsMessage) {
         {"valid", [](RunRequest&) {}, nullptr, false},
         {"objective outside the table", [](RunRequest& r) { r.firstObjective = 12; },
          "objective 12 names no objective; the ids are 1 to 11, 16 and 17 "
-         "(commpare.objectives())",
+         "(commpare --objectives; commpare.objectives() in Python)",
          false},
         {"equal objectives", [](RunRequest& r) { r.secondObjective = 16; },
          "both objectives are 16: the two values of every candidate are equal", false},
@@ -176,6 +177,32 @@ TEST(Resolve, ArgumentWarningsComeBeforeTheErrorsAndOnlyForArgumentText) {
     EXPECT_EQ(diagnostics.back().severity, Severity::Error);
     for (std::size_t i = 0; i + 1 < diagnostics.size(); ++i) {
         EXPECT_EQ(diagnostics[i].severity, Severity::Warning) << diagnostics[i].text;
+    }
+}
+
+TEST(Resolve, AnObjectiveOutsideTheTableIsTheSameErrorForBothDoors) {
+    const std::vector<std::string> text = {"commpare", "1",     "10", "10", "2", "0.8", "0.2",
+                                           "n.txt",    "r.txt", "1",  "1",  "1", "12",  "18"};
+    for (const bool inMemory : {true, false}) {
+        RunRequest request = validRequest();
+        request.inMemory = inMemory;
+        if (!inMemory) {
+            request.argumentText = text;  // the command line's request
+        }
+        request.firstObjective = 12;
+        request.secondObjective = 18;
+        const Diagnostics diagnostics = resolve(request).diagnostics;
+        const Diagnostic* error = firstError(diagnostics);
+        ASSERT_NE(error, nullptr) << inMemory;
+        EXPECT_EQ(error->text,
+                  "objective 12 names no objective; the ids are 1 to 11, 16 and 17 "
+                  "(commpare --objectives; commpare.objectives() in Python)")
+            << inMemory;
+        EXPECT_FALSE(error->usage);
+        const auto naming = std::count_if(diagnostics.begin(), diagnostics.end(), [](auto& d) {
+            return d.text.find("names no objective") != std::string::npos;
+        });
+        EXPECT_EQ(naming, 1) << "one line, and no warning besides: " << inMemory;
     }
 }
 

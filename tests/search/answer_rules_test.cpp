@@ -31,6 +31,13 @@ std::vector<FrontMember> withQ(std::vector<double> qs) {
     return members;
 }
 
+FrontMember at(double first, double second, double q = 0.0) {
+    FrontMember m;
+    m.rescaled = {first, second};
+    m.q = q;
+    return m;
+}
+
 TEST(StableRule, ChoosesTheWidestStableRangeWithinTheWindow) {
     struct Case {
         const char* what;
@@ -76,11 +83,60 @@ TEST(StableRule, ChoosesTheWidestStableRangeWithinTheWindow) {
     EXPECT_EQ(chooseStable({}, {}, n).index, -1) << "an empty archive chooses nothing";
 }
 
-FrontMember at(double first, double second, double q = 0.0) {
-    FrontMember m;
-    m.rescaled = {first, second};
-    m.q = q;
-    return m;
+TEST(StableRule, ComponentsAnswerOnlyWhenNothingThatSplitsThemIsStable) {
+    // Two copies of a network: the components (gamma-hat 0, no links between
+    // communities) are stable from gamma 0 on and would be the widest.
+    auto withHat = [](ProfileEntry e, double hat) {
+        e.gammaHat = hat;
+        return e;
+    };
+    const int n = 68;
+    const std::vector<FrontMember> members = withQ({0.5, 0.654, 0.646, 0.2});
+    const std::vector<ProfileEntry> split = {
+        withHat(entry(0, 0, 0.38, 2, true), 0.0), withHat(entry(1, 0.38, 1.21, 4, true), 1.04),
+        withHat(entry(2, 1.21, 1.87, 6, true), 1.25), entry(3, 1.87, kInfinity, 10, false)};
+    EXPECT_EQ(chooseStable(members, split, n).index, 1) << "the widest member that splits them";
+    std::vector<ProfileEntry> onlyComponents = split;
+    onlyComponents[1].stable = onlyComponents[2].stable = false;
+    const RuleChoice components = chooseStable(members, onlyComponents, n);
+    EXPECT_EQ(components.index, 0) << "no other member is stable";
+    EXPECT_TRUE(components.note.empty());
+}
+
+TEST(AnswerRules, NoNegativeQWhileTheFrontHoldsQAtLeastZero) {
+    std::vector<FrontMember> members = withQ({0.0, -0.02, 0.1});
+    const int n = 20;
+    std::vector<ProfileEntry> profile = {entry(1, 0.05, 50, 2, true), entry(2, 50, 60, 3, true)};
+    for (ProfileEntry& e : profile) {
+        e.q = members[e.member].q;
+    }
+    EXPECT_EQ(chooseStable(members, profile, n).index, 2) << "the widest has Q < 0";
+    members[0].dominated = members[2].dominated = true;
+    EXPECT_EQ(chooseStable(members, profile, n).index, 1) << "Q >= 0 off the front does not count";
+
+    std::vector<FrontMember> knees = {at(0, 1, 0.0), at(0.2, 0.2, -0.01), at(0.45, 0.45, 0.05),
+                                      at(1, 0, 0.02)};
+    EXPECT_EQ(chooseKnee(knees).index, 2);
+    knees[2].q = -0.03;
+    const RuleChoice none = chooseKnee(knees);
+    EXPECT_EQ(none.index, 3) << "the member of highest Q";
+    EXPECT_NE(none.note.find("Q >= 0"), std::string::npos) << none.note;
+    for (FrontMember& m : knees) {
+        m.q -= 1.0;
+    }
+    EXPECT_EQ(chooseKnee(knees).index, 1) << "a front of negative Q alone";
+}
+
+TEST(KneeRule, AMemberWithinRoundingOfTheLineLiesOnIt) {
+    // The ends (0, 1) and (1, 0); (0.5, 0.5) lies on the line, and a step of
+    // 1e-12 toward the ideal point is rounding, one of 1e-6 is not.
+    for (auto [step, expected] : {std::pair{1e-12, 1}, {1e-6, 2}}) {
+        const std::vector<FrontMember> members = {at(0, 1, 0.1), at(0.5, 0.5, 0.3),
+                                                  at(0.5 - step, 0.5, 0.2), at(1, 0, 0.0)};
+        const RuleChoice choice = chooseKnee(members);
+        EXPECT_EQ(choice.index, expected) << step;
+        EXPECT_EQ(choice.note.empty(), expected == 2) << step;
+    }
 }
 
 TEST(KneeRule, ChoosesTheFrontMemberFarthestBeyondTheLineThroughItsEnds) {

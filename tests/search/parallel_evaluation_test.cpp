@@ -384,7 +384,8 @@ RunRecord record(const RunCase& c, const Network& network, int threads,
 // Scored once per offspring and on any number of threads, a run stores,
 // selects and prints exactly what it does scored after every change on one
 // thread: on several networks, every kind of id pair, among them description
-// length on networks where it prints and an id outside the table.
+// length on networks where it prints. (An id outside the table never reaches
+// a run: the request's checks refuse it.)
 TEST(EvaluationOrder, ThreadCountsAndSchedulesGiveTheSameRun) {
     const RunCase cases[] = {
         {"modularity halves", Shape::simple, 240, {16, 17}, 16, 2},
@@ -392,7 +393,7 @@ TEST(EvaluationOrder, ThreadCountsAndSchedulesGiveTheSameRun) {
         {"description length, simple", Shape::simple, 120, {9, 5}, 10, 2},
         {"description length, loops and repeats", Shape::multigraph, 90, {9, 16}, 11, 1},
         {"description length twice, loops and repeats", Shape::multigraph, 60, {9, 9}, 6, 0},
-        {"unknown id", Shape::simple, 80, {12, 8}, 8, 2},
+        {"maximum out-degree fraction and internal density", Shape::simple, 80, {6, 11}, 8, 2},
         {"cut ratio and community score", Shape::multigraph, 100, {3, 10}, 7, 1},
         // The guided search's label propagation runs share the threads too.
         {"guided, modularity halves", Shape::simple, 400, {16, 17}, 23, 2, SearchKind::Guided},
@@ -410,8 +411,7 @@ TEST(EvaluationOrder, ThreadCountsAndSchedulesGiveTheSameRun) {
         const RunRecord expected = record(c, network, 1, EvaluationSchedule::asWritten);
         EXPECT_FALSE(expected.scoredOnce);
         const bool descriptionLength = c.ids.first == 9 || c.ids.second == 9;
-        const bool printing =
-            c.ids.first == 12 || (c.shape == Shape::multigraph && descriptionLength);
+        const bool printing = c.shape == Shape::multigraph && descriptionLength;
         for (int threads : {1, 2, 7}) {
             const std::string where = c.name + ", " + std::to_string(threads) + " threads";
             const RunRecord got = record(c, network, threads, EvaluationSchedule::automatic);
@@ -423,10 +423,7 @@ TEST(EvaluationOrder, ThreadCountsAndSchedulesGiveTheSameRun) {
             EXPECT_TRUE(got.console == expected.console) << where << ": the console differs";
         }
         if (printing) {
-            EXPECT_NE(
-                expected.console.find(c.ids.first == 12 ? "Error Evaluate Function!\n" : "error"),
-                std::string::npos)
-                << c.name;
+            EXPECT_NE(expected.console.find("error"), std::string::npos) << c.name;
         }
     }
 }

@@ -228,6 +228,56 @@ TEST(ResolutionProfile, EqualSlopesKeepTheHigherLineAndEqualLinesTheEarlierMembe
     EXPECT_EQ(membersOf(resolutionProfile(collinear, 16, 17)), (std::vector<int>{0, 2}));
 }
 
+// The complete graph on 20 nodes: every partition's line passes through
+// Q_gamma = -1/19 at gamma = 20/19, so in exact arithmetic only one community
+// and all singletons top the others over a range; rounding in the objectives
+// scatters the crossings of the others by about 1e-16.
+TEST(ResolutionProfile, RangesWithinRoundingAreNoMembers) {
+    const int n = 20;
+    std::vector<int> offsets = {0};
+    std::vector<int> neighbours;
+    for (int v = 0; v < n; ++v) {
+        for (int u = 0; u < n; ++u) {
+            if (u != v) {
+                neighbours.push_back(u);
+            }
+        }
+        offsets.push_back(static_cast<int>(neighbours.size()));
+    }
+    const Network complete(offsets, neighbours);
+    // Community sizes of each member, in node order.
+    const std::vector<std::vector<int>> sizes = {
+        {20},
+        {10, 10},
+        {5, 5, 5, 5},
+        {4, 4, 3, 3, 3, 3},
+        {2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+        {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
+        {7, 13},
+        {3, 17}};
+    std::vector<FrontMember> front;
+    for (const std::vector<int>& parts : sizes) {
+        std::vector<int> labels;
+        for (int c = 0; c < static_cast<int>(parts.size()); ++c) {
+            labels.insert(labels.end(), parts[c], c);
+        }
+        Individual x;
+        for (int v = 0; v < n; ++v) {
+            // Each node points at the first node of its community.
+            x.appendGene(static_cast<int>(std::find(labels.begin(), labels.end(), labels[v]) -
+                                          labels.begin()));
+        }
+        FrontMember& m = front.emplace_back();
+        m.raw = {interEdgeFraction(x, complete), degreeShareSquares(x, complete)};
+        m.q = 1.0 - m.raw.first - m.raw.second;
+        m.communityCount = static_cast<int>(parts.size());
+    }
+    const std::vector<ProfileEntry> profile = resolutionProfile(front, 16, 17);
+    ASSERT_EQ(membersOf(profile), (std::vector<int>{0, 5})) << "one community, then all singletons";
+    EXPECT_NEAR(profile[0].gammaHigh, 20.0 / 19.0, 1e-12);
+    EXPECT_GT(profile[0].gammaHigh - profile[0].gammaLow, kRoundingWidth * profile[0].gammaHigh);
+}
+
 // Two triangles 0-1-2 and 3-4-5 joined by the edge 2-3.
 const Network& twoTriangles() {
     static const Network network({0, 2, 4, 7, 10, 12, 14},
