@@ -249,6 +249,20 @@ def summarise(cells):
     }
 
 
+def add_baseline(document, paths):
+    """Keeps the summaries of earlier documents (their cells left out) under
+    "baseline", graphs of several documents merged in order."""
+    for path in paths:
+        with open(path) as file:
+            earlier = json.load(file)
+        base = document.setdefault("baseline", {
+            "label": earlier.get("label", ""), "date": earlier["date"],
+            "command": earlier["command"], "graphs": {}})
+        for name, graph in earlier["graphs"].items():
+            base["graphs"][name] = {"summary": graph["summary"],
+                                    "median_seconds": graph["median_seconds"]}
+
+
 def write_table(document, out):
     lines = [
         "# Every pair's front against a peer pool",
@@ -273,6 +287,20 @@ def write_table(document, out):
             f"{s['median_at_least_0.99']} / {s['pairs']} | {s['median_below_0.95']} | "
             f"{s['lowest_median']:.3f} | {100 * s['worst_seed_at_least_0.95']:.0f} % | "
             f"{s['lowest_worst_seed']:.3f} | {graph['median_seconds']:.2f} |")
+    baseline = document.get("baseline")
+    if baseline:
+        lines += ["", f"The same table for {baseline['label'] or 'the baseline'} "
+                  f"(measured {baseline['date']}, `{baseline['command']}`):", "",
+                  "| graph | pairs with median ≥ 0.99 | medians < 0.95 | lowest median "
+                  "| worst seed ≥ 0.95 | lowest worst seed | run time (median, s) |",
+                  "|---|---|---|---|---|---|---|"]
+        for name, graph in baseline["graphs"].items():
+            s = graph["summary"]
+            lines.append(
+                f"| {name} | {s['median_at_least_0.99']} / {s['pairs']} | "
+                f"{s['median_below_0.95']} | {s['lowest_median']:.3f} | "
+                f"{100 * s['worst_seed_at_least_0.95']:.0f} % | {s['lowest_worst_seed']:.3f} | "
+                f"{graph['median_seconds']:.2f} |")
     lines += ["", "Cells whose median is below 0.99 (graph, pair: the seeds' ratios):", ""]
     for name, graph in document["graphs"].items():
         weak = [c for c in graph["cells"] if statistics.median(c["ratios"]) < 0.99]
@@ -322,11 +350,16 @@ def main(argv=None):
     parser.add_argument("--work", default=os.path.join(ROOT, "build", "pairs-front"))
     parser.add_argument("--label", default="")
     parser.add_argument("--redraw", metavar="JSON")
+    parser.add_argument("--baseline", nargs="+", default=[], metavar="JSON",
+                        help="earlier pairs-front.json files whose tables are shown beside "
+                             "(their graphs merged)")
     args = parser.parse_args(argv)
     require_peers()
     if args.redraw:
         with open(args.redraw) as file:
             document = json.load(file)
+        add_baseline(document, args.baseline)
+        os.makedirs(args.out, exist_ok=True)
         write_table(document, args.out)
         draw(document, args.out)
         return 0
@@ -383,6 +416,7 @@ def main(argv=None):
             "median_seconds": statistics.median(seconds), "cells": cells,
             "summary": summarise(cells),
         }
+    add_baseline(document, args.baseline)
     os.makedirs(args.out, exist_ok=True)
     with open(os.path.join(args.out, "pairs-front.json"), "w") as file:
         json.dump(document, file, indent=1)
