@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "community/random.h"
 #include "model/listed_both_ways.h"
-#include "search/label_propagation.h"
 #include "search/scale_operators.h"
 
 namespace commpare {

@@ -4,9 +4,9 @@
 #include <utility>
 #include <vector>
 
+#include "community/random.h"
 #include "model/individual.h"
 #include "model/network.h"
-#include "search/random.h"
 
 namespace commpare {
 

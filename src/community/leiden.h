@@ -3,12 +3,12 @@
 #include <span>
 #include <vector>
 
+#include "community/random.h"
 #include "model/network.h"
-#include "search/random.h"
 
 namespace commpare {
 
-// One aggregate level of the optimiser: a node per community of the level
+// One aggregate level of the Leiden optimiser: a node per community of the level
 // below, its weight the summed strength of its members, and the links between
 // distinct nodes with their weights summed, listed both ways. Links inside a
 // node are left out: they never change the gain of a move.
@@ -19,7 +19,7 @@ struct AggregateNetwork {
     std::vector<double> nodeWeights;
 };
 
-// Scratch memory of resolutionPartition, reused from one run to the next.
+// Scratch memory of leidenPartition, reused from one run to the next.
 // Every per-node vector is sized by the largest level seen.
 struct LeidenWorkspace {
     std::vector<int> community;           // the partition being improved
@@ -50,26 +50,43 @@ struct LeidenWorkspace {
     AggregateNetwork levels[2];
 };
 
-// Partition of the network that maximises modularity at resolution γ,
+// The Leiden optimiser: a partition of the network of high modularity at
+// resolution γ,
 //   Q_γ = I - γ S,  I = w_in / 2m,  S = Σ_c (K_c / 2m)²,
 // w_in the weight of the entries whose ends share a community, K_c the summed
-// strength of c and 2m the total strength, found by the Leiden scheme: fast
-// local moving, refinement inside each community (a node still alone joins
-// the refined community of its community that gains most, both well
-// connected to the rest of it), aggregation of the refined communities, and
-// local moving again on the aggregate, until each community is one node.
+// strength of c and 2m the total strength, by the scheme of V. A. Traag,
+// L. Waltman and N. J. van Eck, "From Louvain to Leiden: guaranteeing
+// well-connected communities", Sci. Rep. 9, 5233 (2019): fast local moving,
+// refinement inside each community, aggregation of the refined communities,
+// and local moving again on the aggregate, until each community is one node.
 // Then the whole scheme runs again from its result, up to maxIterations
-// times in all, until an iteration changes nothing. Moves that gain nothing
-// are not made, so every community is connected. Local moving stops after 64
-// visits per node at the latest: moves could go round in a network that
-// lists a link more often one way than the other. Draws only from `random`
-// (two permutations per level). Writes labels 0 .. k - 1 numbered in order of
-// their first node and returns k. The network must list every link both ways
-// with one weight (as mutualLinks gives); entries naming their own node count
-// in the strengths and inside their community. O(iterations * levels *
-// entries).
-int resolutionPartition(const Network& network, double resolution, int maxIterations,
-                        RandomSource& random, std::vector<int>& labels, LeidenWorkspace& workspace);
+// times in all, until an iteration changes nothing.
+//
+// The variant: refinement is greedy. A node still alone, well connected to
+// the rest of its community, joins the refined community of its community
+// that gains most (when that gain is above 0), among those well connected to
+// the rest of it. The published algorithm, libleidenalg and igraph instead
+// draw the refined community among the merges that do not lower Q_γ, with
+// probability growing as exp(gain / θ). Local moving visits the nodes from a
+// queue in a drawn order and stays on ties; a node with only losing moves
+// goes to an empty community.
+//
+// Guarantee: moves that gain nothing are not made, so every community is
+// connected by links inside it; when an iteration changes nothing (it ends
+// before maxIterations), no single node's move to another community or to an
+// empty one raises Q_γ (up to rounding). Local moving stops after 64 visits per node at the
+// latest: moves could go round in a network that lists a link more often one
+// way than the other, and there the guarantee lapses.
+//
+// Draws only from `random` (two permutations per level). Writes labels 0 ..
+// k - 1 numbered in order of their first node and returns k. The network must
+// list every link both ways with one weight (as mutualLinks gives); entries
+// naming their own node count in the strengths and inside their community.
+// Cost: O(iterations * levels * entries) time, the levels' aggregate networks
+// (at most the network's entries each) and O(n) per-node memory in the
+// workspace.
+int leidenPartition(const Network& network, double resolution, int maxIterations,
+                    RandomSource& random, std::vector<int>& labels, LeidenWorkspace& workspace);
 
 // Q_γ of a partition, summed as its definition reads: the weight of the
 // entries inside communities over the entries in node order, the strengths

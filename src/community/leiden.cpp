@@ -1,10 +1,8 @@
-#include "search/leiden.h"
+#include "community/leiden.h"
 
 #include <algorithm>
 #include <cassert>
 #include <utility>
-
-#include "search/label_propagation.h"
 
 namespace commpare {
 
@@ -421,9 +419,8 @@ int numberInOrder(std::vector<int>& labels, std::vector<int>& map) {
 
 }  // namespace
 
-int resolutionPartition(const Network& network, double resolution, int maxIterations,
-                        RandomSource& random, std::vector<int>& labels,
-                        LeidenWorkspace& workspace) {
+int leidenPartition(const Network& network, double resolution, int maxIterations,
+                    RandomSource& random, std::vector<int>& labels, LeidenWorkspace& workspace) {
     LeidenWorkspace& ws = workspace;
     const int n = network.nodeCount();
     labels.resize(static_cast<std::size_t>(n));
