@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "community/fetch_ahead.h"
+
 namespace commpare {
 
 namespace {
@@ -44,40 +46,6 @@ struct WeightTallies {
             cells[label].tally += weights[j];
         }
         return count;
-    }
-};
-
-// Asks for the memory of the visits to come, in four steps: where the
-// fourth node ahead's neighbour list starts, that list for the third, the
-// labels of the second's neighbours, and the tallies of the next one's
-// neighbour labels (-1: no such node). Always inlined: GCC (12) finds a
-// function that only prefetches free of effects and drops the calls to it
-// that it has not inlined yet, which it did to every call of the lambda
-// this once was (objdump showed no prefetch instruction at all).
-template <typename Cell>
-struct FetchAhead {
-    const int* adjacencyStart;
-    const int* adjacency;
-    const int* labels;
-    const Cell* cells;
-
-    [[gnu::always_inline]] void operator()(int first, int second, int third, int fourth) const {
-        if (fourth >= 0) {
-            __builtin_prefetch(adjacencyStart + fourth);
-        }
-        if (third >= 0) {
-            __builtin_prefetch(adjacency + adjacencyStart[third]);
-        }
-        if (second >= 0) {
-            for (int e = adjacencyStart[second]; e < adjacencyStart[second + 1]; ++e) {
-                __builtin_prefetch(labels + adjacency[e]);
-            }
-        }
-        if (first >= 0) {
-            for (int e = adjacencyStart[first]; e < adjacencyStart[first + 1]; ++e) {
-                __builtin_prefetch(cells + labels[adjacency[e]]);
-            }
-        }
     }
 };
 
@@ -155,8 +123,8 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
     // node's neighbours, scattered over the network, and their tallies. The
     // nodes to visit next are known (the queue's head, or the check's order),
     // so memory is fetched ahead (fetchAhead).
-    const FetchAhead<Cell> fetchAhead{network.offsets().data(), network.neighbourList().data(),
-                                      labels.data(), cells.data()};
+    const FetchAhead<Cell> fetchAhead{
+        network.offsets().data(), network.neighbourList().data(), labels.data(), {cells.data()}};
     auto queued = [&](std::size_t ahead) {
         return waitingCount > ahead ? queue[placeAfterHead(ahead)] : -1;
     };

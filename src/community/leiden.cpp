@@ -4,6 +4,8 @@
 #include <cassert>
 #include <utility>
 
+#include "community/fetch_ahead.h"
+
 namespace commpare {
 
 namespace {
@@ -85,41 +87,6 @@ void clearTally(LeidenWorkspace& ws) {
 
 constexpr long long kVisitsPerNode = 64;
 
-// Asks for the memory of the visits to come, in four steps: where the fourth
-// node ahead's links start, those links for the third, the communities of
-// the second's ends, and the tallies and weights of the next one's end
-// communities (-1: no such node). On a large network a visit waits mostly
-// for that memory, scattered over the network. Always inlined, as a call
-// GCC has not inlined yet may be dropped as free of effects.
-struct FetchAhead {
-    const int* rowStarts;
-    const int* rowEntries;
-    const int* community;
-    const double* tally;
-    const double* communityWeight;
-
-    [[gnu::always_inline]] void operator()(int first, int second, int third, int fourth) const {
-        if (fourth >= 0) {
-            __builtin_prefetch(rowStarts + fourth);
-        }
-        if (third >= 0) {
-            __builtin_prefetch(rowEntries + rowStarts[third]);
-        }
-        if (second >= 0) {
-            for (int e = rowStarts[second]; e < rowStarts[second + 1]; ++e) {
-                __builtin_prefetch(community + rowEntries[e]);
-            }
-        }
-        if (first >= 0) {
-            for (int e = rowStarts[first]; e < rowStarts[first + 1]; ++e) {
-                const int c = community[rowEntries[e]];
-                __builtin_prefetch(tally + c);
-                __builtin_prefetch(communityWeight + c);
-            }
-        }
-    }
-};
-
 // Fast local moving: every node waits in a queue, first in a drawn order. A
 // visited node moves to the community of its neighbours (or an empty one)
 // that gains most, w(v, c) - scale k_v K_c with scale = γ / 2m; it stays on
@@ -148,8 +115,10 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
     // the other (or rounding of real weights) can make moves go round, which
     // this bound stops.
     long long visits = kVisitsPerNode * static_cast<long long>(n);
-    const FetchAhead fetchAhead{level.rowStarts(), level.rowEntries(), ws.community.data(),
-                                ws.tally.data(), ws.communityWeight.data()};
+    const FetchAhead<double, double> fetchAhead{level.rowStarts(),
+                                                level.rowEntries(),
+                                                ws.community.data(),
+                                                {ws.tally.data(), ws.communityWeight.data()}};
     auto queued = [&](int ahead) {
         if (waiting <= ahead) {
             return -1;
