@@ -10,51 +10,6 @@ namespace commpare {
 
 namespace {
 
-// The network itself as the first level: its strengths (degrees without
-// weights) as node weights, its entries as links, each entry naming its own
-// node left out.
-struct NetworkLevel {
-    const Network& network;
-    int nodeCount() const { return network.nodeCount(); }
-    const int* rowStarts() const { return network.offsets().data(); }
-    const int* rowEntries() const { return network.neighbourList().data(); }
-    double nodeWeight(int v) const {
-        return network.weighted() ? network.strength(v) : static_cast<double>(network.degree(v));
-    }
-    template <typename Visit>
-    void forEachLink(int v, Visit&& visit) const {
-        const std::span<const int> neighbours = network.neighbours(v);
-        if (network.weighted()) {
-            const std::span<const double> weights = network.weights(v);
-            for (std::size_t j = 0; j < neighbours.size(); ++j) {
-                if (neighbours[j] != v) {
-                    visit(neighbours[j], weights[j]);
-                }
-            }
-        } else {
-            for (const int w : neighbours) {
-                if (w != v) {
-                    visit(w, 1.0);
-                }
-            }
-        }
-    }
-};
-
-struct AggregateLevel {
-    const AggregateNetwork& network;
-    int nodeCount() const { return static_cast<int>(network.nodeWeights.size()); }
-    const int* rowStarts() const { return network.offsets.data(); }
-    const int* rowEntries() const { return network.targets.data(); }
-    double nodeWeight(int v) const { return network.nodeWeights[v]; }
-    template <typename Visit>
-    void forEachLink(int v, Visit&& visit) const {
-        for (int e = network.offsets[v]; e < network.offsets[v + 1]; ++e) {
-            visit(network.targets[e], network.weights[e]);
-        }
-    }
-};
-
 template <typename T>
 void fit(std::vector<T>& values, int n, T value) {
     if (values.size() < static_cast<std::size_t>(n)) {
@@ -63,26 +18,15 @@ void fit(std::vector<T>& values, int n, T value) {
 }
 
 // Adds each link of v into the tally of its end's group, group(w) >= 0; ends
-// with group -1 are skipped. touched lists the groups in order of first link.
+// with group -1 are skipped.
 template <typename Level, typename Group>
-void tallyLinks(const Level& level, int v, Group&& group, LeidenWorkspace& ws) {
+void tallyLinks(const Level& level, int v, Group&& group, NeighbourTally& tally) {
     level.forEachLink(v, [&](int w, double weight) {
         const int g = group(w);
-        if (g < 0) {
-            return;
+        if (g >= 0) {
+            tally.add(g, weight);
         }
-        if (ws.tally[g] == 0.0) {
-            ws.touched.push_back(g);
-        }
-        ws.tally[g] += weight;
     });
-}
-
-void clearTally(LeidenWorkspace& ws) {
-    for (const int g : ws.touched) {
-        ws.tally[g] = 0.0;
-    }
-    ws.touched.clear();
 }
 
 constexpr long long kVisitsPerNode = 64;
@@ -115,10 +59,11 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
     // the other (or rounding of real weights) can make moves go round, which
     // this bound stops.
     long long visits = kVisitsPerNode * static_cast<long long>(n);
-    const FetchAhead<double, double> fetchAhead{level.rowStarts(),
-                                                level.rowEntries(),
-                                                ws.community.data(),
-                                                {ws.tally.data(), ws.communityWeight.data()}};
+    const FetchAhead<double, double> fetchAhead{
+        level.rowStarts(),
+        level.rowEntries(),
+        ws.community.data(),
+        {ws.tally.weight.data(), ws.communityWeight.data()}};
     auto queued = [&](int ahead) {
         if (waiting <= ahead) {
             return -1;
@@ -137,11 +82,11 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
         ws.communityWeight[own] -= kv;
         --ws.communitySize[own];
         tallyLinks(
-            level, v, [&](int w) { return ws.community[w]; }, ws);
+            level, v, [&](int w) { return ws.community[w]; }, ws.tally);
         int best = own;
-        double bestGain = ws.tally[own] - scale * kv * ws.communityWeight[own];
-        for (const int c : ws.touched) {
-            const double gain = ws.tally[c] - scale * kv * ws.communityWeight[c];
+        double bestGain = ws.tally.weight[own] - scale * kv * ws.communityWeight[own];
+        for (const int c : ws.tally.touched) {
+            const double gain = ws.tally.weight[c] - scale * kv * ws.communityWeight[c];
             if (gain > bestGain) {
                 best = c;
                 bestGain = gain;
@@ -152,7 +97,7 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
             best = ws.emptyCommunities.back();
             ws.emptyCommunities.pop_back();
         }
-        clearTally(ws);
+        ws.tally.clear();
         ws.communityWeight[best] += kv;
         ++ws.communitySize[best];
         ws.community[v] = best;
@@ -211,99 +156,55 @@ void refine(const Level& level, double scale, RandomSource& random, LeidenWorksp
             continue;
         }
         tallyLinks(
-            level, v, [&](int w) { return ws.community[w] == c ? ws.refined[w] : -1; }, ws);
+            level, v, [&](int w) { return ws.community[w] == c ? ws.refined[w] : -1; }, ws.tally);
         int best = -1;
         double bestGain = 0.0;
-        for (const int r : ws.touched) {
+        for (const int r : ws.tally.touched) {
             const double weight = ws.refinedWeight[r];
             if (ws.refinedOutside[r] < scale * weight * (total - weight)) {
                 continue;
             }
-            const double gain = ws.tally[r] - scale * kv * weight;
+            const double gain = ws.tally.weight[r] - scale * kv * weight;
             if (gain > bestGain) {
                 best = r;
                 bestGain = gain;
             }
         }
         if (best >= 0) {
-            ws.refinedOutside[best] += ws.refinedOutside[v] - 2.0 * ws.tally[best];
+            ws.refinedOutside[best] += ws.refinedOutside[v] - 2.0 * ws.tally.weight[best];
             ws.refinedWeight[best] += kv;
             ws.refinedJoined[best] = 1;
             ws.refined[v] = best;
         }
-        clearTally(ws);
+        ws.tally.clear();
     }
 }
 
 // Builds the next level from the groups group[v] of the current one (ids
-// below n): a node per group numbered in order of first node, its community
-// ws.community of any member, renumbered likewise. Rewrites ws.community,
-// communityWeight and communitySize for the new level and moves levelOf on.
-// Returns the new node count.
+// below n): the community graph of the groups, each node's community
+// ws.community of any member, renumbered in order of first node. Rewrites
+// ws.community, communityWeight and communitySize for the new level and
+// moves levelOf on. Returns the new node count.
 template <typename Level>
-int aggregate(const Level& level, const std::vector<int>& group, AggregateNetwork& next,
+int aggregate(const Level& level, const std::vector<int>& group, CommunityGraph& next,
               LeidenWorkspace& ws) {
     const int n = level.nodeCount();
-    std::fill(ws.nextNode.begin(), ws.nextNode.begin() + n, -1);
-    std::fill(ws.nextCommunity.begin(), ws.nextCommunity.begin() + n, -1);
-    int nodes = 0;
-    int communities = 0;
-    next.nodeWeights.clear();
-    for (int v = 0; v < n; ++v) {
-        if (ws.nextNode[group[v]] < 0) {
-            ws.nextNode[group[v]] = nodes++;
-            next.nodeWeights.push_back(0.0);
-        }
-        next.nodeWeights[ws.nextNode[group[v]]] += level.nodeWeight(v);
-    }
-    // Members grouped by their next node, in node order.
-    std::fill(ws.memberStart.begin(), ws.memberStart.begin() + nodes + 1, 0);
-    for (int v = 0; v < n; ++v) {
-        ++ws.memberStart[ws.nextNode[group[v]] + 1];
-    }
-    for (int a = 0; a < nodes; ++a) {
-        ws.memberStart[a + 1] += ws.memberStart[a];
-    }
-    for (int v = 0; v < n; ++v) {
-        ws.members[ws.memberStart[ws.nextNode[group[v]]]++] = v;
-    }
-    for (int a = nodes; a > 0; --a) {
-        ws.memberStart[a] = ws.memberStart[a - 1];
-    }
-    ws.memberStart[0] = 0;
-    next.offsets.assign(1, 0);
-    next.targets.clear();
-    next.weights.clear();
-    for (int a = 0; a < nodes; ++a) {
-        for (int m = ws.memberStart[a]; m < ws.memberStart[a + 1]; ++m) {
-            const int v = ws.members[m];
-            tallyLinks(
-                level, v,
-                [&](int w) {
-                    const int b = ws.nextNode[group[w]];
-                    return b == a ? -1 : b;
-                },
-                ws);
-        }
-        for (const int b : ws.touched) {
-            next.targets.push_back(b);
-            next.weights.push_back(ws.tally[b]);
-        }
-        clearTally(ws);
-        next.offsets.push_back(static_cast<int>(next.targets.size()));
-    }
+    const int nodes = communityGraph(level, group, next, ws.graph, ws.tally);
+    const std::vector<int>& nodeOf = ws.graph.nodeOf;
     // The new level's communities: those of the members, renumbered.
+    std::fill(ws.nextCommunity.begin(), ws.nextCommunity.begin() + n, -1);
+    int communities = 0;
     std::vector<int>& levelCommunity = ws.levelCommunity;
     levelCommunity.assign(static_cast<std::size_t>(nodes), 0);
     for (int a = 0; a < nodes; ++a) {
-        const int c = ws.community[ws.members[ws.memberStart[a]]];
+        const int c = ws.community[ws.graph.members[ws.graph.memberStart[a]]];
         if (ws.nextCommunity[c] < 0) {
             ws.nextCommunity[c] = communities++;
         }
         levelCommunity[a] = ws.nextCommunity[c];
     }
     for (int& x : ws.levelOf) {
-        x = ws.nextNode[group[x]];
+        x = nodeOf[group[x]];
     }
     std::fill(ws.communityWeight.begin(), ws.communityWeight.begin() + nodes, 0.0);
     std::fill(ws.communitySize.begin(), ws.communitySize.begin() + nodes, 0);
@@ -356,14 +257,14 @@ void iterate(const Network& network, double scale, RandomSource& random, std::ve
         for (int v = 0; v < count && !joined; ++v) {
             joined = ws.refined[v] != v;
         }
-        AggregateNetwork& next = ws.levels[current == 0 ? 1 : 0];
+        CommunityGraph& next = ws.levels[current == 0 ? 1 : 0];
         aggregate(level, joined ? ws.refined : ws.community, next, ws);
         current = current == 0 ? 1 : 0;
         return true;
     };
     bool more = step(base);
     while (more) {
-        more = step(AggregateLevel{ws.levels[current]});
+        more = step(CommunityGraphLevel{ws.levels[current]});
     }
     labels.resize(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v) {
@@ -405,22 +306,22 @@ int leidenPartition(const Network& network, double resolution, int maxIterations
     fit(ws.communityWeight, n, 0.0);
     fit(ws.communitySize, n, 0);
     fit(ws.queued, n, static_cast<unsigned char>(0));
-    fit(ws.tally, n, 0.0);
+    ws.tally.fit(n);
     fit(ws.refined, n, 0);
     fit(ws.refinedWeight, n, 0.0);
     fit(ws.refinedOutside, n, 0.0);
     fit(ws.refinedJoined, n, static_cast<unsigned char>(0));
-    fit(ws.nextNode, n, 0);
+    fit(ws.graph.nodeOf, n, 0);
     fit(ws.nextCommunity, n, 0);
-    fit(ws.memberStart, n + 1, 0);
-    fit(ws.members, n, 0);
+    fit(ws.graph.memberStart, n + 1, 0);
+    fit(ws.graph.members, n, 0);
     const double scale = resolution / total;
     int k = n;
     for (int iteration = 0; iteration < std::max(maxIterations, 1); ++iteration) {
         std::copy(labels.begin(), labels.end(), ws.community.begin());
         ws.previous.assign(labels.begin(), labels.end());
         iterate(network, scale, random, labels, ws);
-        k = numberInOrder(labels, ws.nextNode);
+        k = numberInOrder(labels, ws.graph.nodeOf);
         if (labels == ws.previous) {
             break;
         }

@@ -3,21 +3,11 @@
 #include <span>
 #include <vector>
 
+#include "community/community_graph.h"
 #include "community/random.h"
 #include "model/network.h"
 
 namespace commpare {
-
-// One aggregate level of the Leiden optimiser: a node per community of the level
-// below, its weight the summed strength of its members, and the links between
-// distinct nodes with their weights summed, listed both ways. Links inside a
-// node are left out: they never change the gain of a move.
-struct AggregateNetwork {
-    std::vector<int> offsets{0};
-    std::vector<int> targets;
-    std::vector<double> weights;
-    std::vector<double> nodeWeights;
-};
 
 // Scratch memory of leidenPartition, reused from one run to the next.
 // Every per-node vector is sized by the largest level seen.
@@ -29,8 +19,7 @@ struct LeidenWorkspace {
     std::vector<int> order;
     std::vector<int> queue;  // a ring of the nodes waiting for a visit
     std::vector<unsigned char> queued;
-    std::vector<double> tally;  // link weight per community, reset where touched
-    std::vector<int> touched;
+    NeighbourTally tally;
     // The refined partition: each node's refined community, and per refined
     // community its weight, the weight of its links to the rest of its
     // community, and whether a node has joined it.
@@ -38,16 +27,15 @@ struct LeidenWorkspace {
     std::vector<double> refinedWeight;
     std::vector<double> refinedOutside;
     std::vector<unsigned char> refinedJoined;
-    // Aggregation: the next level's node of each refined community, and of
-    // each community its next-level community; members grouped by node.
-    std::vector<int> nextNode;
+    // Aggregation: the next level's node of each refined community and the
+    // members of each (graph), and of each community its next-level
+    // community.
+    CommunityGraphScratch graph;
     std::vector<int> nextCommunity;
-    std::vector<int> memberStart;
-    std::vector<int> members;
     std::vector<int> levelCommunity;
     std::vector<int> levelOf;   // the current level's node of each network node
     std::vector<int> previous;  // labels before the latest iteration
-    AggregateNetwork levels[2];
+    CommunityGraph levels[2];
 };
 
 // The Leiden optimiser: a partition of the network of high modularity at
