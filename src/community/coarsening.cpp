@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "community/community_graph.h"
+#include "model/decoded_partition.h"
 
 namespace commpare {
 
@@ -80,6 +81,7 @@ void coarsenPartition(const Network& network, std::span<const int> labels, doubl
         current[c] = c;
     }
     std::vector<int> partner;
+    std::vector<int> first;
     std::vector<int> renumber;
     std::vector<double> nextStrength;
     std::vector<Pair> order;
@@ -139,15 +141,10 @@ void coarsenPartition(const Network& network, std::span<const int> labels, doubl
         count = next;
         if (count <= target) {
             std::vector<int>& coarse = coarser.emplace_back(static_cast<std::size_t>(n));
-            std::vector<int> first(static_cast<std::size_t>(count), -1);
-            int numbered = 0;
             for (int v = 0; v < n; ++v) {
-                int& label = first[current[labels[v]]];
-                if (label < 0) {
-                    label = numbered++;
-                }
-                coarse[v] = label;
+                coarse[v] = current[labels[v]];
             }
+            numberByFirstNode(coarse, first);
             --steps;
             target = targetBelow(count);
         }

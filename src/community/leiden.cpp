@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "community/fetch_ahead.h"
+#include "model/decoded_partition.h"
 
 namespace commpare {
 
@@ -272,21 +273,6 @@ void iterate(const Network& network, double scale, RandomSource& random, std::ve
     }
 }
 
-// Renumbers labels 0 .. k - 1 in order of first node; returns k. `map` is
-// scratch of at least labels.size() entries.
-int numberInOrder(std::vector<int>& labels, std::vector<int>& map) {
-    const int n = static_cast<int>(labels.size());
-    std::fill(map.begin(), map.begin() + n, -1);
-    int k = 0;
-    for (int& label : labels) {
-        if (map[label] < 0) {
-            map[label] = k++;
-        }
-        label = map[label];
-    }
-    return k;
-}
-
 }  // namespace
 
 int leidenPartition(const Network& network, double resolution, int maxIterations,
@@ -321,7 +307,7 @@ int leidenPartition(const Network& network, double resolution, int maxIterations
         std::copy(labels.begin(), labels.end(), ws.community.begin());
         ws.previous.assign(labels.begin(), labels.end());
         iterate(network, scale, random, labels, ws);
-        k = numberInOrder(labels, ws.graph.nodeOf);
+        k = numberByFirstNode(labels, ws.graph.nodeOf);
         if (labels == ws.previous) {
             break;
         }
