@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "community/fetch_ahead.h"
+#include "community/move_gain.h"
 
 namespace commpare {
 
@@ -103,7 +104,7 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
 
     auto score = [&](int label, int own, Degree degree) {
         const Degree others = cells[label].total - (label == own ? degree : 0);
-        return cells[label].tally - penalty * degree * static_cast<double>(others);
+        return moveGain(cells[label].tally, penalty, degree, static_cast<double>(others));
     };
     // v's best label, its own winning every tie it takes part in; v's
     // neighbours must be tallied.

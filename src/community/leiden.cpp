@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "community/fetch_ahead.h"
+#include "community/move_gain.h"
 #include "model/decoded_partition.h"
 
 namespace commpare {
@@ -85,9 +86,9 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
         tallyLinks(
             level, v, [&](int w) { return ws.community[w]; }, ws.tally);
         int best = own;
-        double bestGain = ws.tally.weight[own] - scale * kv * ws.communityWeight[own];
+        double bestGain = moveGain(ws.tally.weight[own], scale, kv, ws.communityWeight[own]);
         for (const int c : ws.tally.touched) {
-            const double gain = ws.tally.weight[c] - scale * kv * ws.communityWeight[c];
+            const double gain = moveGain(ws.tally.weight[c], scale, kv, ws.communityWeight[c]);
             if (gain > bestGain) {
                 best = c;
                 bestGain = gain;
@@ -165,7 +166,7 @@ void refine(const Level& level, double scale, RandomSource& random, LeidenWorksp
             if (ws.refinedOutside[r] < scale * weight * (total - weight)) {
                 continue;
             }
-            const double gain = ws.tally.weight[r] - scale * kv * weight;
+            const double gain = moveGain(ws.tally.weight[r], scale, kv, weight);
             if (gain > bestGain) {
                 best = r;
                 bestGain = gain;
