@@ -38,21 +38,16 @@ constexpr long long kVisitsPerNode = 64;
 // that gains most, w(v, c) - scale k_v K_c with scale = γ / 2m; it stays on
 // ties. When it moves, its neighbours outside its new community that are not
 // waiting join the queue, until none waits or after 64 n visits. Returns
-// whether any node moved. ws.community must
-// hold community ids below the level's node count, with their weights and
-// sizes.
+// whether any node moved. ws.communities must hold community ids below the
+// level's node count, with their weights and sizes.
 template <typename Level>
 bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWorkspace& ws) {
     const int n = level.nodeCount();
     drawPermutation(n, random, ws.order);
     ws.queue.assign(ws.order.begin(), ws.order.begin() + n);
     std::fill(ws.queued.begin(), ws.queued.begin() + n, 1);
-    ws.emptyCommunities.clear();
-    for (int c = n - 1; c >= 0; --c) {
-        if (ws.communitySize[c] == 0) {
-            ws.emptyCommunities.push_back(c);
-        }
-    }
+    Communities& communities = ws.communities;
+    communities.collectFree(n);
     bool moved = false;
     int head = 0;
     int waiting = n;
@@ -64,8 +59,8 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
     const FetchAhead<double, double> fetchAhead{
         level.rowStarts(),
         level.rowEntries(),
-        ws.community.data(),
-        {ws.tally.weight.data(), ws.communityWeight.data()}};
+        communities.of.data(),
+        {ws.tally.weight.data(), communities.weight.data()}};
     auto queued = [&](int ahead) {
         if (waiting <= ahead) {
             return -1;
@@ -79,39 +74,32 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
         head = head + 1 == n ? 0 : head + 1;
         --waiting;
         ws.queued[v] = 0;
-        const int own = ws.community[v];
+        const int own = communities.of[v];
         const double kv = level.nodeWeight(v);
-        ws.communityWeight[own] -= kv;
-        --ws.communitySize[own];
+        communities.remove(v, kv);
         tallyLinks(
-            level, v, [&](int w) { return ws.community[w]; }, ws.tally);
+            level, v, [&](int w) { return communities.of[w]; }, ws.tally);
         int best = own;
-        double bestGain = moveGain(ws.tally.weight[own], scale, kv, ws.communityWeight[own]);
+        double bestGain = moveGain(ws.tally.weight[own], scale, kv, communities.weight[own]);
         for (const int c : ws.tally.touched) {
-            const double gain = moveGain(ws.tally.weight[c], scale, kv, ws.communityWeight[c]);
+            const double gain = moveGain(ws.tally.weight[c], scale, kv, communities.weight[c]);
             if (gain > bestGain) {
                 best = c;
                 bestGain = gain;
             }
         }
         // Alone in a community of its own, a node gains 0.
-        if (bestGain < 0.0 && ws.communitySize[own] > 0) {
-            best = ws.emptyCommunities.back();
-            ws.emptyCommunities.pop_back();
+        if (bestGain < 0.0 && communities.size[own] > 0) {
+            best = communities.takeFree();
         }
         ws.tally.clear();
-        ws.communityWeight[best] += kv;
-        ++ws.communitySize[best];
-        ws.community[v] = best;
+        communities.add(v, best, kv);
         if (best == own) {
             continue;
         }
         moved = true;
-        if (ws.communitySize[own] == 0) {
-            ws.emptyCommunities.push_back(own);
-        }
         level.forEachLink(v, [&](int w, double) {
-            if (ws.queued[w] == 0 && ws.community[w] != best) {
+            if (ws.queued[w] == 0 && communities.of[w] != best) {
                 ws.queued[w] = 1;
                 int tail = head + waiting;
                 tail = tail >= n ? tail - n : tail;
@@ -123,7 +111,7 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
     return moved;
 }
 
-// Refinement of ws.community: every node starts alone; in a drawn order, a
+// Refinement of ws.communities: every node starts alone; in a drawn order, a
 // node still alone and well connected to the rest of its community
 // (w(v, C - v) >= scale k_v (K_C - k_v)) joins the refined community of the
 // same community that gains most, w(v, R) - scale k_v K_R > 0, among those
@@ -137,9 +125,9 @@ void refine(const Level& level, double scale, RandomSource& random, LeidenWorksp
         ws.refinedWeight[v] = level.nodeWeight(v);
         ws.refinedJoined[v] = 0;
         double outside = 0.0;
-        const int c = ws.community[v];
+        const int c = ws.communities.of[v];
         level.forEachLink(v, [&](int w, double weight) {
-            if (ws.community[w] == c) {
+            if (ws.communities.of[w] == c) {
                 outside += weight;
             }
         });
@@ -151,14 +139,15 @@ void refine(const Level& level, double scale, RandomSource& random, LeidenWorksp
         if (ws.refined[v] != v || ws.refinedJoined[v] != 0) {
             continue;
         }
-        const int c = ws.community[v];
+        const int c = ws.communities.of[v];
         const double kv = level.nodeWeight(v);
-        const double total = ws.communityWeight[c];
+        const double total = ws.communities.weight[c];
         if (ws.refinedOutside[v] < scale * kv * (total - kv)) {
             continue;
         }
         tallyLinks(
-            level, v, [&](int w) { return ws.community[w] == c ? ws.refined[w] : -1; }, ws.tally);
+            level, v, [&](int w) { return ws.communities.of[w] == c ? ws.refined[w] : -1; },
+            ws.tally);
         int best = -1;
         double bestGain = 0.0;
         for (const int r : ws.tally.touched) {
@@ -184,9 +173,9 @@ void refine(const Level& level, double scale, RandomSource& random, LeidenWorksp
 
 // Builds the next level from the groups group[v] of the current one (ids
 // below n): the community graph of the groups, each node's community
-// ws.community of any member, renumbered in order of first node. Rewrites
-// ws.community, communityWeight and communitySize for the new level and
-// moves levelOf on. Returns the new node count.
+// ws.communities of any member, renumbered in order of first node. Rewrites
+// ws.communities for the new level and moves levelOf on. Returns the new
+// node count.
 template <typename Level>
 int aggregate(const Level& level, const std::vector<int>& group, CommunityGraph& next,
               LeidenWorkspace& ws) {
@@ -199,7 +188,7 @@ int aggregate(const Level& level, const std::vector<int>& group, CommunityGraph&
     std::vector<int>& levelCommunity = ws.levelCommunity;
     levelCommunity.assign(static_cast<std::size_t>(nodes), 0);
     for (int a = 0; a < nodes; ++a) {
-        const int c = ws.community[ws.graph.members[ws.graph.memberStart[a]]];
+        const int c = ws.communities.of[ws.graph.members[ws.graph.memberStart[a]]];
         if (ws.nextCommunity[c] < 0) {
             ws.nextCommunity[c] = communities++;
         }
@@ -208,29 +197,12 @@ int aggregate(const Level& level, const std::vector<int>& group, CommunityGraph&
     for (int& x : ws.levelOf) {
         x = nodeOf[group[x]];
     }
-    std::fill(ws.communityWeight.begin(), ws.communityWeight.begin() + nodes, 0.0);
-    std::fill(ws.communitySize.begin(), ws.communitySize.begin() + nodes, 0);
-    for (int a = 0; a < nodes; ++a) {
-        ws.community[a] = levelCommunity[a];
-        ws.communityWeight[levelCommunity[a]] += next.nodeWeights[a];
-        ++ws.communitySize[levelCommunity[a]];
-    }
+    std::copy(levelCommunity.begin(), levelCommunity.end(), ws.communities.of.begin());
+    ws.communities.recount(nodes, [&](int a) { return next.nodeWeights[a]; });
     return nodes;
 }
 
-// ws.community of the current level's communities, counted.
-template <typename Level>
-void countCommunities(const Level& level, LeidenWorkspace& ws) {
-    const int n = level.nodeCount();
-    std::fill(ws.communityWeight.begin(), ws.communityWeight.begin() + n, 0.0);
-    std::fill(ws.communitySize.begin(), ws.communitySize.begin() + n, 0);
-    for (int v = 0; v < n; ++v) {
-        ws.communityWeight[ws.community[v]] += level.nodeWeight(v);
-        ++ws.communitySize[ws.community[v]];
-    }
-}
-
-// Levels of one iteration, from ws.community on the network; returns the
+// Levels of one iteration, from ws.communities on the network; returns the
 // network's labels in `labels` (not yet numbered in order).
 void iterate(const Network& network, double scale, RandomSource& random, std::vector<int>& labels,
              LeidenWorkspace& ws) {
@@ -240,14 +212,14 @@ void iterate(const Network& network, double scale, RandomSource& random, std::ve
     for (int v = 0; v < n; ++v) {
         ws.levelOf[v] = v;
     }
-    countCommunities(base, ws);
+    ws.communities.recount(n, [&](int v) { return base.nodeWeight(v); });
     int current = -1;  // which of ws.levels holds the current level; -1: the network
     auto step = [&](const auto& level) -> bool {
         moveNodes(level, scale, random, ws);
         const int count = level.nodeCount();
         int communities = 0;
         for (int c = 0; c < count; ++c) {
-            communities += ws.communitySize[c] > 0 ? 1 : 0;
+            communities += ws.communities.size[c] > 0 ? 1 : 0;
         }
         if (communities == count) {
             return false;
@@ -260,7 +232,7 @@ void iterate(const Network& network, double scale, RandomSource& random, std::ve
             joined = ws.refined[v] != v;
         }
         CommunityGraph& next = ws.levels[current == 0 ? 1 : 0];
-        aggregate(level, joined ? ws.refined : ws.community, next, ws);
+        aggregate(level, joined ? ws.refined : ws.communities.of, next, ws);
         current = current == 0 ? 1 : 0;
         return true;
     };
@@ -270,7 +242,7 @@ void iterate(const Network& network, double scale, RandomSource& random, std::ve
     }
     labels.resize(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v) {
-        labels[v] = ws.community[ws.levelOf[v]];
+        labels[v] = ws.communities.of[ws.levelOf[v]];
     }
 }
 
@@ -289,9 +261,7 @@ int leidenPartition(const Network& network, double resolution, int maxIterations
     if (n == 0 || total <= 0.0) {
         return n;
     }
-    fit(ws.community, n, 0);
-    fit(ws.communityWeight, n, 0.0);
-    fit(ws.communitySize, n, 0);
+    ws.communities.fit(n);
     fit(ws.queued, n, static_cast<unsigned char>(0));
     ws.tally.fit(n);
     fit(ws.refined, n, 0);
@@ -305,7 +275,7 @@ int leidenPartition(const Network& network, double resolution, int maxIterations
     const double scale = resolution / total;
     int k = n;
     for (int iteration = 0; iteration < std::max(maxIterations, 1); ++iteration) {
-        std::copy(labels.begin(), labels.end(), ws.community.begin());
+        std::copy(labels.begin(), labels.end(), ws.communities.of.begin());
         ws.previous.assign(labels.begin(), labels.end());
         iterate(network, scale, random, labels, ws);
         k = numberByFirstNode(labels, ws.graph.nodeOf);

@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "community/communities.h"
 #include "community/community_graph.h"
 #include "community/random.h"
 #include "model/network.h"
@@ -12,10 +13,7 @@ namespace commpare {
 // Scratch memory of leidenPartition, reused from one run to the next.
 // Every per-node vector is sized by the largest level seen.
 struct LeidenWorkspace {
-    std::vector<int> community;           // the partition being improved
-    std::vector<double> communityWeight;  // summed node weight per community
-    std::vector<int> communitySize;       // nodes per community
-    std::vector<int> emptyCommunities;
+    Communities communities;  // the partition being improved
     std::vector<int> order;
     std::vector<int> queue;  // a ring of the nodes waiting for a visit
     std::vector<unsigned char> queued;
