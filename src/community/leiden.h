@@ -59,10 +59,11 @@ struct LeidenWorkspace {
 //
 // Guarantee: moves that gain nothing are not made, so every community is
 // connected by links inside it; when an iteration changes nothing (it ends
-// before maxIterations), no single node's move to another community or to an
-// empty one raises Q_γ (up to rounding). Local moving stops after 64 visits per node at the
-// latest: moves could go round in a network that lists a link more often one
-// way than the other, and there the guarantee lapses.
+// before maxIterations), no single node's move to another community or to
+// an empty one raises Q_γ (up to rounding). Local moving stops after 64
+// visits per node at the latest: moves could go round in a network that
+// lists a link more often one way than the other, and there the guarantee
+// lapses.
 //
 // Draws only from `random` (two permutations per level). Writes labels 0 ..
 // k - 1 numbered in order of their first node and returns k. The network must
