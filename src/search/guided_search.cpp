@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "search/coarsening.h"
+#include "community/coarsening.h"
 
 namespace commpare {
 
@@ -63,14 +63,14 @@ PropagationPlan GuidedSearch::drawPlan(RandomSource& random, int index, int stru
     const int fine = fineCount(structuredCount);
     PropagationPlan plan;
     if (index == 0) {
-        plan.optimise = true;
+        plan.leiden = true;
         plan.resolution = 1.0;
         plan.seed = drawSeed(random);
     } else if (index <= coarse) {
         plan = drawPlan(random);
         plan.coarsen = true;
     } else if (index <= coarse + fine) {
-        plan.optimise = true;
+        plan.leiden = true;
         plan.resolution = settings_.fineResolutions[static_cast<std::size_t>(index - coarse - 1)];
         plan.seed = drawSeed(random);
     } else {
@@ -93,7 +93,7 @@ void GuidedSearch::releaseSlots() {
 void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>& genes, int slot) {
     Slot& scratch = slots_[static_cast<std::size_t>(slot)];
     RandomSource random(plan.seed);
-    if (plan.optimise) {
+    if (plan.leiden) {
         const int iterations =
             plan.resolution == 1.0 ? settings_.optimiseIterations : settings_.fineIterations;
         if (static_cast<long long>(links_.neighbourList().size()) >
@@ -102,12 +102,12 @@ void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>
             // held on, it would sit beside the label propagation runs that
             // follow (at a million nodes it is about 320 MB).
             const std::lock_guard<std::mutex> turn(sharedOptimiserMutex_);
-            resolutionPartition(links_, plan.resolution, iterations, random, scratch.labels,
-                                sharedOptimiser_);
+            leidenPartition(links_, plan.resolution, iterations, random, scratch.labels,
+                            sharedOptimiser_);
             sharedOptimiser_ = LeidenWorkspace();
         } else {
-            resolutionPartition(links_, plan.resolution, iterations, random, scratch.labels,
-                                scratch.optimiser);
+            leidenPartition(links_, plan.resolution, iterations, random, scratch.labels,
+                            scratch.optimiser);
         }
     } else {
         labelPropagation(links_, plan.resolution, settings_.maxSweeps, random, scratch.labels,
