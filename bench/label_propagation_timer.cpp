@@ -15,10 +15,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "community/label_propagation.h"
+#include "community/random.h"
 #include "model/input_error.h"
 #include "model/network_reader.h"
-#include "search/label_propagation.h"
-#include "search/random.h"
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {

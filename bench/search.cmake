@@ -3,7 +3,7 @@
 add_executable(label_propagation_timer EXCLUDE_FROM_ALL label_propagation_timer.cpp)
 target_link_libraries(label_propagation_timer PRIVATE commpare_search commpare_model commpare_options)
 add_dependencies(benchmarks label_propagation_timer)
-# `resolution_partition_timer` times the multi-resolution optimiser likewise.
-add_executable(resolution_partition_timer EXCLUDE_FROM_ALL resolution_partition_timer.cpp)
-target_link_libraries(resolution_partition_timer PRIVATE commpare_search commpare_model commpare_options)
-add_dependencies(benchmarks resolution_partition_timer)
+# `leiden_timer` times the Leiden optimiser likewise.
+add_executable(leiden_timer EXCLUDE_FROM_ALL leiden_timer.cpp)
+target_link_libraries(leiden_timer PRIVATE commpare_search commpare_model commpare_options)
+add_dependencies(benchmarks leiden_timer)

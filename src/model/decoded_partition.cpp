@@ -136,27 +136,33 @@ DecodedPartition decodeGenes(std::span<const int> genes) {
     return out;
 }
 
+int numberByFirstNode(std::span<int> labels, std::vector<int>& map) {
+    std::fill(map.begin(), map.end(), -1);
+    int k = 0;
+    for (int& label : labels) {
+        if (map.size() <= static_cast<std::size_t>(label)) {
+            map.resize(static_cast<std::size_t>(label) + 1, -1);
+        }
+        if (map[label] < 0) {
+            map[label] = k++;
+        }
+        label = map[label];
+    }
+    return k;
+}
+
 void DecodedPartition::assignLabels(std::span<const int> labelling) {
     assert(std::all_of(labelling.begin(), labelling.end(), [](int label) { return label >= 0; }));
     const int n = static_cast<int>(labelling.size());
     // Renumbered in order of first appearance, which is the order of each
     // community's smallest node.
+    labels.assign(labelling.begin(), labelling.end());
     std::vector<int> renamed;
-    labels.resize(static_cast<std::size_t>(n));
-    offsets.assign(1, 0);
+    const int k = numberByFirstNode(labels, renamed);
+    offsets.assign(static_cast<std::size_t>(k) + 1, 0);
     for (int v = 0; v < n; ++v) {
-        const int label = labelling[v];
-        if (static_cast<int>(renamed.size()) <= label) {
-            renamed.resize(static_cast<std::size_t>(label) + 1, -1);
-        }
-        if (renamed[label] < 0) {
-            renamed[label] = communityCount();
-            offsets.push_back(0);
-        }
-        labels[v] = renamed[label];
         ++offsets[labels[v] + 1];
     }
-    const int k = communityCount();
     for (int c = 0; c < k; ++c) {
         offsets[c + 1] += offsets[c];
     }

@@ -61,6 +61,14 @@ struct DecodedPartition {
     void assignLabels(std::span<const int> labelling);
 };
 
+// Renumbers `labels` (each 0 or more) in place as 0 .. k - 1 in order of
+// first appearance, which is the order of each community's smallest node,
+// and returns k. `map` is scratch: every entry is set to -1, then it grows
+// as the labels ask; it ends holding each old label's new number (-1 for
+// labels not seen). The one renumbering of the Leiden optimiser, coarsening
+// and assignLabels. O(n + largest label + map's size).
+int numberByFirstNode(std::span<int> labels, std::vector<int>& map);
+
 // The one decoder of locus-based genes: gene i names the node that node i
 // links to, and the communities are the connected groups of those links (a
 // gene outside 0 .. n-1 links its node to itself). Community k is the group

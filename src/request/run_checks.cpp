@@ -5,6 +5,7 @@
 #include <tuple>
 #include <utility>
 
+#include "community/random.h"
 #include "model/ground_truth.h"
 #include "model/input_error.h"
 #include "model/network_reader.h"
@@ -15,7 +16,6 @@
 #include "request/option_values.h"
 #include "request/seed.h"
 #include "search/answer_rules.h"
-#include "search/random.h"
 #include "search/thread_count.h"
 
 namespace commpare {

@@ -280,7 +280,7 @@ void EvolutionRun::offerLadders() {
     std::vector<Individual> ladder(static_cast<std::size_t>(starts) + partitions.size());
     std::vector<PropagationPlan> plans(static_cast<std::size_t>(starts));
     for (PropagationPlan& plan : plans) {
-        plan.optimise = true;
+        plan.leiden = true;
         plan.resolution = 1.0;
         plan.iterations = guided_->settings().startIterations;
         plan.seed = drawSeed(random_);

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "archive/pareto_archive.h"
+#include "community/random.h"
 #include "model/individual.h"
 #include "model/network.h"
 #include "model/reference_file.h"
 #include "objectives/objectives.h"
 #include "search/guided_search.h"
 #include "search/parallel_evaluation.h"
-#include "search/random.h"
 #include "search/run_result.h"
 #include "search/search_settings.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "community/random.h"
 #include "model/listed_both_ways.h"
-#include "search/label_propagation.h"
 #include "search/scale_operators.h"
 
 namespace commpare {
@@ -149,47 +149,29 @@ bool hasChildren(const Network& network, std::span<const int> genes, int p) {
     return false;
 }
 
-// The label that holds most of p's entries, each weighing weightOf(j) (its
-// position in p's list), drawn among ties in order of first appearance (a
-// TieDraw: p's own label wins the ties it takes part in). tally must be zero
-// everywhere and is left so. Requires degree(p) >= 1.
-template <typename T, typename WeightOf>
-int tallyMajority(const Network& network, std::span<const int> labels, int p, RandomSource& random,
-                  std::vector<T>& tally, std::vector<int>& touched, WeightOf weightOf) {
-    const std::span<const int> neighbours = network.neighbours(p);
-    for (std::size_t j = 0; j < neighbours.size(); ++j) {
-        const int label = labels[neighbours[j]];
-        if (tally[label] == T{0}) {
-            touched.push_back(label);
-        }
-        tally[label] += weightOf(j);
-    }
-    const int own = labels[p];
-    const T held = tally[own];
-    TieDraw<T> draw = held > T{0} ? TieDraw<T>::holding(own, held) : TieDraw<T>::from(own, T{0});
-    for (const int label : touched) {
-        if (label != own || held <= T{0}) {
-            draw.offer(label, tally[label], random);
-        }
-    }
-    for (const int label : touched) {
-        tally[label] = T{0};
-    }
-    touched.clear();
-    return draw.chosen();
-}
-
-// The label that holds most of p's entries, weights summed per label when the
-// network has them.
+// The label that holds most of p's entries (weights summed per label when
+// the network has them), drawn among ties in order of first appearance (a
+// TieDraw: p's own label wins the ties it takes part in). Counts of entries
+// are whole numbers, exact as doubles, so they tie as counts. The tally must
+// be clear and is left so. Requires degree(p) >= 1.
 int majorityLabel(const Network& network, std::span<const int> labels, int p, RandomSource& random,
                   GuidedWorkspace& workspace) {
-    if (network.weighted()) {
-        const std::span<const double> weights = network.weights(p);
-        return tallyMajority(network, labels, p, random, workspace.weightTally, workspace.touched,
-                             [&](std::size_t j) { return weights[j]; });
+    NeighbourTally& tally = workspace.tally;
+    const std::span<const int> neighbours = network.neighbours(p);
+    for (std::size_t j = 0; j < neighbours.size(); ++j) {
+        tally.add(labels[neighbours[j]], network.weighted() ? network.weights(p)[j] : 1.0);
     }
-    return tallyMajority(network, labels, p, random, workspace.tally, workspace.touched,
-                         [](std::size_t) { return 1; });
+    const int own = labels[p];
+    const double held = tally.weight[own];
+    TieDraw<double> draw =
+        held > 0.0 ? TieDraw<double>::holding(own, held) : TieDraw<double>::from(own, 0.0);
+    for (const int label : tally.touched) {
+        if (label != own || held <= 0.0) {
+            draw.offer(label, tally.weight[label], random);
+        }
+    }
+    tally.clear();
+    return draw.chosen();
 }
 
 // The communities of an Individual as labels 0 .. k - 1 in the numbering of
@@ -200,14 +182,11 @@ int currentLabels(const Individual& individual, std::vector<int>& labels,
     return decodeLabels(individual.genes(), workspace.decoded.walkNodes, labels);
 }
 
-void prepare(GuidedWorkspace& workspace, std::size_t n, const Network& network) {
-    if (workspace.tally.size() < n + 1) {
-        workspace.tally.assign(n + 1, 0);
+void prepare(GuidedWorkspace& workspace, std::size_t n) {
+    if (workspace.affected.size() < n + 1) {
         workspace.affected.assign(n + 1, 0);
     }
-    if (network.weighted() && workspace.weightTally.size() < n + 1) {
-        workspace.weightTally.assign(n + 1, 0.0);
-    }
+    workspace.tally.fit(static_cast<int>(n) + 1);
 }
 
 }  // namespace
@@ -253,7 +232,7 @@ void communityMutation(Individual& individual, const Network& network, int count
         return;
     }
     assert(n == network.nodeCount());
-    prepare(workspace, static_cast<std::size_t>(n), network);
+    prepare(workspace, static_cast<std::size_t>(n));
     std::vector<int>& labels = workspace.labels;
     if (knownLabels.empty()) {
         currentLabels(individual, labels, workspace);
@@ -353,7 +332,7 @@ void communityCrossover(Individual& first, Individual& second, const Network& ne
     if (n == 0) {
         return;
     }
-    prepare(workspace, static_cast<std::size_t>(n), network);
+    prepare(workspace, static_cast<std::size_t>(n));
     const int v = drawBelow(random, n);
     std::vector<int>& a = first.mutableGenes();
     std::vector<int>& b = second.mutableGenes();

@@ -4,9 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "community/community_graph.h"
+#include "community/random.h"
 #include "model/individual.h"
 #include "model/network.h"
-#include "search/random.h"
 
 namespace commpare {
 
@@ -33,10 +34,8 @@ struct GuidedWorkspace {
     std::vector<int> affectedLabels;
     std::vector<int> relink;
     std::vector<unsigned char> state;
-    // Tallies of neighbour labels for one node.
-    std::vector<int> tally;
-    std::vector<double> weightTally;  // weighted networks only
-    std::vector<int> touched;
+    // The tally of one node's neighbour labels.
+    NeighbourTally tally;
     std::vector<std::pair<int, int>> geneMoves;
 };
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "search/coarsening.h"
+#include "community/coarsening.h"
 
 namespace commpare {
 
@@ -64,14 +64,14 @@ PropagationPlan GuidedSearch::drawPlan(RandomSource& random, int index, int stru
     const int fine = fineCount(structuredCount);
     PropagationPlan plan;
     if (index == 0) {
-        plan.optimise = true;
+        plan.leiden = true;
         plan.resolution = 1.0;
         plan.seed = drawSeed(random);
     } else if (index <= coarse) {
         plan = drawPlan(random);
         plan.coarsen = true;
     } else if (index <= coarse + fine) {
-        plan.optimise = true;
+        plan.leiden = true;
         plan.resolution = settings_.fineResolutions[static_cast<std::size_t>(index - coarse - 1)];
         plan.seed = drawSeed(random);
     } else {
@@ -94,23 +94,23 @@ void GuidedSearch::releaseSlots() {
 void GuidedSearch::structuredGenes(const PropagationPlan& plan, std::vector<int>& genes, int slot) {
     Slot& scratch = slots_[static_cast<std::size_t>(slot)];
     RandomSource random(plan.seed);
-    if (plan.optimise) {
-        const int iterations =
-            plan.iterations > 0
-                ? plan.iterations
-                : (plan.resolution == 1.0 ? settings_.optimiseIterations : settings_.fineIterations);
+    if (plan.leiden) {
+        const int iterations = plan.iterations > 0
+                                   ? plan.iterations
+                                   : (plan.resolution == 1.0 ? settings_.optimiseIterations
+                                                             : settings_.fineIterations);
         if (static_cast<long long>(links_.neighbourList().size()) >
             settings_.sharedOptimiserEntries) {
             // At this size the scratch memory goes as soon as the run ends:
             // held on, it would sit beside the label propagation runs that
             // follow (at a million nodes it is about 320 MB).
             const std::lock_guard<std::mutex> turn(sharedOptimiserMutex_);
-            resolutionPartition(links_, plan.resolution, iterations, random, scratch.labels,
-                                sharedOptimiser_);
+            leidenPartition(links_, plan.resolution, iterations, random, scratch.labels,
+                            sharedOptimiser_);
             sharedOptimiser_ = LeidenWorkspace();
         } else {
-            resolutionPartition(links_, plan.resolution, iterations, random, scratch.labels,
-                                scratch.optimiser);
+            leidenPartition(links_, plan.resolution, iterations, random, scratch.labels,
+                            scratch.optimiser);
         }
     } else {
         labelPropagation(links_, plan.resolution, settings_.maxSweeps, random, scratch.labels,
@@ -174,7 +174,9 @@ int GuidedSearch::optimiserStarts() const {
         std::clamp<long long>(settings_.startWorkEntries / entries, 0, settings_.maxStarts));
 }
 
-int GuidedSearch::ladderParts() const { return 4 + std::max(settings_.pottsResolutions, 0); }
+int GuidedSearch::ladderParts() const {
+    return 4 + std::max(settings_.pottsResolutions, 0);
+}
 
 void GuidedSearch::ladderPartitions(int part, ObjectiveId first, ObjectiveId second,
                                     std::span<const int> optimiserLabels, std::uint32_t seed,
@@ -188,8 +190,8 @@ void GuidedSearch::ladderPartitions(int part, ObjectiveId first, ObjectiveId sec
         const double gamma = low * std::pow(1.0 / low, static_cast<double>(part - 4) / steps);
         RandomSource random(seed);
         LeidenWorkspace workspace;
-        resolutionPartition(links_, gamma, settings_.pottsIterations, random, out.emplace_back(), workspace,
-                            QualityModel::constantPotts);
+        leidenPartition(links_, gamma, settings_.pottsIterations, random, out.emplace_back(),
+                        workspace, QualityModel::constantPotts);
         return;
     }
     if (part == 3) {

@@ -5,13 +5,13 @@
 #include <span>
 #include <vector>
 
+#include "community/label_propagation.h"
+#include "community/leiden.h"
+#include "community/random.h"
 #include "model/individual.h"
 #include "model/network.h"
 #include "search/guided_operators.h"
-#include "search/label_propagation.h"
-#include "search/leiden.h"
 #include "search/pair_ladders.h"
-#include "search/random.h"
 #include "search/scale_operators.h"
 
 namespace commpare {
@@ -34,7 +34,7 @@ struct GuidedSettings {
     // Positions tried per community move until one node moves.
     int moveAttempts = 4;
     // The structured members span the scales. The first is the
-    // multi-resolution optimiser's partition at resolution 1. Of the others,
+    // Leiden optimiser's partition at resolution 1. Of the others,
     // half (rounded down) at most are coarser partitions of it, merged
     // down by a factor coarseRatio in community count from one to the next
     // (coarsenPartition; coarseSteps at most; when fewer come out, the rest
@@ -109,8 +109,8 @@ struct GuidedSettings {
 struct PropagationPlan {
     double resolution = 0.0;
     std::uint32_t seed = 1;
-    // Built by the multi-resolution optimiser at `resolution` instead.
-    bool optimise = false;
+    // Built by the Leiden optimiser (leidenPartition) at `resolution` instead.
+    bool leiden = false;
     // A coarser partition of the optimiser's member when there is one
     // (GuidedSearch::coarseGenes), else this label propagation plan.
     bool coarsen = false;

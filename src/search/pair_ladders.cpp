@@ -147,12 +147,14 @@ void mergeLadder(const Network& links, std::span<const int> labels, ObjectiveId 
             }
         }
         std::sort(entries.begin(), entries.end(), [](const auto& x, const auto& y) {
-            return std::tie(std::get<0>(x), std::get<1>(x)) < std::tie(std::get<0>(y), std::get<1>(y));
+            return std::tie(std::get<0>(x), std::get<1>(x)) <
+                   std::tie(std::get<0>(y), std::get<1>(y));
         });
         for (std::size_t i = 0; i < entries.size();) {
             const auto [c, d, w] = entries[i];
             double sum = 0;
-            for (; i < entries.size() && std::get<0>(entries[i]) == c && std::get<1>(entries[i]) == d;
+            for (;
+                 i < entries.size() && std::get<0>(entries[i]) == c && std::get<1>(entries[i]) == d;
                  ++i) {
                 sum += std::get<2>(entries[i]);
             }
@@ -208,7 +210,8 @@ void mergeLadder(const Network& links, std::span<const int> labels, ObjectiveId 
     }
 
     auto record = [&]() {
-        out.push_back(numberedByFirstNode(nodes, labelCount, [&](int v) { return find(labels[v]); }));
+        out.push_back(
+            numberedByFirstNode(nodes, labelCount, [&](int v) { return find(labels[v]); }));
     };
     int count = labelCount;
     int lastKept = count;
@@ -304,8 +307,7 @@ void cutOffLadder(const Network& links, std::span<const int> labels, int count,
         const CommunityTotals& t = community[static_cast<std::size_t>(c)];
         return (t.volume - t.inside) / t.volume;
     };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return share(a) < share(b); });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return share(a) < share(b); });
     std::vector<char> taken(static_cast<std::size_t>(labelCount), 0);
     const int rest = labelCount;  // the label of everything not taken
     for (int t = 0; t < std::min<int>(count, static_cast<int>(order.size())); ++t) {

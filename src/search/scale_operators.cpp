@@ -4,7 +4,7 @@
 #include <cassert>
 #include <utility>
 
-#include "search/label_propagation.h"
+#include "community/random.h"
 
 namespace commpare {
 

@@ -3,9 +3,9 @@
 #include <span>
 #include <vector>
 
+#include "community/random.h"
 #include "model/individual.h"
 #include "model/network.h"
-#include "search/random.h"
 
 namespace commpare {
 

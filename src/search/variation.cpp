@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "search/label_propagation.h"
+#include "community/random.h"
 
 namespace commpare {
 

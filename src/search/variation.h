@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "community/random.h"
 #include "model/individual.h"
 #include "model/message_sink.h"
 #include "model/network.h"
-#include "search/random.h"
 
 namespace commpare {
 

@@ -207,10 +207,10 @@ TEST(ParetoArchive, SpreadingArchiveRefusesAndRemovesWeaklyDominatedPoints) {
     };
     // Members: 0 at (0, 2), 1 at (1, 1), 2 at (2, 0).
     const Case cases[] = {
-        {1.0, 0.5, {0, 2, 3}, {0, 1, 2, 3}},     // ties member 1's first value, beats its second
-        {1.0, 1.0, {0, 1, 2}, {0, 1, 2, 3}},     // equal to member 1
-        {1.5, 1.0, {0, 1, 2}, {0, 1, 2, 3}},     // member 1 ties its second value and beats its first
-        {0.5, 0.5, {0, 2, 3}, {0, 2, 3}},        // beats member 1 in both: removed either way
+        {1.0, 0.5, {0, 2, 3}, {0, 1, 2, 3}},  // ties member 1's first value, beats its second
+        {1.0, 1.0, {0, 1, 2}, {0, 1, 2, 3}},  // equal to member 1
+        {1.5, 1.0, {0, 1, 2}, {0, 1, 2, 3}},  // member 1 ties its second value and beats its first
+        {0.5, 0.5, {0, 2, 3}, {0, 2, 3}},     // beats member 1 in both: removed either way
         {0.5, 1.5, {0, 1, 2, 3}, {0, 1, 2, 3}},  // nondominated
     };
     for (const Case& c : cases) {

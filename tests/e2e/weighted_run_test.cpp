@@ -56,28 +56,43 @@ std::string weighted(const std::string& network, const std::string& weight) {
     return text;
 }
 
+// The whole document but what says that weights were read, which network
+// file was named, and the clock.
+nlohmann::json withoutWeightFlags(nlohmann::json json) {
+    json["network"].erase("weighted");
+    json["network"].erase("totalWeight");
+    json["options"].erase("weights");
+    json.erase("elapsedMs");
+    json.erase("resultsText");
+    json["arguments"].erase("networkFile");
+    return json;
+}
+
 TEST(WeightedRun, WeightsOfOneRunAsNoWeights) {
     for (const char* search : {"design", "guided"}) {
-        Sandbox box;
-        for (const char* name : {"karate.txt", "community.txt", "reference.txt"}) {
-            box.copyIn(karateFile(name));
+        for (const char* threads : {"1", "2", "7"}) {
+            const std::string where = std::string(search) + ", threads " + threads;
+            Sandbox box;
+            for (const char* name : {"karate.txt", "community.txt", "reference.txt"}) {
+                box.copyIn(karateFile(name));
+            }
+            box.write("ones.txt", weighted(box.read("karate.txt"), "1"));
+            RunArguments plain;
+            RunArguments ones;
+            ones.networkFile = "ones.txt";
+            const Finished expected = runIn(box, plain, {"--search", search, "--threads", threads});
+            const Finished got =
+                runIn(box, ones, {"--search", search, "--threads", threads, "--weights"});
+            ASSERT_TRUE(expected.outcome.exitedWith(0)) << expected.outcome.describe();
+            ASSERT_TRUE(got.outcome.exitedWith(0)) << got.outcome.describe();
+            EXPECT_EQ(withoutClock(got.results), withoutClock(expected.results)) << where;
+            EXPECT_EQ(withoutWeightFlags(got.json), withoutWeightFlags(expected.json)) << where;
+            EXPECT_EQ(got.json["network"]["weighted"], true);
+            EXPECT_EQ(got.json["network"]["totalWeight"], 156.0);
+            EXPECT_EQ(got.json["options"]["weights"], true);
+            EXPECT_FALSE(expected.json["network"].contains("weighted"));
+            EXPECT_FALSE(expected.json["options"].contains("weights"));
         }
-        box.write("ones.txt", weighted(box.read("karate.txt"), "1"));
-        RunArguments plain;
-        RunArguments ones;
-        ones.networkFile = "ones.txt";
-        const Finished expected = runIn(box, plain, {"--search", search});
-        const Finished got = runIn(box, ones, {"--search", search, "--weights"});
-        ASSERT_TRUE(expected.outcome.exitedWith(0)) << expected.outcome.describe();
-        ASSERT_TRUE(got.outcome.exitedWith(0)) << got.outcome.describe();
-        EXPECT_EQ(withoutClock(got.results), withoutClock(expected.results)) << search;
-        EXPECT_EQ(got.json["archive"], expected.json["archive"]) << search;
-        EXPECT_EQ(got.json["reported"], expected.json["reported"]) << search;
-        EXPECT_EQ(got.json["network"]["weighted"], true);
-        EXPECT_EQ(got.json["network"]["totalWeight"], 156.0);
-        EXPECT_EQ(got.json["options"]["weights"], true);
-        EXPECT_FALSE(expected.json["network"].contains("weighted"));
-        EXPECT_FALSE(expected.json["options"].contains("weights"));
     }
 }
 

@@ -140,6 +140,31 @@ TEST(AssignLabels, DecodedLabelsGiveTheDecodedCommunities) {
     }
 }
 
+// The one renumbering: labels in order of first appearance, whatever the
+// scratch held before, with gaps and labels beyond the scratch's size.
+TEST(NumberByFirstNode, NumbersByFirstAppearanceAndLeavesTheMap) {
+    const struct {
+        std::vector<int> labels;
+        std::vector<int> map;  // as the caller hands it in
+        std::vector<int> numbered;
+        std::vector<int> mapAfter;
+    } cases[] = {
+        {{}, {}, {}, {}},
+        {{0, 0, 0}, {}, {0, 0, 0}, {0}},
+        {{7, 2, 7, 0, 2}, {}, {0, 1, 0, 2, 1}, {2, -1, 1, -1, -1, -1, -1, 0}},
+        {{1, 0}, {5, 5, 5, 5}, {0, 1}, {1, 0, -1, -1}},
+        {{3, 3, 1}, {0, 0}, {0, 0, 1}, {-1, 1, -1, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> labels = c.labels;
+        std::vector<int> map = c.map;
+        const int k = numberByFirstNode(labels, map);
+        EXPECT_EQ(labels, c.numbered);
+        EXPECT_EQ(map, c.mapAfter);
+        EXPECT_EQ(k, c.numbered.empty() ? 0 : *std::max_element(labels.begin(), labels.end()) + 1);
+    }
+}
+
 TEST(Decode, GeneOutsideTheNodesLinksToItself) {
     Individual individual = withGenes({5, -1, 0});
     EXPECT_EQ(members(individual.decode()), (std::vector<std::vector<int>>{{0, 2}, {1}}));

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/input_error.h"
@@ -117,6 +120,67 @@ TEST(WeightAsymmetry, WarnsOnceWithTheCountAndTheFirstLink) {
         EXPECT_EQ(warning.value_or(""), c.warning) << c.what;
     }
     EXPECT_FALSE(weightAsymmetryWarning(parseNetwork("1\t2\t1\n2\t1\t2\n", "w.txt"), "w.txt"));
+}
+
+// The network's own check (weightsBothWays, which lets it keep one weight
+// per link) and the reader's warning decide the same: on a network that
+// lists every link as often both ways, the weights match both ways exactly
+// when the warning stays silent. Random multigraphs with repeated links,
+// self-loops, repeated links whose weights differ, and now and then one
+// entry's weight changed or one entry dropped.
+TEST(WeightAsymmetry, TheWarningAndTheNetworksCheckAgreeOnRandomMultigraphs) {
+    std::mt19937 random(17);
+    const double choices[] = {1.0, 2.0, 0.5, 3.0};
+    int symmetric = 0;
+    int warned = 0;
+    for (int t = 0; t < 3000; ++t) {
+        const int n = 2 + static_cast<int>(random() % 8);
+        std::vector<std::vector<std::pair<int, double>>> rows(static_cast<std::size_t>(n));
+        const int links = 1 + static_cast<int>(random() % 12);
+        for (int l = 0; l < links; ++l) {
+            const int u = static_cast<int>(random() % n);
+            const int v = random() % 4 == 0 ? u : static_cast<int>(random() % n);
+            const double w = choices[random() % 4];
+            rows[u].emplace_back(v, w);
+            if (u != v) {
+                rows[v].emplace_back(u, w);
+            }
+        }
+        for (int v = 0; v < n; ++v) {  // every node listed, as the format asks
+            if (rows[v].empty()) {
+                const int u = (v + 1) % n;
+                rows[v].emplace_back(u, 1.0);
+                rows[u].emplace_back(v, 1.0);
+            }
+        }
+        const int change = static_cast<int>(random() % 4);
+        const int at = static_cast<int>(random() % n);
+        if (change == 1) {
+            rows[at].front().second = choices[random() % 4];
+        } else if (change == 2 && rows[at].size() > 1) {
+            rows[at].pop_back();
+        }
+        std::string text;
+        for (int v = 0; v < n; ++v) {
+            std::shuffle(rows[v].begin(), rows[v].end(), random);
+            for (const auto& [u, w] : rows[v]) {
+                text += std::to_string(v + 1) + "\t" + std::to_string(u + 1) + "\t" +
+                        std::to_string(w) + "\n";
+            }
+        }
+        const Network network = weighted(text);
+        const bool warning = weightAsymmetryWarning(network, "w.txt").has_value();
+        if (network.symmetric()) {
+            ++symmetric;
+            warned += warning ? 1 : 0;
+            ASSERT_EQ(network.weightsBothWays(), !warning) << text;
+        } else {
+            ASSERT_FALSE(network.weightsBothWays()) << text;
+        }
+    }
+    // Both outcomes came up often.
+    EXPECT_GT(warned, 100);
+    EXPECT_GT(symmetric - warned, 100);
 }
 
 }  // namespace

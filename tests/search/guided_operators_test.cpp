@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "search/label_propagation.h"
+#include "community/random.h"
 
 #include "support/grouped_network.h"
 #include "support/network_lists.h"

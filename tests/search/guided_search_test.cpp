@@ -155,14 +155,14 @@ TEST(GuidedSearch, StructuredPlansGoFromResolutionOneToCoarseToFine) {
         for (int i = 0; i < c.structured; ++i) {
             const PropagationPlan plan = search.drawPlan(random, i, c.structured);
             if (i == 0) {
-                EXPECT_TRUE(plan.optimise && plan.resolution == 1.0);
+                EXPECT_TRUE(plan.leiden && plan.resolution == 1.0);
             } else if (i <= c.coarse) {
-                EXPECT_TRUE(plan.coarsen && !plan.optimise) << i;
+                EXPECT_TRUE(plan.coarsen && !plan.leiden) << i;
             } else if (i <= c.coarse + c.fine) {
-                EXPECT_TRUE(plan.optimise) << i;
+                EXPECT_TRUE(plan.leiden) << i;
                 EXPECT_EQ(plan.resolution, settings.fineResolutions[i - c.coarse - 1]);
             } else {
-                EXPECT_FALSE(plan.optimise || plan.coarsen) << i;
+                EXPECT_FALSE(plan.leiden || plan.coarsen) << i;
             }
         }
     }

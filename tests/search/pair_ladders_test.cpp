@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
+#include "community/random.h"
 #include "model/decoded_partition.h"
 #include "objectives/objectives.h"
-#include "search/random.h"
 #include "support/grouped_network.h"
 #include "support/network_lists.h"
 
@@ -211,9 +211,19 @@ TEST(MergeLadder, StopsAtOneCommunityPerComponent) {
 //
 //   0-1-2-3 clique (a 4-clique) -- 4 -- 5-6 (5-6-7 triangle)      8 - 9 (on 3)
 TEST(CutOffLadder, CutsTheWeakestGroupsOffFirst) {
-    const Network network = undirectedNetwork(
-        10, {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7},
-             {7, 5}, {3, 8}, {8, 9}});
+    const Network network = undirectedNetwork(10, {{0, 1},
+                                                   {0, 2},
+                                                   {0, 3},
+                                                   {1, 2},
+                                                   {1, 3},
+                                                   {2, 3},
+                                                   {3, 4},
+                                                   {4, 5},
+                                                   {5, 6},
+                                                   {6, 7},
+                                                   {7, 5},
+                                                   {3, 8},
+                                                   {8, 9}});
     // communities: the clique with 4, the triangle, the pair 8-9
     const std::vector<int> labels{0, 0, 0, 0, 0, 1, 1, 1, 2, 2};
     std::vector<std::vector<int>> out;

@@ -7,10 +7,9 @@
 #include <set>
 #include <vector>
 
+#include "community/leiden.h"
 #include "model/decoded_partition.h"
 #include "search/guided_operators.h"
-#include "search/label_propagation.h"
-#include "search/leiden.h"
 #include "support/grouped_network.h"
 
 namespace commpare {
@@ -31,7 +30,7 @@ Start startFrom(const Network& network, RandomSource& random) {
     Start start;
     LeidenWorkspace leiden;
     std::vector<int> labels;
-    resolutionPartition(network, 0.5 + random.randomUnit() * 4.0, 2, random, labels, leiden);
+    leidenPartition(network, 0.5 + random.randomUnit() * 4.0, 2, random, labels, leiden);
     GuidedWorkspace workspace;
     encodePartition(network, labels, start.individual.mutableGenes(), workspace);
     start.labels = decodeGenes(start.individual.genes()).labels;

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "community/random.h"
 #include "model/network.h"
-#include "search/random.h"
 
 namespace commpare::testing_support {
 

@@ -1,4 +1,4 @@
-#include "search/label_propagation.h"
+#include "community/label_propagation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,12 @@
-#include "search/coarsening.h"
+#include "community/coarsening.h"
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <utility>
+
+#include "community/community_graph.h"
+#include "model/decoded_partition.h"
 
 namespace commpare {
 
@@ -15,46 +18,31 @@ struct Pair {
     double weight;  // of the entries between c and d, one way
 };
 
-// The links between distinct communities as pairs c < d, their weights
-// summed over the entries from c to d, in order of c, then of first link:
-// members are grouped by community and each community's links tallied, so
-// that only distinct pairs are held.
-std::vector<Pair> communityPairs(const Network& network, std::span<const int> labels, int count) {
-    const int n = network.nodeCount();
-    std::vector<int> start(static_cast<std::size_t>(count) + 1, 0);
-    for (const int label : labels) {
-        ++start[label + 1];
+// The links between distinct communities as pairs c < d with their weights
+// summed over the entries from c to d, from the community graph of the
+// labels; and each community's strength.
+std::vector<Pair> communityPairs(const Network& network, std::span<const int> labels, int count,
+                                 std::vector<double>& strength) {
+    CommunityGraph graph;
+    CommunityGraphScratch scratch;
+    NeighbourTally tally;
+    const int nodes = communityGraph(NetworkLevel{network}, labels, graph, scratch, tally);
+    // The label of each graph node, from its first member.
+    std::vector<int> labelOf(static_cast<std::size_t>(nodes));
+    for (int a = 0; a < nodes; ++a) {
+        labelOf[a] = labels[scratch.members[scratch.memberStart[a]]];
     }
-    for (int c = 0; c < count; ++c) {
-        start[c + 1] += start[c];
-    }
-    std::vector<int> members(static_cast<std::size_t>(n));
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (int v = 0; v < n; ++v) {
-        members[fill[labels[v]]++] = v;
-    }
-    std::vector<double> tally(static_cast<std::size_t>(count), 0.0);
-    std::vector<int> touched;
+    strength.assign(static_cast<std::size_t>(count), 0.0);
     std::vector<Pair> pairs;
-    for (int c = 0; c < count; ++c) {
-        for (int m = start[c]; m < start[c + 1]; ++m) {
-            const int v = members[m];
-            const std::span<const int> neighbours = network.neighbours(v);
-            for (std::size_t j = 0; j < neighbours.size(); ++j) {
-                const int d = labels[neighbours[j]];
-                if (d > c) {
-                    if (tally[d] == 0.0) {
-                        touched.push_back(d);
-                    }
-                    tally[d] += network.weighted() ? network.weights(v)[j] : 1.0;
-                }
+    for (int a = 0; a < nodes; ++a) {
+        const int c = labelOf[a];
+        strength[c] = graph.nodeWeights[a];
+        for (int e = graph.offsets[a]; e < graph.offsets[a + 1]; ++e) {
+            const int d = labelOf[graph.targets[e]];
+            if (d > c) {
+                pairs.push_back({c, d, graph.weights[e]});
             }
         }
-        for (const int d : touched) {
-            pairs.push_back({c, d, tally[d]});
-            tally[d] = 0.0;
-        }
-        touched.clear();
     }
     return pairs;
 }
@@ -84,11 +72,8 @@ void coarsenPartition(const Network& network, std::span<const int> labels, doubl
     for (const int label : labels) {
         count = std::max(count, label + 1);
     }
-    std::vector<double> strength(static_cast<std::size_t>(count), 0.0);
-    for (int v = 0; v < n; ++v) {
-        strength[labels[v]] += network.weighted() ? network.strength(v) : network.degree(v);
-    }
-    std::vector<Pair> pairs = communityPairs(network, labels, count);
+    std::vector<double> strength;
+    std::vector<Pair> pairs = communityPairs(network, labels, count, strength);
     combine(pairs);
     // current[c0]: the community that original community c0 is part of now.
     std::vector<int> current(static_cast<std::size_t>(count));
@@ -96,6 +81,7 @@ void coarsenPartition(const Network& network, std::span<const int> labels, doubl
         current[c] = c;
     }
     std::vector<int> partner;
+    std::vector<int> first;
     std::vector<int> renumber;
     std::vector<double> nextStrength;
     std::vector<Pair> order;
@@ -104,19 +90,14 @@ void coarsenPartition(const Network& network, std::span<const int> labels, doubl
         return std::min(c - 1, static_cast<int>(std::ceil(c / ratio)));
     };
     int target = targetBelow(count);
-    int kept = count;  // the count of the latest partition recorded, or the start's
+    int recorded = count;  // the count of the latest partition recorded, or the start's
     auto record = [&]() {
         std::vector<int>& coarse = coarser.emplace_back(static_cast<std::size_t>(n));
-        std::vector<int> first(static_cast<std::size_t>(count), -1);
-        int numbered = 0;
         for (int v = 0; v < n; ++v) {
-            int& label = first[current[labels[v]]];
-            if (label < 0) {
-                label = numbered++;
-            }
-            coarse[v] = label;
+            coarse[v] = current[labels[v]];
         }
-        kept = count;
+        numberByFirstNode(coarse, first);
+        recorded = count;
     };
     while (steps > 0 && !pairs.empty()) {
         order = pairs;
@@ -175,7 +156,7 @@ void coarsenPartition(const Network& network, std::span<const int> labels, doubl
     }
     // Out of linked pairs above the target (the network has more components
     // than the target): the partition reached is the coarsest there is.
-    if (steps > 0 && count < kept) {
+    if (steps > 0 && count < recorded) {
         record();
     }
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "search/label_propagation.h"
+#include "community/random.h"
 
 namespace commpare {
 namespace {

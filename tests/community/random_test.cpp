@@ -1,4 +1,4 @@
-#include "search/random.h"
+#include "community/random.h"
 
 #include <gtest/gtest.h>
 

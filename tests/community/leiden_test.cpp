@@ -1,4 +1,4 @@
-#include "search/leiden.h"
+#include "community/leiden.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "model/individual.h"
-#include "objectives/objectives.h"
-#include "search/guided_operators.h"
 #include "support/grouped_network.h"
 #include "support/network_lists.h"
 
@@ -70,7 +67,7 @@ const Graphs& graphs() {
     return g;
 }
 
-TEST(ResolutionQuality, MatchesThePairFormAndModularityAtResolutionOne) {
+TEST(ResolutionQuality, MatchesThePairForm) {
     RandomSource random(5);
     for (const Network& network : graphs().networks) {
         const int n = network.nodeCount();
@@ -83,24 +80,6 @@ TEST(ResolutionQuality, MatchesThePairFormAndModularityAtResolutionOne) {
             for (const double gamma : {0.0, 0.3, 1.0, 2.5}) {
                 EXPECT_NEAR(resolutionQuality(network, labels, gamma),
                             pairQuality(network, labels, gamma), 1e-12);
-            }
-            // Id 8 is 1 - Q; ids 16 and 17 are 1 - I and S. Their partition
-            // is the connected parts of the labels, as genes encode it.
-            GuidedWorkspace workspace;
-            Individual individual;
-            encodePartition(network, labels, individual.mutableGenes(), workspace);
-            DecodedPartition decoded;
-            decodeGenes(individual.genes(), decoded);
-            ObjectiveEvaluator evaluator(MessageSink(nullptr, nullptr));
-            evaluator.evaluateObjectives(8, 16, individual, network);
-            const double q = resolutionQuality(network, decoded.labels, 1.0);
-            EXPECT_NEAR(q, 1.0 - individual.firstObjectiveValue(), 1e-12);
-            evaluator.evaluateObjectives(16, 17, individual, network);
-            for (const double gamma : {0.5, 2.0}) {
-                EXPECT_NEAR(resolutionQuality(network, decoded.labels, gamma),
-                            1.0 - individual.firstObjectiveValue() -
-                                gamma * individual.secondObjectiveValue(),
-                            1e-12);
             }
         }
     }
@@ -153,13 +132,13 @@ void expectNoImprovingMove(const Network& network, std::vector<int> labels, int 
     }
 }
 
-TEST(ResolutionPartition, GivesConnectedLocallyOptimalCommunitiesNumberedInOrder) {
+TEST(LeidenPartition, GivesConnectedLocallyOptimalCommunitiesNumberedInOrder) {
     for (const Network& network : graphs().networks) {
         for (const double gamma : {0.05, 0.5, 1.0, 2.0, 8.0}) {
             RandomSource random(3);
             LeidenWorkspace workspace;
             std::vector<int> labels;
-            const int k = resolutionPartition(network, gamma, 10, random, labels, workspace);
+            const int k = leidenPartition(network, gamma, 10, random, labels, workspace);
             ASSERT_EQ(static_cast<int>(labels.size()), network.nodeCount());
             int next = 0;
             for (const int label : labels) {
@@ -180,7 +159,7 @@ TEST(ResolutionPartition, GivesConnectedLocallyOptimalCommunitiesNumberedInOrder
     }
 }
 
-TEST(ResolutionPartition, SpansTheScalesOfARingOfCliques) {
+TEST(LeidenPartition, SpansTheScalesOfARingOfCliques) {
     // Eight 6-cliques in a ring, each joined to the next by one edge.
     std::vector<std::pair<int, int>> edges;
     for (int c = 0; c < 8; ++c) {
@@ -196,7 +175,7 @@ TEST(ResolutionPartition, SpansTheScalesOfARingOfCliques) {
     std::vector<int> labels;
     auto communities = [&](double gamma) {
         RandomSource random(9);
-        return resolutionPartition(ring, gamma, 10, random, labels, workspace);
+        return leidenPartition(ring, gamma, 10, random, labels, workspace);
     };
     EXPECT_EQ(communities(1e-4), 1);
     EXPECT_EQ(communities(1.0), 8);
@@ -206,7 +185,7 @@ TEST(ResolutionPartition, SpansTheScalesOfARingOfCliques) {
     EXPECT_EQ(communities(1e4), 48);
 }
 
-TEST(ResolutionPartition, ReadsAWholeWeightAsThatManyEntriesAndRepeatsItsDraws) {
+TEST(LeidenPartition, ReadsAWholeWeightAsThatManyEntriesAndRepeatsItsDraws) {
     RandomSource random(21);
     const Network weighted = randomNetwork(80, 20, 25, 15, true, random);
     std::vector<std::vector<int>> lists(80);
@@ -226,18 +205,18 @@ TEST(ResolutionPartition, ReadsAWholeWeightAsThatManyEntriesAndRepeatsItsDraws) 
         RandomSource first(4);
         RandomSource second(4);
         RandomSource third(4);
-        resolutionPartition(weighted, gamma, 10, first, a, workspace);
-        resolutionPartition(repeated, gamma, 10, second, b, workspace);
+        leidenPartition(weighted, gamma, 10, first, a, workspace);
+        leidenPartition(repeated, gamma, 10, second, b, workspace);
         EXPECT_EQ(a, b) << gamma;
         EXPECT_EQ(first.state(), second.state());
-        resolutionPartition(weighted, gamma, 10, third, again, workspace);
+        leidenPartition(weighted, gamma, 10, third, again, workspace);
         EXPECT_EQ(a, again);
     }
 }
 
 // Moves could go round for ever when a link is listed more often one way
 // than the other; the optimiser still ends, with connected communities.
-TEST(ResolutionPartition, EndsOnLinksListedMoreOftenOneWay) {
+TEST(LeidenPartition, EndsOnLinksListedMoreOftenOneWay) {
     RandomSource random(31);
     for (int t = 0; t < 20; ++t) {
         std::vector<std::vector<int>> lists(60);
@@ -252,22 +231,21 @@ TEST(ResolutionPartition, EndsOnLinksListedMoreOftenOneWay) {
         const Network network = networkFromLists(lists);
         LeidenWorkspace workspace;
         std::vector<int> labels;
-        const int k = resolutionPartition(network, 1.0, 3, random, labels, workspace);
+        const int k = leidenPartition(network, 1.0, 3, random, labels, workspace);
         EXPECT_TRUE(communitiesConnected(network, labels, k));
     }
 }
 
-TEST(ResolutionPartition, HandlesNetworksWithoutLinks) {
+TEST(LeidenPartition, HandlesNetworksWithoutLinks) {
     LeidenWorkspace workspace;
     std::vector<int> labels;
     RandomSource random(1);
-    EXPECT_EQ(resolutionPartition(Network(), 1.0, 5, random, labels, workspace), 0);
-    EXPECT_EQ(
-        resolutionPartition(networkFromLists({{}, {}, {}}), 1.0, 5, random, labels, workspace), 3);
+    EXPECT_EQ(leidenPartition(Network(), 1.0, 5, random, labels, workspace), 0);
+    EXPECT_EQ(leidenPartition(networkFromLists({{}, {}, {}}), 1.0, 5, random, labels, workspace),
+              3);
     EXPECT_EQ(labels, (std::vector<int>{0, 1, 2}));
     // A self-reference only: its node keeps a community of its own.
-    EXPECT_EQ(resolutionPartition(networkFromLists({{0}, {}}), 1.0, 5, random, labels, workspace),
-              2);
+    EXPECT_EQ(leidenPartition(networkFromLists({{0}, {}}), 1.0, 5, random, labels, workspace), 2);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "search/coarsening.h"
+#include "community/coarsening.h"
 
 #include <gtest/gtest.h>
 

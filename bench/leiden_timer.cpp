@@ -1,8 +1,7 @@
-// Times the multi-resolution optimiser on one network file, for setting it
+// Times the Leiden optimiser on one network file, for setting it
 // beside other implementations of modularity optimisation.
 //
-//   resolution_partition_timer <network file> <runs> <resolution> <iterations>
-//                              [labels file]
+//   leiden_timer <network file> <runs> <resolution> <iterations> [labels file]
 //
 // Reads the network, then makes `runs` runs with seeds 1, 2, ... at the given
 // resolution, each from singletons, iterated until stable or `iterations`
@@ -14,16 +13,16 @@
 #include <fstream>
 #include <vector>
 
+#include "community/leiden.h"
+#include "community/random.h"
 #include "model/input_error.h"
 #include "model/network_reader.h"
 #include "search/guided_operators.h"
-#include "search/leiden.h"
-#include "search/random.h"
 
 int main(int argc, char** argv) {
     if (argc != 5 && argc != 6) {
         std::fprintf(stderr,
-                     "usage: resolution_partition_timer <network file> <runs> <resolution> "
+                     "usage: leiden_timer <network file> <runs> <resolution> "
                      "<iterations> [labels file]\n");
         return 2;
     }
@@ -37,8 +36,8 @@ int main(int argc, char** argv) {
         for (int seed = 1; seed <= runs; ++seed) {
             commpare::RandomSource random(static_cast<std::uint32_t>(seed));
             const auto start = std::chrono::steady_clock::now();
-            const int k = commpare::resolutionPartition(network, resolution, iterations, random,
-                                                        labels, workspace);
+            const int k = commpare::leidenPartition(network, resolution, iterations, random, labels,
+                                                    workspace);
             const std::chrono::duration<double, std::milli> wall =
                 std::chrono::steady_clock::now() - start;
             std::printf("run %d ms %.1f communities %d quality %.6f\n", seed, wall.count(), k,

@@ -2,60 +2,10 @@
 
 #include <vector>
 
+#include "community/random.h"
 #include "model/network.h"
-#include "search/random.h"
 
 namespace commpare {
-
-// A draw in [0, bound) for bound >= 1: one 15-bit draw reduced modulo bound
-// when bound <= 32768, otherwise two draws joined into 30 bits, so that every
-// node of a large network can be reached. Near uniform for bounds far below
-// the draw range.
-int drawBelow(RandomSource& random, int bound);
-
-// The best of a stream of scored labels, ties drawn evenly: the k-th label
-// tying the best so far replaces the chosen one with probability 1 / k (one
-// drawBelow(k)). The label a node holds starts as the choice and wins every
-// tie it takes part in, until a label scores above it; with no such label
-// the first offer that reaches the starting score takes over. Label
-// propagation and the guided operators choose this way.
-template <typename Score>
-class TieDraw {
-  public:
-    // Starts from a held label that wins its ties.
-    static TieDraw holding(int label, Score score) { return TieDraw(label, score, 1, true); }
-    // Starts from no label (`none`) at `floor`: an offer must reach it.
-    static TieDraw from(int none, Score floor) { return TieDraw(none, floor, 0, false); }
-
-    void offer(int label, Score score, RandomSource& random) {
-        if (score > best_) {
-            best_ = score;
-            chosen_ = label;
-            ties_ = 1;
-            holding_ = false;
-        } else if (score == best_ && !holding_) {
-            ++ties_;
-            if (drawBelow(random, ties_) == 0) {
-                chosen_ = label;
-            }
-        }
-    }
-    int chosen() const { return chosen_; }
-    Score best() const { return best_; }
-
-  private:
-    TieDraw(int label, Score score, int ties, bool holding)
-        : chosen_(label), best_(score), ties_(ties), holding_(holding) {}
-
-    int chosen_;
-    Score best_;
-    int ties_;
-    bool holding_;
-};
-
-// Fills order with 0 .. n - 1 in an order drawn by Fisher-Yates from the top
-// position down, one drawBelow(i + 1) per position i >= 1.
-void drawPermutation(int n, RandomSource& random, std::vector<int>& order);
 
 // Per label: the adjacency entries a visited node has in it, and its summed
 // degree (at most the number of entries, an int). Side by side, so that a

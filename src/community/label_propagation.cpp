@@ -1,4 +1,4 @@
-#include "search/label_propagation.h"
+#include "community/label_propagation.h"
 
 #include <algorithm>
 #include <cassert>
@@ -6,27 +6,10 @@
 #include <type_traits>
 #include <utility>
 
+#include "community/fetch_ahead.h"
+#include "community/move_gain.h"
+
 namespace commpare {
-
-int drawBelow(RandomSource& random, int bound) {
-    assert(bound >= 1);
-    if (bound <= 32768) {
-        return random.rand() % bound;
-    }
-    const int high = random.rand();
-    const int low = random.rand();
-    return ((high << 15) | low) % bound;
-}
-
-void drawPermutation(int n, RandomSource& random, std::vector<int>& order) {
-    order.resize(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        order[i] = i;
-    }
-    for (int i = n - 1; i >= 1; --i) {
-        std::swap(order[i], order[drawBelow(random, i + 1)]);
-    }
-}
 
 namespace {
 
@@ -64,40 +47,6 @@ struct WeightTallies {
             cells[label].tally += weights[j];
         }
         return count;
-    }
-};
-
-// Asks for the memory of the visits to come, in four steps: where the
-// fourth node ahead's neighbour list starts, that list for the third, the
-// labels of the second's neighbours, and the tallies of the next one's
-// neighbour labels (-1: no such node). Always inlined: GCC (12) finds a
-// function that only prefetches free of effects and drops the calls to it
-// that it has not inlined yet, which it did to every call of the lambda
-// this once was (objdump showed no prefetch instruction at all).
-template <typename Cell>
-struct FetchAhead {
-    const int* adjacencyStart;
-    const int* adjacency;
-    const int* labels;
-    const Cell* cells;
-
-    [[gnu::always_inline]] void operator()(int first, int second, int third, int fourth) const {
-        if (fourth >= 0) {
-            __builtin_prefetch(adjacencyStart + fourth);
-        }
-        if (third >= 0) {
-            __builtin_prefetch(adjacency + adjacencyStart[third]);
-        }
-        if (second >= 0) {
-            for (int e = adjacencyStart[second]; e < adjacencyStart[second + 1]; ++e) {
-                __builtin_prefetch(labels + adjacency[e]);
-            }
-        }
-        if (first >= 0) {
-            for (int e = adjacencyStart[first]; e < adjacencyStart[first + 1]; ++e) {
-                __builtin_prefetch(cells + labels[adjacency[e]]);
-            }
-        }
     }
 };
 
@@ -155,7 +104,7 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
 
     auto score = [&](int label, int own, Degree degree) {
         const Degree others = cells[label].total - (label == own ? degree : 0);
-        return cells[label].tally - penalty * degree * static_cast<double>(others);
+        return moveGain(cells[label].tally, penalty, degree, static_cast<double>(others));
     };
     // v's best label, its own winning every tie it takes part in; v's
     // neighbours must be tallied.
@@ -175,8 +124,8 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
     // node's neighbours, scattered over the network, and their tallies. The
     // nodes to visit next are known (the queue's head, or the check's order),
     // so memory is fetched ahead (fetchAhead).
-    const FetchAhead<Cell> fetchAhead{network.offsets().data(), network.neighbourList().data(),
-                                      labels.data(), cells.data()};
+    const FetchAhead<Cell> fetchAhead{
+        network.offsets().data(), network.neighbourList().data(), labels.data(), {cells.data()}};
     auto queued = [&](std::size_t ahead) {
         return waitingCount > ahead ? queue[placeAfterHead(ahead)] : -1;
     };
