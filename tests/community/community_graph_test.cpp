@@ -183,6 +183,20 @@ std::vector<std::vector<int>> plainCoarsening(const Network& network, std::vecto
     };
     int target = targetBelow(count);
     std::vector<std::vector<int>> coarser;
+    int recorded = count;
+    auto record = [&]() {
+        std::vector<int> first(static_cast<std::size_t>(count), -1);
+        std::vector<int> numbered(static_cast<std::size_t>(n));
+        int k = 0;
+        for (int v = 0; v < n; ++v) {
+            if (first[labels[v]] < 0) {
+                first[labels[v]] = k++;
+            }
+            numbered[v] = first[labels[v]];
+        }
+        coarser.push_back(numbered);
+        recorded = count;
+    };
     while (steps > 0) {
         std::vector<double> strength(static_cast<std::size_t>(count), 0.0);
         std::map<std::pair<int, int>, double> weight;
@@ -231,19 +245,15 @@ std::vector<std::vector<int>> plainCoarsening(const Network& network, std::vecto
         }
         count = next;
         if (count <= target) {
-            std::vector<int> first(static_cast<std::size_t>(count), -1);
-            std::vector<int> numbered(static_cast<std::size_t>(n));
-            int k = 0;
-            for (int v = 0; v < n; ++v) {
-                if (first[labels[v]] < 0) {
-                    first[labels[v]] = k++;
-                }
-                numbered[v] = first[labels[v]];
-            }
-            coarser.push_back(numbered);
+            record();
             --steps;
             target = targetBelow(count);
         }
+    }
+    // Out of linked pairs above the target: the partition reached, unless it
+    // is the latest kept (or the start).
+    if (steps > 0 && count < recorded) {
+        record();
     }
     return coarser;
 }
