@@ -174,8 +174,32 @@ int GuidedSearch::optimiserStarts() const {
         std::clamp<long long>(settings_.startWorkEntries / entries, 0, settings_.maxStarts));
 }
 
+int GuidedSearch::pottsRepeats() const {
+    const auto entries =
+        std::max<long long>(1, static_cast<long long>(links_.neighbourList().size()));
+    return static_cast<int>(
+        std::clamp<long long>(settings_.pottsWorkEntries / entries, 1, settings_.maxPottsRepeats));
+}
+
+LadderSettings GuidedSearch::ladderLevels() const {
+    LadderSettings levels = settings_.ladder;
+    const auto entries =
+        std::max<long long>(1, static_cast<long long>(links_.neighbourList().size()));
+    const long long budget = settings_.ladderLevelEntries / entries;
+    if (budget < levels.everyLevelUpTo) {
+        levels.everyLevelUpTo = static_cast<int>(std::max<long long>(budget, 8));
+        levels.levelRatio = 1.25;
+    }
+    return levels;
+}
+
+int GuidedSearch::pottsResolutionCount() const {
+    const int count = std::max(settings_.pottsResolutions, 0);
+    return pottsRepeats() > 1 ? count : (count + 1) / 2;
+}
+
 int GuidedSearch::ladderParts() const {
-    return 4 + std::max(settings_.pottsResolutions, 0);
+    return 4 + pottsResolutionCount() * pottsRepeats();
 }
 
 void GuidedSearch::ladderPartitions(int part, ObjectiveId first, ObjectiveId second,
@@ -186,12 +210,14 @@ void GuidedSearch::ladderPartitions(int part, ObjectiveId first, ObjectiveId sec
         const double density =
             n > 1 ? static_cast<double>(links_.neighbourList().size()) / (n * (n - 1)) : 1.0;
         const double low = std::max(density / 4, 1e-6);
-        const int steps = std::max(settings_.pottsResolutions - 1, 1);
-        const double gamma = low * std::pow(1.0 / low, static_cast<double>(part - 4) / steps);
+        const int count = pottsResolutionCount();
+        const int steps = std::max(count - 1, 1);
+        const int step = (part - 4) % std::max(count, 1);
+        const double gamma = low * std::pow(1.0 / low, static_cast<double>(step) / steps);
         RandomSource random(seed);
         LeidenWorkspace workspace;
-        leidenPartition(links_, gamma, settings_.pottsIterations, random, out.emplace_back(),
-                        workspace, QualityModel::constantPotts);
+        leidenPartition(links_, gamma, pottsRepeats() > 1 ? settings_.pottsIterations : 1, random,
+                        out.emplace_back(), workspace, QualityModel::constantPotts);
         return;
     }
     if (part == 3) {
@@ -202,9 +228,9 @@ void GuidedSearch::ladderPartitions(int part, ObjectiveId first, ObjectiveId sec
     if (links_.nodeCount() <= settings_.ladderSingletonNodes) {
         std::vector<int> alone(static_cast<std::size_t>(links_.nodeCount()));
         std::iota(alone.begin(), alone.end(), 0);
-        mergeLadder(links_, alone, first, second, weight, settings_.ladder, out);
+        mergeLadder(links_, alone, first, second, weight, ladderLevels(), out);
     } else {
-        mergeLadder(links_, optimiserLabels, first, second, weight, settings_.ladder, out);
+        mergeLadder(links_, optimiserLabels, first, second, weight, ladderLevels(), out);
     }
 }
 

@@ -80,10 +80,15 @@ struct GuidedSettings {
     // most ladderSingletonNodes nodes (from the optimiser's member above),
     // and at most cutOffCount partitions that cut the optimiser's weakest
     // communities off the rest. None beyond ladderEntries adjacency entries.
-    int ladderSingletonNodes = 20000;
+    int ladderSingletonNodes = 3000;
     long long ladderEntries = 4'000'000;
     int cutOffCount = 30;
     LadderSettings ladder;
+    // Above ladderLevelEntries / everyLevelUpTo entries a ladder keeps every
+    // partition up to ladderLevelEntries / entries communities only (8 at
+    // least) and then one per fall of a quarter: each kept partition costs a
+    // scoring.
+    long long ladderLevelEntries = 2'000'000;
     // Further runs of the optimiser at resolution 1, each of startIterations
     // iterations at most, offered with the ladders: startWorkEntries /
     // entries of them, at most maxStarts. On small networks a single run
@@ -91,12 +96,18 @@ struct GuidedSettings {
     // reach it for the cost of one generation.
     // The constant Potts model's partitions (QualityModel::constantPotts)
     // at pottsResolutions resolutions spread evenly in log from a quarter of
-    // the network's density to 1, one iteration each, offered with the
+    // the network's density to 1, pottsIterations iterations each, offered with the
     // ladders: dense cores among single nodes, which the community score
     // and internal density reward.
     int pottsResolutions = 20;
+    // Each resolution runs pottsWorkEntries / entries times from other
+    // draws (at least once, at most maxPottsRepeats times): on small
+    // networks one run often misses the densest cores.
+    long long pottsWorkEntries = 100'000;
+    int maxPottsRepeats = 3;
+    // Iterations of each run; one on networks where each resolution runs once.
     int pottsIterations = 4;
-    long long startWorkEntries = 400'000;
+    long long startWorkEntries = 100'000;
     int maxStarts = 64;
     int startIterations = 8;
 };
@@ -187,6 +198,10 @@ class GuidedSearch {
     // is the constant Potts model's partition at one resolution, drawn from
     // a generator seeded with `seed`. Parts may be built at the same time.
     int ladderParts() const;
+    int pottsRepeats() const;
+    LadderSettings ladderLevels() const;
+    // pottsResolutions, or half of them where each resolution runs once.
+    int pottsResolutionCount() const;
     bool laddersWanted() const;
     // How many further optimiser runs the ladders bring (startWorkEntries).
     int optimiserStarts() const;

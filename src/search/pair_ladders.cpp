@@ -199,15 +199,28 @@ void mergeLadder(const Network& links, std::span<const int> labels, ObjectiveId 
         return c;
     };
     std::vector<std::uint32_t> version(static_cast<std::size_t>(labelCount), 0);
-    std::priority_queue<Candidate> queue;
+    // A heap of candidate joins; an entry goes stale when either community
+    // changes. When stale entries outnumber the live pairs the heap is
+    // swept, so it never holds more than about twice the community graph's
+    // links (a community that keeps joining would otherwise leave a
+    // quadratic trail).
+    std::vector<Candidate> queue;
     std::uint64_t order = 0;
+    std::size_t listed = 0;  // entries in the lists of live communities
     for (int c = 0; c < labelCount; ++c) {
+        listed += between[static_cast<std::size_t>(c)].size();
         for (const auto& [d, w] : between[static_cast<std::size_t>(c)]) {
             if (c < d) {
-                queue.push({changeOf(c, d, w), order++, c, d, 0, 0});
+                queue.push_back({changeOf(c, d, w), order++, c, d, 0, 0});
             }
         }
     }
+    std::make_heap(queue.begin(), queue.end());
+    auto stale = [&](const Candidate& entry) {
+        return find(entry.first) != entry.first || find(entry.second) != entry.second ||
+               version[static_cast<std::size_t>(entry.first)] != entry.firstVersion ||
+               version[static_cast<std::size_t>(entry.second)] != entry.secondVersion;
+    };
 
     auto record = [&]() {
         out.push_back(
@@ -219,11 +232,10 @@ void mergeLadder(const Network& links, std::span<const int> labels, ObjectiveId 
     std::vector<double> gathered(static_cast<std::size_t>(labelCount), 0.0);
     std::vector<int> touched;
     while (!queue.empty()) {
-        const Candidate top = queue.top();
-        queue.pop();
-        if (find(top.first) != top.first || find(top.second) != top.second ||
-            version[static_cast<std::size_t>(top.first)] != top.firstVersion ||
-            version[static_cast<std::size_t>(top.second)] != top.secondVersion) {
+        std::pop_heap(queue.begin(), queue.end());
+        const Candidate top = queue.back();
+        queue.pop_back();
+        if (stale(top)) {
             continue;
         }
         // Join the shorter list into the longer one.
@@ -257,16 +269,24 @@ void mergeLadder(const Network& links, std::span<const int> labels, ObjectiveId 
         ++version[static_cast<std::size_t>(keep)];
         std::sort(touched.begin(), touched.end());
         auto& list = between[static_cast<std::size_t>(keep)];
+        const std::size_t oldKeepSize = list.size();
         list.clear();
         for (int r : touched) {
             list.emplace_back(r, gathered[static_cast<std::size_t>(r)]);
             gathered[static_cast<std::size_t>(r)] = 0.0;
         }
+        listed -= between[static_cast<std::size_t>(gone)].size();
         between[static_cast<std::size_t>(gone)] = {};
+        listed = listed - oldKeepSize + list.size();
         for (const auto& [r, w] : list) {
-            queue.push({changeOf(keep, r, w), order++, keep, r,
-                        version[static_cast<std::size_t>(keep)],
-                        version[static_cast<std::size_t>(r)]});
+            queue.push_back({changeOf(keep, r, w), order++, keep, r,
+                             version[static_cast<std::size_t>(keep)],
+                             version[static_cast<std::size_t>(r)]});
+            std::push_heap(queue.begin(), queue.end());
+        }
+        if (queue.size() > 2 * listed + 1024) {
+            std::erase_if(queue, stale);
+            std::make_heap(queue.begin(), queue.end());
         }
         --count;
         keptLast = false;
