@@ -136,7 +136,7 @@ ERRORS = [
     ("explicit network missing", None, ["--network", "nowhere.txt"], "nowhere.txt: cannot read"),
     ("membership shorter than the network", json.dumps(
         {**run_json(), "reported": {**run_json()["reported"], "membership": [0, 0, 1]}}),
-     [], "covers 3 nodes; the run's network has 6 nodes"),
+     [], "reported.membership: 3 values, but the network has 6 nodes"),
 ]
 
 
