@@ -63,20 +63,23 @@ def _membership(network, partition):
     return labels
 
 
-def _refuse_weights(network, ids):
-    """ValueError when one of the ids cannot read the network's weights (the run's own check:
-    objective 9 reads a weight w as w parallel links), naming the edge at fault."""
-    refusal = _core.weight_check(network.compiled, list(ids))
-    if refusal is None:
-        return
-    entry, message = refusal
+def _weight_error(network, entry, message):
+    """The ValueError of an objective that cannot read the network's weights (the run's own
+    check: objective 9 reads a weight w as w parallel links), naming the edge at fault."""
     if entry < 0:
-        raise ValueError(message)
+        return ValueError(message)
     u = int(np.searchsorted(network.offsets, entry, side="right")) - 1
     v = int(network.neighbours[entry])
     reason = message.split("; ", 1)[1]
-    raise ValueError(f"edge ({network.nodes[u]!r}, {network.nodes[v]!r}) has weight "
-                     f"{network.weights[entry]!r}, not a whole number; {reason}")
+    return ValueError(f"edge ({network.nodes[u]!r}, {network.nodes[v]!r}) has weight "
+                      f"{network.weights[entry]!r}, not a whole number; {reason}")
+
+
+def _refuse_weights(network, ids):
+    """Raises _weight_error when one of the ids cannot read the network's weights."""
+    refusal = _core.weight_check(network.compiled, list(ids))
+    if refusal is not None:
+        raise _weight_error(network, *refusal)
 
 
 def evaluate(graph, partition, ids=(16, 17), weight="weight"):
@@ -99,16 +102,13 @@ def evaluate(graph, partition, ids=(16, 17), weight="weight"):
 
 
 
-# The types of the arguments are checked here; their values by the compiled module's
-# check(), which the command line's checks share.
+# The types of the arguments are checked here; their values, once, by the compiled module's
+# run(), which applies the command line's checks and words.
 
-def _whole(name, value, least=-2**31):
-    """A whole number that fits the compiled module's int; `least` is the smallest value
-    the check accepts, named when the number does not fit."""
+def _whole(name, value):
+    """A whole number (its range is the compiled module's to check)."""
     if isinstance(value, bool) or not isinstance(value, int):
         raise TypeError(f"{name} {value!r} is not a whole number")
-    if not -2**31 <= value <= 2**31 - 1:
-        raise ValueError(f"{name} {value} lies outside {least} to {2**31 - 1}")
     return value
 
 
@@ -223,39 +223,21 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
     table = _objective_table()
     first, second = (objective_id(value, table) for value in (first, second))
     archive_size = _whole("archive_size", archive_size)  # negative: no limit
-    population = _whole("population", population, 1)
-    generations = _whole("generations", generations, 1)
+    population = _whole("population", population)
+    generations = _whole("generations", generations)
     crossover = _rate("crossover", crossover)
     mutation = _rate("mutation", mutation)
     for name, value in (("selection", selection), ("search", search)):
         if not isinstance(value, str):
             raise TypeError(f"{name} must be a text, not {type(value).__name__}")
-    if seed is not None and (isinstance(seed, bool) or not isinstance(seed, int)
-                             or not -2**63 <= seed < 2**63):
-        raise ValueError(f"seed: expected a decimal number from 0 to 4294967295, got '{seed}'")
-    if threads is not None and (isinstance(threads, bool) or not isinstance(threads, int)
-                                or not -2**31 <= threads < 2**31):
-        raise ValueError(f"threads: expected a whole number of threads from 1 to 1024, got "
-                         f"'{threads}'")
     if converge is not None:
-        converge = _whole("converge", converge, 0)
-    # The request's own checks, as the command line applies them; they also settle the stop
-    # rule, the engine's default when converge is None (the binary's without --converge).
-    stop_after = _core.check((first, second), archive_size, population, generations,
-                             crossover, mutation, selection, seed, threads, search, converge)
+        converge = _whole("converge", converge)
     if progress is not None and not isinstance(progress, bool) and not callable(progress):
         raise TypeError("progress must be True, False, None or callable")
     points, reference_file = _reference(reference)
 
     network = graph if isinstance(graph, Network) else as_network(graph, weight=weight)
-    _refuse_weights(network, (first, second))
     truth = [] if ground_truth is None else ground_truth_communities(network, ground_truth)
-    parameters = {
-        "objectives": (first, second), "archive_size": archive_size, "population": population,
-        "generations": generations, "crossover": crossover, "mutation": mutation,
-        "selection": selection, "search": search, "threads": threads, "converge": stop_after,
-        "weighted": network.weighted, "total_weight": network.total_weight,
-    }
     bar = None
     if progress is True:
         from .progress import progress_bar
@@ -263,16 +245,31 @@ def run(graph, objectives=(16, 17), *, archive_size=100, population=100, generat
         progress = bar = progress_bar(generations)
     elif progress is False:
         progress = None
+    # One request, checked and run by the compiled module as the command line's: seed,
+    # threads and the other values are refused there, in its words.
+    request = {
+        "objectives": (first, second), "archive_size": archive_size, "population": population,
+        "generations": generations, "crossover": crossover, "mutation": mutation,
+        "selection": selection, "search": search, "seed": seed, "threads": threads,
+        "converge": converge, "network_name": network.name, "reference_points": points,
+        "reference_file": reference_file, "ground_truth": truth,
+        "truth_name": _truth_name(ground_truth), "verbose": bool(verbose), "progress": progress,
+    }
     output = None
     try:
-        output = _core.run(network.compiled, (first, second), archive_size,
-                           population, generations, crossover, mutation, selection,
-                           network.name, points, reference_file, truth,
-                           _truth_name(ground_truth), seed, threads, search, bool(verbose),
-                           progress, converge)
+        output = _core.run(network.compiled, request)
+    except _core.WeightRefusal as refusal:
+        raise _weight_error(network, *refusal.args) from None
     finally:
         if bar is not None:
             bar.close(output.stop if output is not None else None)
+    parameters = {
+        "objectives": (first, second), "archive_size": archive_size, "population": population,
+        "generations": generations, "crossover": crossover, "mutation": mutation,
+        "selection": selection, "search": search, "threads": threads,
+        "converge": output.converge, "weighted": network.weighted,
+        "total_weight": network.total_weight,
+    }
     for warning in output.warnings:
         warnings.warn(warning, stacklevel=2)
     if output.selection_note:

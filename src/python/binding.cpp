@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -31,6 +32,7 @@
 #include "report/console_lines.h"
 #include "report/run_json.h"
 #include "request/load_inputs.h"
+#include "request/option_values.h"
 #include "request/run_checks.h"
 #include "request/run_request.h"
 #include "search/answer_rules.h"
@@ -157,63 +159,106 @@ std::vector<double> evaluatePartition(const NetworkHandle& handle,
 
 // What Python asks for, besides the network: the request (with the thirteen
 // values a command line would give for this run, which the JSON echoes), the
-// ground truth and whether to print the console lines.
+// ground truth, whether to print the console lines and what to call after
+// each generation.
 struct PythonRequest {
     RunRequest request;
     std::vector<std::vector<int>> groundTruth;
     bool verbose = false;
+    py::object progress = py::none();
 };
 
-SelectionType selectionTypeOf(const std::string& name) {
-    if (name == "archive") {
-        return SelectionType::Archive;
-    }
-    if (name == "max-modularity") {
-        return SelectionType::MaxModularity;
-    }
-    if (name == "max-distance") {
-        return SelectionType::MaxDistance;
-    }
-    throw py::value_error("selection '" + name +
-                          "' selects nothing; use 'archive' (list the archive), "
-                          "'max-modularity' (maximum modularity), 'max-distance' (maximum "
-                          "distance), 'stable' (the widest-ranging stable member of the "
-                          "resolution profile) or 'knee' (the knee of the front)");
+// The text of a Python value as api.py's messages write it.
+std::string textOf(const py::handle value) {
+    return py::str(value).cast<std::string>();
 }
 
-RunRequest requestOf(std::pair<int, int> objectives, int archiveSize, int population,
-                     int generations, double crossover, double mutation,
-                     const std::string& selection, std::string networkName,
-                     std::vector<std::pair<double, double>> referencePoints,
-                     std::optional<std::string> referenceFile,
-                     const std::optional<std::string>& truthName, std::optional<std::int64_t> seed,
-                     std::optional<int> threads, const std::string& search,
-                     std::optional<int> converge) {
-    RunRequest r;
+// A Python int that fits `Number`, or nothing (for a bool, any other type,
+// or an int beyond the range).
+template <typename Number>
+std::optional<Number> fitting(const py::handle value) {
+    if (!PyLong_Check(value.ptr()) || PyBool_Check(value.ptr())) {
+        return std::nullopt;
+    }
+    int overflow = 0;
+    const long long number = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    if (overflow != 0 || number < std::numeric_limits<Number>::min() ||
+        number > std::numeric_limits<Number>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<Number>(number);
+}
+
+// A whole-number keyword (api.py has checked that it is an int); one beyond
+// an int is refused with the request layer's range.
+int wholeNumber(const py::dict& asked, const char* keyword) {
+    const py::handle value = asked[keyword];
+    if (auto number = fitting<int>(value)) {
+        return *number;
+    }
+    throw py::value_error(wholeNumberRefusal(keyword, textOf(value)));
+}
+
+// The request of api.py's run(), given by keyword: every value converted here
+// and checked once, by resolve(), as the command line's are.
+PythonRequest pythonRequest(const py::dict& asked) {
+    PythonRequest out;
+    RunRequest& r = out.request;
     r.inMemory = true;
-    r.archiveSize = archiveSize;
-    r.populationSize = population;
-    r.generationCount = generations;
-    r.crossoverRate = crossover;
-    r.mutationRate = mutation;
-    r.networkFile = std::move(networkName);
-    r.referenceFile = referenceFile.value_or("");
+    r.archiveSize = wholeNumber(asked, "archive_size");
+    r.populationSize = wholeNumber(asked, "population");
+    r.generationCount = wholeNumber(asked, "generations");
+    if (!asked["converge"].is_none()) {
+        r.convergeAfter = wholeNumber(asked, "converge");
+    }
+    r.crossoverRate = asked["crossover"].cast<double>();
+    r.mutationRate = asked["mutation"].cast<double>();
+    const auto [first, second] = asked["objectives"].cast<std::pair<int, int>>();
+    r.firstObjective = first;
+    r.secondObjective = second;
+    try {
+        // A rule chooses its answer in place of a selection type; the JSON
+        // echoes selection type 1, the member of highest Q, which is what it
+        // falls back on.
+        const NamedSelection selection = parseSelection(asked["selection"].cast<std::string>());
+        r.selectionType = static_cast<int>(selection.type);
+        r.select = selection.rule;
+    } catch (const InputError& error) {
+        throw py::value_error(error.what());
+    }
+    r.search = asked["search"].cast<std::string>();
+    if (const py::handle seed = asked["seed"]; !seed.is_none()) {
+        r.seed = fitting<std::int64_t>(seed);
+        if (!r.seed) {
+            throw py::value_error(seedRefusal("seed", textOf(seed)));
+        }
+    }
+    if (const py::handle threads = asked["threads"]; !threads.is_none()) {
+        r.threads = fitting<int>(threads);
+        if (!r.threads) {
+            throw py::value_error(threadCountRefusal("threads", textOf(threads)));
+        }
+    }
+    r.networkFile = asked["network_name"].cast<std::string>();
+    r.referencePoints = asked["reference_points"].cast<std::vector<std::pair<double, double>>>();
+    r.referenceFile = asked["reference_file"].cast<std::optional<std::string>>().value_or("");
+    const auto truthName = asked["truth_name"].cast<std::optional<std::string>>();
     r.measureType = static_cast<int>(truthName ? MeasureType::GroundTruth : MeasureType::None);
-    // A rule chooses its answer in place of a selection type; the JSON echoes
-    // selection type 1, the member of highest Q, which is what it falls back on.
-    r.select = answerRuleOf(selection);
-    r.selectionType =
-        static_cast<int>(r.select ? SelectionType::MaxModularity : selectionTypeOf(selection));
-    r.firstObjective = objectives.first;
-    r.secondObjective = objectives.second;
-    r.threads = threads;
-    r.search = search;
-    r.convergeAfter = converge;
     r.truthFile = truthName.value_or("");
-    r.seed = seed;
-    r.referencePoints = std::move(referencePoints);
     r.environment = readEnvironment();
-    return r;
+    out.groundTruth = asked["ground_truth"].cast<std::vector<std::vector<int>>>();
+    out.verbose = asked["verbose"].cast<bool>();
+    out.progress = asked["progress"];
+    return out;
+}
+
+// Raised with (entry, message) when an objective cannot read the network's
+// weights; api.py names the edge at fault in the caller's node ids.
+PyObject* weightRefusalType = nullptr;
+
+[[noreturn]] void raiseWeightRefusal(const Diagnostic& refusal) {
+    PyErr_SetObject(weightRefusalType, py::make_tuple(refusal.entry, refusal.text).ptr());
+    throw py::error_already_set();
 }
 
 // The request's settings; its first error raised as ValueError.
@@ -386,6 +431,8 @@ void bindRunOutput(py::module_& module) {
                 stop["quiet_generations"] = result.convergence->quietGenerations;
                 return stop;
             })
+        .def_property_readonly("converge",
+                               [](const RunOutput& o) { return convergeAfterOf(o.run.request); })
         .def_property_readonly("warnings", [](const RunOutput& o) { return o.warnings; });
 }
 
@@ -406,16 +453,16 @@ std::shared_ptr<RunOutput> outputOf(CompletedRun run, const Diagnostics& inputNo
 // Runs the search with the GIL released. After each generation the observer
 // takes the GIL back to call `progress` and to let Python handle a pending
 // signal; an exception from either stops the run and is raised from here.
-std::shared_ptr<RunOutput> runSearch(NetworkHandle& handle, const PythonRequest& asked,
-                                     const py::object& progress) {
-    RunRequest request = asked.request;
+std::shared_ptr<RunOutput> runSearch(NetworkHandle& handle, PythonRequest asked) {
+    RunRequest request = std::move(asked.request);
+    const py::object& progress = asked.progress;
     RunInputs inputs;
     inputs.settings = resolved(request);
     const BorrowedNetwork borrowed(handle, inputs.network);
     request.weights = inputs.network.weighted();
     const ObjectiveId ids[] = {request.firstObjective, request.secondObjective};
     if (auto refusal = weightCheck(ids, inputs.network, request)) {
-        throw py::value_error(refusal->text);
+        raiseWeightRefusal(*refusal);
     }
     try {
         inputs.referenceData = readReferencePoints(request);
@@ -476,6 +523,9 @@ PYBIND11_MODULE(_core, module) {
     module.doc() = "The compiled half of commpare: node indexes 0 .. n-1, compressed adjacency.";
     module.attr("version") = COMMPARE_VERSION;
     bindRunOutput(module);
+    weightRefusalType =
+        PyErr_NewException("commpare._core.WeightRefusal", PyExc_ValueError, nullptr);
+    module.add_object("WeightRefusal", py::handle(weightRefusalType));
     module.def(
         "objective_table", [] { return objectiveTable(); },
         "The objective table as `commpare --objectives` prints it.");
@@ -533,24 +583,6 @@ PYBIND11_MODULE(_core, module) {
                "The values of the objectives `ids` for the partition `membership` (community "
                "label per node), computed as a run computes its candidates'.");
     module.def(
-        "check",
-        [](std::pair<int, int> objectives, int archiveSize, int population, int generations,
-           double crossover, double mutation, const std::string& selection,
-           std::optional<std::int64_t> seed, std::optional<int> threads, const std::string& search,
-           std::optional<int> converge) {
-            return resolved(requestOf(objectives, archiveSize, population, generations, crossover,
-                                      mutation, selection, "", {}, std::nullopt, std::nullopt, seed,
-                                      threads, search, converge))
-                .convergeAfter;
-        },
-        py::arg("objectives"), py::arg("archive_size"), py::arg("population"),
-        py::arg("generations"), py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
-        py::arg("seed"), py::arg("threads"), py::arg("search"), py::arg("converge") = py::none(),
-        "Applies the checks of a run's request (objectives, population, generations, rates, "
-        "search kind, settings that would loop for ever, thread count, seed) as run does; the "
-        "first error raises ValueError. Returns the generations without progress after which "
-        "the run stops (converge None: the search's default), 0 when every generation runs.");
-    module.def(
         "choose",
         [](const std::string& name, std::pair<int, int> objectives, const py::list& figures,
            int nodeCount) {
@@ -588,26 +620,15 @@ PYBIND11_MODULE(_core, module) {
         "adjacency entry at fault or -1.");
     module.def(
         "run",
-        [](NetworkHandle& network, std::pair<int, int> objectives, int archiveSize, int population,
-           int generations, double crossover, double mutation, const std::string& selection,
-           std::string networkName, std::vector<std::pair<double, double>> referencePoints,
-           std::optional<std::string> referenceFile, std::vector<std::vector<int>> groundTruth,
-           std::optional<std::string> truthName, std::optional<std::int64_t> seed,
-           std::optional<int> threads, const std::string& search, bool verbose, py::object progress,
-           std::optional<int> converge) {
-            PythonRequest request;
-            request.request =
-                requestOf(objectives, archiveSize, population, generations, crossover, mutation,
-                          selection, std::move(networkName), std::move(referencePoints),
-                          std::move(referenceFile), truthName, seed, threads, search, converge);
-            request.groundTruth = std::move(groundTruth);
-            request.verbose = verbose;
-            return runSearch(network, request, progress);
+        [](NetworkHandle& network, const py::dict& request) {
+            return runSearch(network, pythonRequest(request));
         },
-        py::arg("network"), py::arg("objectives"), py::arg("archive_size"), py::arg("population"),
-        py::arg("generations"), py::arg("crossover"), py::arg("mutation"), py::arg("selection"),
-        py::arg("network_name"), py::arg("reference_points"), py::arg("reference_file"),
-        py::arg("ground_truth"), py::arg("truth_name"), py::arg("seed"), py::arg("threads"),
-        py::arg("search"), py::arg("verbose"), py::arg("progress"),
-        py::arg("converge") = py::none(), "One run of the search, as a RunOutput.");
+        py::arg("network"), py::arg("request"),
+        "One run of the search, as a RunOutput. `request` holds run()'s values by keyword "
+        "(objectives as ids, archive_size, population, generations, crossover, mutation, "
+        "selection, search, seed, threads, converge, network_name, reference_points, "
+        "reference_file, ground_truth as node indexes, truth_name, verbose, progress); they "
+        "are checked once, as the command line's are, and the first error raises ValueError. "
+        "WeightRefusal (a ValueError) carries (entry, message) when an objective cannot read "
+        "the weights.");
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -86,20 +88,28 @@ void layoutAndReferenceWarnings(const RunRequest& p, const RunInputs& inputs,
     }
 }
 
+// The least value of a whole-number keyword of a request built in memory.
+int leastWholeNumber(std::string_view keyword) {
+    if (keyword == "population" || keyword == "generations") {
+        return 1;
+    }
+    if (keyword == "converge") {
+        return 0;
+    }
+    return std::numeric_limits<int>::min();  // archive_size: a negative size is no limit
+}
+
 // The refusals of a request built in memory, named by the binding's keywords.
 void valueErrors(const RunRequest& r, Diagnostics& d) {
     // An id outside the table is refused for both doors, by resolve.
     if (isKnownObjective(r.firstObjective) && r.firstObjective == r.secondObjective) {
         add(d, Severity::Error, sameObjectivesText(r.firstObjective));
     }
-    for (const auto& [name, value, least] :
-         {std::tuple<const char*, int, int>{"population", r.populationSize, 1},
-          {"generations", r.generationCount, 1},
-          {"converge", r.convergeAfter.value_or(0), 0}}) {
-        if (value < least) {
-            add(d, Severity::Error,
-                std::string(name) + " " + std::to_string(value) + " lies outside " +
-                    std::to_string(least) + " to 2147483647");
+    for (const auto& [name, value] : {std::pair<const char*, int>{"population", r.populationSize},
+                                      {"generations", r.generationCount},
+                                      {"converge", r.convergeAfter.value_or(0)}}) {
+        if (value < leastWholeNumber(name)) {
+            add(d, Severity::Error, wholeNumberRefusal(name, std::to_string(value)));
         }
     }
     for (const auto& [name, value] : {std::pair<const char*, double>{"crossover", r.crossoverRate},
@@ -113,6 +123,12 @@ void valueErrors(const RunRequest& r, Diagnostics& d) {
 }
 
 }  // namespace
+
+std::string wholeNumberRefusal(std::string_view keyword, std::string_view given) {
+    return std::string(keyword) + " " + std::string(given) + " lies outside " +
+           std::to_string(leastWholeNumber(keyword)) + " to " +
+           std::to_string(std::numeric_limits<int>::max());
+}
 
 std::optional<Diagnostic> objectiveCheck(std::span<const ObjectiveId> ids) {
     for (const ObjectiveId id : ids) {
@@ -174,9 +190,7 @@ Resolution resolve(const RunRequest& request) {
     try {
         if (request.threads) {
             if (*request.threads < 1 || *request.threads > kMaxThreads) {
-                throw InputError("threads: expected a whole number of threads from 1 to " +
-                                 std::to_string(kMaxThreads) + ", got '" +
-                                 std::to_string(*request.threads) + "'");
+                throw InputError(threadCountRefusal("threads", std::to_string(*request.threads)));
             }
             s.threads = *request.threads;
         } else if (request.environment.threads) {
@@ -188,8 +202,7 @@ Resolution resolve(const RunRequest& request) {
     }
     try {
         if (request.seed && (*request.seed < 0 || *request.seed > 0xFFFFFFFFll)) {
-            throw InputError("seed: expected a decimal number from 0 to 4294967295, got '" +
-                             std::to_string(*request.seed) + "'");
+            throw InputError(seedRefusal("seed", std::to_string(*request.seed)));
         }
         s.seed = request.seed
                      ? static_cast<std::uint32_t>(*request.seed)

@@ -3,6 +3,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "model/network.h"
 #include "request/diagnostics.h"
@@ -31,6 +32,12 @@ struct Resolution {
 // objectives, a population or generation count below 1, a rate outside 0 to
 // 1. The settings are complete when no diagnostic is an error.
 Resolution resolve(const RunRequest& request);
+
+// The refusal of a whole-number keyword of a request built in memory
+// ("archive_size", "population", "generations", "converge") whose value,
+// written `given`, lies outside its range: "population 0 lies outside 1 to
+// 2147483647". The binding refuses a number that does not fit an int with it.
+std::string wholeNumberRefusal(std::string_view keyword, std::string_view given);
 
 // An error naming the first of `ids` that is not in the objective table.
 std::optional<Diagnostic> objectiveCheck(std::span<const ObjectiveId> ids);

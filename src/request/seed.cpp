@@ -9,6 +9,7 @@
 
 #include "model/input_error.h"
 #include "model/text_fields.h"
+#include "request/option_values.h"
 
 namespace commpare {
 
@@ -26,9 +27,7 @@ std::uint32_t chooseSeed(const char* seedVariable) {
         if (auto seed = parseSeed(seedVariable)) {
             return *seed;
         }
-        throw InputError(std::string("COMMPARE_SEED: expected a decimal number from 0 to "
-                                     "4294967295, got '") +
-                         excerpt(seedVariable) + "'");
+        throw InputError(seedRefusal("COMMPARE_SEED", excerpt(seedVariable)));
     }
     // Runs started in the same second (a sweep launching many at once) must not
     // repeat each other, so the time is mixed with the process id and a fine
