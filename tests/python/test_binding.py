@@ -320,6 +320,59 @@ def test_bad_arguments_raise_with_a_clear_message(arguments, kind, message):
     assert message in str(error.value)
 
 
+# (case, the binary's options and arguments 2 .. 13 changed, Python's keywords, the
+# environment of both, how the binary names the value where Python names its keyword).
+# Each door words the same mistake with the request layer's text; the binary adds its
+# "commpare: " prefix and, for an option's value, a pointer to its usage text.
+SAME_MISTAKES = [
+    ("threads 0", (["--threads", "0"], {}), dict(threads=0), {}, ("--threads", "threads")),
+    ("threads above the limit", (["--threads", "1025"], {}), dict(threads=1025), {},
+     ("--threads", "threads")),
+    ("COMMPARE_THREADS 0", ([], {}), {}, {"COMMPARE_THREADS": "0"}, None),
+    ("COMMPARE_SEED out of range", ([], {}), {}, {"COMMPARE_SEED": "4294967296"}, None),
+    ("seed below 0", ([], {}), dict(seed=-1), {"COMMPARE_SEED": "-1"},
+     ("COMMPARE_SEED", "seed")),
+    ("unknown search kind", (["--search", "fast"], {}), dict(search="fast"), {},
+     ("--search", "search")),
+    ("unknown objective id", ([], {12: "12"}), dict(objectives=(12, 17)), {}, None),
+    ("archive that holds nothing", ([], {2: "0"}), dict(archive_size=0), {}, None),
+    ("stable rule without a profile", (["--select", "stable"], {12: "8"}),
+     dict(objectives=(8, 17), selection="stable"), {}, None),
+    ("crossover above 1", (["--strict"], {5: "1.5"}), dict(crossover=1.5), {},
+     ("error (--strict): argument 5 (crossoverRate)", "crossover")),
+]
+
+
+@pytest.mark.parametrize("binary, keywords, environment, names",
+                         [c[1:] for c in SAME_MISTAKES], ids=[c[0] for c in SAME_MISTAKES])
+def test_both_doors_word_the_same_mistake_alike(tmp_path, monkeypatch, binary, keywords,
+                                                environment, names):
+    options, changed = binary
+    arguments = ["1", "30", "20", "10", "0.8", "0.2", str(KARATE / "karate.txt"),
+                 str(tmp_path / "reference.txt"), "1", "1", "1", "16", "17"]
+    for position, text in changed.items():
+        arguments[position - 1] = text
+    (tmp_path / "reference.txt").write_text("")
+    printed = subprocess.run([str(commpare_binary()), "--quiet", *options, *arguments],
+                             capture_output=True, text=True, cwd=tmp_path,
+                             env={**os.environ, "COMMPARE_SEED": "1", **environment})
+    assert printed.returncode != 0
+    line = printed.stderr.strip().splitlines()[-1]
+    assert line.startswith("commpare: ")
+    line = line.removeprefix("commpare: ").removesuffix(" (see commpare --help)")
+    if names is not None:
+        binary_name, keyword = names
+        assert line.startswith(binary_name + " ") or line.startswith(binary_name + ":")
+        line = keyword + line.removeprefix(binary_name)
+    # Without --strict the binary runs on after a rate outside 0 to 1, and says how.
+    line = line.replace("the run compares draws in [0, 1] against it as given; ", "")
+    for name, value in {"COMMPARE_SEED": "1", **environment}.items():
+        monkeypatch.setenv(name, value)
+    with pytest.raises(ValueError) as error:
+        commpare.run(karate(), **{**SMALL, "search": "design", **keywords})
+    assert str(error.value) == line
+
+
 @pytest.mark.parametrize("graph, partition, kind, message", [
     (42, {}, TypeError, "graph must be a networkx graph"),
     ([(1, 2), (3,)], {1: 0, 2: 0}, TypeError, "edge 1 ((3,)) is not a pair"),
