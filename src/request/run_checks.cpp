@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <limits>
 #include <string_view>
-#include <tuple>
 #include <utility>
 
 #include "community/random.h"
