@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/network_reader.h"
+#include "request/option_values.h"
 #include "request/run_checks.h"
 
 namespace commpare {
@@ -204,6 +205,67 @@ TEST(Resolve, AnObjectiveOutsideTheTableIsTheSameErrorForBothDoors) {
         });
         EXPECT_EQ(naming, 1) << "one line, and no warning besides: " << inMemory;
     }
+}
+
+TEST(Selection, EachNameIsATypeOrARuleAndAnyOtherTextIsRefused) {
+    const struct {
+        const char* name;
+        SelectionType type;
+        std::optional<AnswerRule> rule;
+    } cases[] = {
+        {"archive", SelectionType::Archive, std::nullopt},
+        {"max-modularity", SelectionType::MaxModularity, std::nullopt},
+        {"max-distance", SelectionType::MaxDistance, std::nullopt},
+        // A rule falls back on the member of highest Q, which the JSON echoes as type 1.
+        {"stable", SelectionType::MaxModularity, AnswerRule::Stable},
+        {"knee", SelectionType::MaxModularity, AnswerRule::Knee},
+    };
+    for (const auto& c : cases) {
+        const NamedSelection selection = parseSelection(c.name);
+        EXPECT_EQ(selection.type, c.type) << c.name;
+        EXPECT_EQ(selection.rule, c.rule) << c.name;
+    }
+    for (const char* name : {"best", "Archive", "max_modularity", ""}) {
+        try {
+            parseSelection(name);
+            ADD_FAILURE() << name;
+        } catch (const InputError& error) {
+            EXPECT_EQ(
+                std::string(error.what())
+                    .rfind(std::string("selection '") + name + "' selects nothing; use 'archive'",
+                           0),
+                0u)
+                << error.what();
+        }
+    }
+}
+
+TEST(Refusals, TheThreadAndSeedRangesAreWordedOnceForEveryDoor) {
+    // The texts the command line, the environment and Python's keywords share.
+    EXPECT_EQ(threadCountRefusal("threads", "0"),
+              "threads: expected a whole number of threads from 1 to 1024, got '0'");
+    EXPECT_EQ(seedRefusal("seed", "-1"),
+              "seed: expected a decimal number from 0 to 4294967295, got '-1'");
+    try {
+        parseThreadCount("1025", "--threads");
+        ADD_FAILURE();
+    } catch (const InputError& error) {
+        EXPECT_EQ(std::string(error.what()), threadCountRefusal("--threads", "1025"));
+    }
+    RunRequest request = validRequest();
+    request.seed = 4294967296;
+    request.threads = 0;
+    const Resolution resolution = resolve(request);
+    std::vector<std::string> errors;
+    for (const Diagnostic& d : resolution.diagnostics) {
+        errors.push_back(d.text);
+    }
+    EXPECT_EQ(errors, (std::vector<std::string>{threadCountRefusal("threads", "0"),
+                                                seedRefusal("seed", "4294967296")}));
+    EXPECT_EQ(wholeNumberRefusal("population", "0"), "population 0 lies outside 1 to 2147483647");
+    EXPECT_EQ(wholeNumberRefusal("converge", "-1"), "converge -1 lies outside 0 to 2147483647");
+    EXPECT_EQ(wholeNumberRefusal("archive_size", "2147483648"),
+              "archive_size 2147483648 lies outside -2147483648 to 2147483647");
 }
 
 TEST(WeightCheck, LocatesTheEntryInTheFileOrNamesItForTheCaller) {
