@@ -75,13 +75,6 @@ def _weight_error(network, entry, message):
                       f"{network.weights[entry]!r}, not a whole number; {reason}")
 
 
-def _refuse_weights(network, ids):
-    """Raises _weight_error when one of the ids cannot read the network's weights."""
-    refusal = _core.weight_check(network.compiled, list(ids))
-    if refusal is not None:
-        raise _weight_error(network, *refusal)
-
-
 def evaluate(graph, partition, ids=(16, 17), weight="weight"):
     """The values of the objectives `ids` (one or several, each by id or by name as in `run`)
     for a partition of the graph, as a run computes them for its candidates: a dict id ->
@@ -95,8 +88,11 @@ def evaluate(graph, partition, ids=(16, 17), weight="weight"):
     """
     ids = _objective_ids(ids)
     network = graph if isinstance(graph, Network) else as_network(graph, weight=weight)
-    _refuse_weights(network, ids)
-    values = _core.evaluate(network.compiled, _membership(network, partition), ids)
+    membership = _membership(network, partition)
+    try:
+        values = _core.evaluate(network.compiled, membership, ids)
+    except _core.WeightRefusal as refusal:
+        raise _weight_error(network, *refusal.args) from None
     return dict(zip(ids, values))
 
 

@@ -129,6 +129,15 @@ DecodedPartition partitionOf(const Network& network, const std::vector<int>& mem
     return partition;
 }
 
+// Raised with (entry, message) when an objective cannot read the network's
+// weights; api.py names the edge at fault in the caller's node ids.
+PyObject* weightRefusalType = nullptr;
+
+[[noreturn]] void raiseWeightRefusal(const Diagnostic& refusal) {
+    PyErr_SetObject(weightRefusalType, py::make_tuple(refusal.entry, refusal.text).ptr());
+    throw py::error_already_set();
+}
+
 std::vector<double> evaluatePartition(const NetworkHandle& handle,
                                       const std::vector<int>& membership,
                                       const std::vector<int>& ids) {
@@ -142,7 +151,7 @@ std::vector<double> evaluatePartition(const NetworkHandle& handle,
     RunRequest request;
     request.inMemory = true;
     if (auto refusal = weightCheck(ids, network, request)) {
-        throw py::value_error(refusal->text);
+        raiseWeightRefusal(*refusal);
     }
     const DecodedPartition partition = partitionOf(network, membership);
     std::vector<double> values;
@@ -250,15 +259,6 @@ PythonRequest pythonRequest(const py::dict& asked) {
     out.verbose = asked["verbose"].cast<bool>();
     out.progress = asked["progress"];
     return out;
-}
-
-// Raised with (entry, message) when an objective cannot read the network's
-// weights; api.py names the edge at fault in the caller's node ids.
-PyObject* weightRefusalType = nullptr;
-
-[[noreturn]] void raiseWeightRefusal(const Diagnostic& refusal) {
-    PyErr_SetObject(weightRefusalType, py::make_tuple(refusal.entry, refusal.text).ptr());
-    throw py::error_already_set();
 }
 
 // The request's settings; its first error raised as ValueError.
@@ -581,7 +581,8 @@ PYBIND11_MODULE(_core, module) {
     module.def("evaluate", &evaluatePartition, py::arg("network"), py::arg("membership"),
                py::arg("ids"),
                "The values of the objectives `ids` for the partition `membership` (community "
-               "label per node), computed as a run computes its candidates'.");
+               "label per node), computed as a run computes its candidates'. WeightRefusal (a "
+               "ValueError) carries (entry, message) when an objective cannot read the weights.");
     module.def(
         "choose",
         [](const std::string& name, std::pair<int, int> objectives, const py::list& figures,
@@ -604,20 +605,6 @@ PYBIND11_MODULE(_core, module) {
             }
         },
         py::arg("ids"), "ValueError naming the first of `ids` that is not in the table.");
-    module.def(
-        "weight_check",
-        [](const NetworkHandle& network, const std::vector<int>& ids) -> py::object {
-            RunRequest request;
-            request.inMemory = true;
-            if (auto refusal = weightCheck(ids, network.built.network, request)) {
-                return py::make_tuple(refusal->entry, refusal->text);
-            }
-            return py::none();
-        },
-        py::arg("network"), py::arg("ids"),
-        "(entry, message) when one of the objectives `ids` cannot read the network's weights "
-        "(objective 9 reads a weight w as w parallel links), else None; entry is the "
-        "adjacency entry at fault or -1.");
     module.def(
         "run",
         [](NetworkHandle& network, const py::dict& request) {

@@ -121,6 +121,9 @@ def test_description_length_needs_whole_weights():
     graph = nx.Graph([("a", "b", {"weight": 2.0}), ("b", "c", {"weight": 0.5}), ("c", "a")])
     with pytest.raises(ValueError, match=r"edge \('b', 'c'\) has weight 0.5, not a whole"):
         commpare.evaluate(graph, [{"a", "b", "c"}], [9])
+    # A run refuses it alike, in the caller's node ids, before any generation.
+    with pytest.raises(ValueError, match=r"edge \('b', 'c'\) has weight 0.5, not a whole"):
+        commpare.run(graph, (9, 8), generations=1, population=4, archive_size=4, seed=1)
     whole = nx.Graph([("a", "b", {"weight": 2.0}), ("b", "c"), ("c", "a")])
     assert commpare.evaluate(whole, [{"a", "b", "c"}], [9])[9] > 0
 
