@@ -238,6 +238,10 @@ def test_progress_true_draws_a_bar_on_standard_error(capsys):
     ran = result.stop["generations"]
     assert result.stop["reason"] == "converged" and ran < 50
     assert f"{ran}/{ran}" in err and "converged" in err
+    # A request refused before the run draws no bar.
+    with pytest.raises(ValueError, match="threads: expected"):
+        commpare.run(karate(), seed=2, population=10, generations=7, progress=True, threads=0)
+    assert capsys.readouterr().err == ""
 
 
 # (case, first line, extra arguments, whether it becomes an edge, the note on stderr)
