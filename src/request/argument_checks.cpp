@@ -59,13 +59,18 @@ void checkRate(std::vector<std::string>& out, const char* const* arguments, int 
                       " is not a number; the run uses " + shortestText(value));
     }
     if (!(value >= 0.0 && value <= 1.0)) {
-        out.push_back(named(position) + " " + shortestText(value) +
-                      " lies outside 0 to 1; the run compares draws in [0, 1] against it as "
-                      "given; a rate is a probability from 0 to 1");
+        out.push_back(rateOutsideText(named(position), value,
+                                      "the run compares draws in [0, 1] against it as given"));
     }
 }
 
 }  // namespace
+
+std::string rateOutsideText(std::string_view subject, double value, std::string_view goesOn) {
+    return std::string(subject) + " " + shortestText(value) + " lies outside 0 to 1; " +
+           (goesOn.empty() ? std::string() : std::string(goesOn) + "; ") +
+           "a rate is a probability from 0 to 1";
+}
 
 std::string sameObjectivesText(ObjectiveId id) {
     return "both objectives are " + std::to_string(id) +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "request/run_request.h"
@@ -15,6 +16,11 @@ namespace commpare {
 // table is an error of resolve). Reads the request's argumentText (argv[0..13] of the
 // thirteen-argument form), which must be there.
 std::vector<std::string> argumentWarnings(const RunRequest& request);
+
+// "<subject> <value> lies outside 0 to 1; [<goesOn>; ]a rate is a probability
+// from 0 to 1": a rate refused (Python's keyword) or warned about (the
+// argument, with how the run goes on).
+std::string rateOutsideText(std::string_view subject, double value, std::string_view goesOn = {});
 
 // "both objectives are <id>: ...": why two equal ids make no front.
 std::string sameObjectivesText(ObjectiveId id);

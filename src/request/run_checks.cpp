@@ -114,9 +114,7 @@ void valueErrors(const RunRequest& r, Diagnostics& d) {
     for (const auto& [name, value] : {std::pair<const char*, double>{"crossover", r.crossoverRate},
                                       {"mutation", r.mutationRate}}) {
         if (!(value >= 0.0 && value <= 1.0)) {
-            add(d, Severity::Error,
-                std::string(name) + " " + shortestText(value) +
-                    " lies outside 0 to 1; a rate is a probability from 0 to 1");
+            add(d, Severity::Error, rateOutsideText(name, value));
         }
     }
 }
