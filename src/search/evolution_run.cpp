@@ -260,7 +260,7 @@ void EvolutionRun::offerLadders() {
     }
     std::vector<int> start;
     guided_->labelsOf(offspring_[0], start, 0);
-    const int parts = guided_->ladderParts();
+    const int parts = guided_->ladderParts(settings_.firstObjective, settings_.secondObjective);
     std::vector<std::uint32_t> seeds(static_cast<std::size_t>(parts));
     for (std::uint32_t& seed : seeds) {
         seed = drawSeed(random_);

@@ -194,12 +194,12 @@ LadderSettings GuidedSearch::ladderLevels() const {
 }
 
 int GuidedSearch::pottsResolutionCount() const {
-    const int count = std::max(settings_.pottsResolutions, 0);
-    return pottsRepeats() > 1 ? count : (count + 1) / 2;
+    return std::max(settings_.pottsResolutions, 0);
 }
 
-int GuidedSearch::ladderParts() const {
-    return 4 + pottsResolutionCount() * pottsRepeats();
+int GuidedSearch::ladderParts(ObjectiveId first, ObjectiveId second) const {
+    const bool potts = rewardsDenseCores(first) || rewardsDenseCores(second);
+    return 4 + (potts ? pottsResolutionCount() * pottsRepeats() : 0);
 }
 
 void GuidedSearch::ladderPartitions(int part, ObjectiveId first, ObjectiveId second,
@@ -216,8 +216,8 @@ void GuidedSearch::ladderPartitions(int part, ObjectiveId first, ObjectiveId sec
         const double gamma = low * std::pow(1.0 / low, static_cast<double>(step) / steps);
         RandomSource random(seed);
         LeidenWorkspace workspace;
-        leidenPartition(links_, gamma, pottsRepeats() > 1 ? settings_.pottsIterations : 1, random,
-                        out.emplace_back(), workspace, QualityModel::constantPotts);
+        leidenPartition(links_, gamma, settings_.pottsIterations, random, out.emplace_back(),
+                        workspace, QualityModel::constantPotts);
         return;
     }
     if (part == 3) {

@@ -94,18 +94,18 @@ struct GuidedSettings {
     // entries of them, at most maxStarts. On small networks a single run
     // often stops short of the best partition; many runs from other draws
     // reach it for the cost of one generation.
-    // The constant Potts model's partitions (QualityModel::constantPotts)
-    // at pottsResolutions resolutions spread evenly in log from a quarter of
-    // the network's density to 1, pottsIterations iterations each, offered with the
-    // ladders: dense cores among single nodes, which the community score
-    // and internal density reward.
+    // For a pair with an objective that rewards dense cores
+    // (rewardsDenseCores: the community score, internal density), the
+    // constant Potts model's partitions (QualityModel::constantPotts) at
+    // pottsResolutions resolutions spread evenly in log from a quarter of
+    // the network's density to 1, pottsIterations iterations each, offered
+    // with the ladders: dense cores among single nodes.
     int pottsResolutions = 20;
     // Each resolution runs pottsWorkEntries / entries times from other
     // draws (at least once, at most maxPottsRepeats times): on small
     // networks one run often misses the densest cores.
     long long pottsWorkEntries = 100'000;
     int maxPottsRepeats = 3;
-    // Iterations of each run; one on networks where each resolution runs once.
     int pottsIterations = 4;
     long long startWorkEntries = 100'000;
     int maxStarts = 64;
@@ -197,10 +197,9 @@ class GuidedSearch {
     // of `optimiserLabels` (the optimiser's member), and each part from 4 on
     // is the constant Potts model's partition at one resolution, drawn from
     // a generator seeded with `seed`. Parts may be built at the same time.
-    int ladderParts() const;
+    int ladderParts(ObjectiveId first, ObjectiveId second) const;
     int pottsRepeats() const;
     LadderSettings ladderLevels() const;
-    // pottsResolutions, or half of them where each resolution runs once.
     int pottsResolutionCount() const;
     bool laddersWanted() const;
     // How many further optimiser runs the ladders bring (startWorkEntries).

@@ -35,6 +35,13 @@ struct LadderScale {
 
 double communityTerm(ObjectiveId id, const CommunityTotals& c, const LadderScale& scale);
 
+// Whether the objective scores a community by how densely its members link
+// to one another (the community score, internal density): its best
+// partitions are dense cores among single nodes.
+inline bool rewardsDenseCores(ObjectiveId id) {
+    return id == 10 || id == 11;
+}
+
 // How ladders are recorded.
 struct LadderSettings {
     // Every partition of at most this many communities is kept; above it a

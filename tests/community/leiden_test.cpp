@@ -159,6 +159,63 @@ TEST(LeidenPartition, GivesConnectedLocallyOptimalCommunitiesNumberedInOrder) {
     }
 }
 
+// H_γ of the constant Potts model from its definition: the weight of the
+// links inside communities (each link once, from the entries in node
+// order) less γ times the node pairs inside them.
+double pottsQuality(const Network& network, const std::vector<int>& labels, double gamma) {
+    double inside = 0;
+    for (int v = 0; v < network.nodeCount(); ++v) {
+        for (int k = 0; k < network.degree(v); ++k) {
+            const int w = network.neighbour(v, k);
+            if (w != v && labels[w] == labels[v]) {
+                inside += network.weighted() ? network.weights(v)[k] : 1.0;
+            }
+        }
+    }
+    std::vector<double> size(labels.size() + 1, 0.0);
+    for (const int label : labels) {
+        size[static_cast<std::size_t>(label)] += 1;
+    }
+    double pairs = 0;
+    for (const double s : size) {
+        pairs += s * (s - 1) / 2;
+    }
+    return inside / 2 - gamma * pairs;
+}
+
+// The constant Potts model: connected communities numbered in order, no
+// single node's move raises H_γ (recomputed from its definition), and a
+// density ladder that runs from the components to every node alone.
+TEST(LeidenPartition, OptimisesTheConstantPottsModelLocally) {
+    for (const Network& network : graphs().networks) {
+        for (const double gamma : {0.02, 0.1, 0.3, 0.6, 1.5}) {
+            RandomSource random(5);
+            LeidenWorkspace workspace;
+            std::vector<int> labels;
+            const int k = leidenPartition(network, gamma, 10, random, labels, workspace,
+                                          QualityModel::constantPotts);
+            EXPECT_TRUE(communitiesConnected(network, labels, k)) << gamma;
+            const double h = pottsQuality(network, labels, gamma);
+            for (int v = 0; v < network.nodeCount(); ++v) {
+                const int own = labels[v];
+                std::vector<int> targets{k};
+                for (const int w : network.neighbours(v)) {
+                    targets.push_back(labels[w]);
+                }
+                for (const int target : targets) {
+                    labels[v] = target;
+                    ASSERT_LE(pottsQuality(network, labels, gamma), h + 1e-9)
+                        << "node " << v << " to " << target << " at " << gamma;
+                }
+                labels[v] = own;
+            }
+            if (gamma > 1.0 && !network.weighted()) {
+                EXPECT_EQ(k, network.nodeCount()) << "no pair is denser than 1";
+            }
+        }
+    }
+}
+
 TEST(LeidenPartition, SpansTheScalesOfARingOfCliques) {
     // Eight 6-cliques in a ring, each joined to the next by one edge.
     std::vector<std::pair<int, int>> edges;
