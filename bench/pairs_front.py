@@ -37,7 +37,6 @@ import argparse
 import datetime
 import itertools
 import json
-import math
 import os
 import platform
 import statistics
@@ -47,10 +46,13 @@ import time
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir))
 sys.path.insert(0, os.path.join(ROOT, "python"))
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
+# The sweep's hypervolume: one definition of the front, its area and the reference point.
+sys.path.insert(0, os.path.join(ROOT, "workflow", "scripts"))
+
+from hypervolume import REFERENCE, hypervolume, nondominated  # noqa: E402
 
 OBJECTIVES = (1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 16, 17)
 PAIRS = list(itertools.combinations(OBJECTIVES, 2))
-REFERENCE = 1.1
 RB_RESOLUTIONS = 40
 CPM_RESOLUTIONS = 20
 WALKTRAP_CUTS = 300
@@ -150,27 +152,6 @@ def load_pool(name, graph, work):
     with open(path, "w") as file:
         json.dump(kept, file)
     return kept
-
-
-def nondominated(points):
-    """The points no other point weakly dominates (duplicates kept once), sorted by the
-    first value."""
-    front = []
-    for x, y in sorted(set(map(tuple, points))):
-        if not front or y < front[-1][1]:
-            front.append((x, y))
-    return front
-
-
-def hypervolume(points, reference=REFERENCE):
-    """Area dominated by the points and bounded by (reference, reference), in the
-    normalised space; points beyond the reference add nothing."""
-    inside = [(x, y) for x, y in nondominated(points) if x < reference and y < reference]
-    area = 0.0
-    for i, (x, y) in enumerate(inside):  # each point adds the strip up to the next one
-        right = inside[i + 1][0] if i + 1 < len(inside) else reference
-        area += (right - x) * (reference - y)
-    return area
 
 
 def coverage(a, b):

@@ -4,8 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
-#include <queue>
 #include <tuple>
+
+#include "model/decoded_partition.h"
 
 namespace commpare {
 
@@ -55,17 +56,12 @@ double entryWeight(const Network& links, std::size_t entry) {
 
 // Labels 0 .. k - 1 in order of first node, through `labelOf`.
 template <typename LabelOf>
-std::vector<int> numberedByFirstNode(int nodes, int labelCount, LabelOf labelOf) {
-    std::vector<int> renamed(static_cast<std::size_t>(labelCount), -1);
+std::vector<int> numberedByFirstNode(int nodes, LabelOf labelOf, std::vector<int>& map) {
     std::vector<int> out(static_cast<std::size_t>(nodes));
-    int next = 0;
     for (int v = 0; v < nodes; ++v) {
-        int& name = renamed[static_cast<std::size_t>(labelOf(v))];
-        if (name < 0) {
-            name = next++;
-        }
-        out[static_cast<std::size_t>(v)] = name;
+        out[static_cast<std::size_t>(v)] = labelOf(v);
     }
+    numberByFirstNode(out, map);
     return out;
 }
 
@@ -222,9 +218,10 @@ void mergeLadder(const Network& links, std::span<const int> labels, ObjectiveId 
                version[static_cast<std::size_t>(entry.second)] != entry.secondVersion;
     };
 
+    std::vector<int> renumbering;
     auto record = [&]() {
-        out.push_back(
-            numberedByFirstNode(nodes, labelCount, [&](int v) { return find(labels[v]); }));
+        out.push_back(numberedByFirstNode(
+            nodes, [&](int v) { return find(labels[v]); }, renumbering));
     };
     int count = labelCount;
     int lastKept = count;
@@ -329,12 +326,14 @@ void cutOffLadder(const Network& links, std::span<const int> labels, int count,
     };
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return share(a) < share(b); });
     std::vector<char> taken(static_cast<std::size_t>(labelCount), 0);
+    std::vector<int> renumbering;
     const int rest = labelCount;  // the label of everything not taken
     for (int t = 0; t < std::min<int>(count, static_cast<int>(order.size())); ++t) {
         taken[static_cast<std::size_t>(order[static_cast<std::size_t>(t)])] = 1;
-        out.push_back(numberedByFirstNode(nodes, labelCount + 1, [&](int v) {
-            return taken[static_cast<std::size_t>(labels[v])] ? labels[v] : rest;
-        }));
+        out.push_back(numberedByFirstNode(
+            nodes,
+            [&](int v) { return taken[static_cast<std::size_t>(labels[v])] ? labels[v] : rest; },
+            renumbering));
     }
 }
 

@@ -114,9 +114,12 @@ bool communitiesConnected(const Network& network, const std::vector<int>& labels
 }
 
 // No single node's move to a neighbour's community or to a community of its
-// own raises Q_γ: the result is a local optimum, checked by recomputing Q_γ.
-void expectNoImprovingMove(const Network& network, std::vector<int> labels, int k, double gamma) {
-    const double q = resolutionQuality(network, labels, gamma);
+// own raises `quality` by more than `tolerance`: the result is a local
+// optimum, checked by recomputing the quality.
+template <typename Quality>
+void expectNoImprovingMove(const Network& network, std::vector<int> labels, int k,
+                           Quality&& quality, double tolerance) {
+    const double q = quality(labels);
     for (int v = 0; v < network.nodeCount(); ++v) {
         const int own = labels[v];
         std::vector<int> targets{k};
@@ -125,11 +128,18 @@ void expectNoImprovingMove(const Network& network, std::vector<int> labels, int 
         }
         for (const int target : targets) {
             labels[v] = target;
-            ASSERT_LE(resolutionQuality(network, labels, gamma), q + 1e-12)
-                << "node " << v << " to " << target << " at " << gamma;
+            ASSERT_LE(quality(labels), q + tolerance) << "node " << v << " to " << target;
         }
         labels[v] = own;
     }
+}
+
+// The same for Q_γ.
+void expectNoImprovingMove(const Network& network, const std::vector<int>& labels, int k,
+                           double gamma) {
+    expectNoImprovingMove(
+        network, labels, k,
+        [&](const std::vector<int>& l) { return resolutionQuality(network, l, gamma); }, 1e-12);
 }
 
 TEST(LeidenPartition, GivesConnectedLocallyOptimalCommunitiesNumberedInOrder) {
@@ -195,20 +205,9 @@ TEST(LeidenPartition, OptimisesTheConstantPottsModelLocally) {
             const int k = leidenPartition(network, gamma, 10, random, labels, workspace,
                                           QualityModel::constantPotts);
             EXPECT_TRUE(communitiesConnected(network, labels, k)) << gamma;
-            const double h = pottsQuality(network, labels, gamma);
-            for (int v = 0; v < network.nodeCount(); ++v) {
-                const int own = labels[v];
-                std::vector<int> targets{k};
-                for (const int w : network.neighbours(v)) {
-                    targets.push_back(labels[w]);
-                }
-                for (const int target : targets) {
-                    labels[v] = target;
-                    ASSERT_LE(pottsQuality(network, labels, gamma), h + 1e-9)
-                        << "node " << v << " to " << target << " at " << gamma;
-                }
-                labels[v] = own;
-            }
+            expectNoImprovingMove(
+                network, labels, k,
+                [&](const std::vector<int>& l) { return pottsQuality(network, l, gamma); }, 1e-9);
             if (gamma > 1.0 && !network.weighted()) {
                 EXPECT_EQ(k, network.nodeCount()) << "no pair is denser than 1";
             }
