@@ -155,7 +155,8 @@ struct PlainCommandLine {
     std::optional<int> threads;
     std::string search = "design";
     std::optional<commpare::AnswerRule> select;
-    int converge = 0;
+    // Nothing when the option is absent: the search's own default.
+    std::optional<int> converge;
     std::string truth = "community.txt";
 };
 
@@ -218,8 +219,9 @@ PlainCommandLine plainParse(const std::vector<std::string>& words) {
                                              : std::nullopt;
             line.refused = !line.select;
         } else if (name == "--converge") {
-            const auto count = plainDigits(*value, 1, 2147483647ull);
-            line.converge = count ? static_cast<int>(*count) : 0;
+            // 0 is off; a count is 0 .. 2^31 - 1.
+            const auto count = plainDigits(*value, 0, 2147483647ull);
+            line.converge = count ? std::optional(static_cast<int>(*count)) : std::nullopt;
             line.refused = !count;
         } else {
             line.truth = *value;
