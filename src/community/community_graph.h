@@ -155,6 +155,12 @@ int communityGraph(const Level& level, std::span<const int> group, CommunityGrap
     graph.offsets.assign(1, 0);
     graph.targets.clear();
     graph.weights.clear();
+    // The graph has at most the level's entries. Room for all of them up
+    // front spares the copies of a growing vector, and the room no entry
+    // takes is never touched, so it costs no memory.
+    const auto bound = static_cast<std::size_t>(level.rowStarts()[n]);
+    graph.targets.reserve(bound);
+    graph.weights.reserve(bound);
     for (int a = 0; a < nodes; ++a) {
         for (int m = memberStart[a]; m < memberStart[a + 1]; ++m) {
             level.forEachLink(members[m], [&](int w, double weight) {
