@@ -8,7 +8,8 @@
 # weights (bench/bench_weights.py), the Python
 # door against the command line (bench/bench_python.py: networkx at 100,000
 # nodes; networkx, igraph and a numpy array at 1,000,000), and the default Python run's
-# front beside igraph's Leiden on sparse graphs (bench/sparse_front.py), and every objective
+# front beside igraph's Leiden on sparse graphs (bench/sparse_front.py), a whole default
+# Python run against one leidenalg run (bench/bench_default_run.py), and every objective
 # pair's front against a pool of peer partitions (bench/pairs_front.py).
 # Usage: bench/run_benchmarks.sh [build-dir]
 # COMMPARE_BENCH_GENERATIONS scales the 100,000-node run down (default 100);
@@ -82,6 +83,10 @@ if [ "${COMMPARE_BENCH_SPARSE:-full}" = quick ]; then
 fi
 COMMPARE_BUILD_DIR="$build" /usr/bin/python3 "$root/bench/sparse_front.py" "${quick[@]}" \
   --work "$build/bench-graphs/sparse" --out "$build/bench-sparse"
+echo "== a whole default Python run against one leidenalg run, 20,000 nodes (targets: <= 1 x time, Q >= leidenalg's median) =="
+"$root/scripts/ensure_packages.sh" python3-leidenalg
+COMMPARE_BUILD_DIR="$build" /usr/bin/python3 "$root/bench/bench_default_run.py" \
+  --work "$build/bench-graphs/default-run"
 echo "== every objective pair's front against a peer pool (targets: HV ratio >= 0.99 in 75 of 78 pairs, none below 0.95, worst seed >= 0.95 in 90 % of cells) =="
 "$root/scripts/ensure_packages.sh" python3-leidenalg python3-matplotlib
 COMMPARE_BUILD_DIR="$build" /usr/bin/python3 "$root/bench/pairs_front.py" \
