@@ -199,12 +199,23 @@ int GuidedSearch::pottsResolutionCount() const {
 
 int GuidedSearch::ladderParts(ObjectiveId first, ObjectiveId second) const {
     const bool potts = rewardsDenseCores(first) || rewardsDenseCores(second);
-    return 4 + (potts ? pottsResolutionCount() * pottsRepeats() : 0);
+    return 4 + (potts ? pottsResolutionCount() * pottsRepeats() +
+                            static_cast<int>(settings_.coreResolutions.size())
+                      : 0);
 }
 
 void GuidedSearch::ladderPartitions(int part, ObjectiveId first, ObjectiveId second,
                                     std::span<const int> optimiserLabels, std::uint32_t seed,
                                     std::vector<std::vector<int>>& out) const {
+    const int pottsParts = pottsResolutionCount() * pottsRepeats();
+    if (part >= 4 + pottsParts) {
+        RandomSource random(seed);
+        LeidenWorkspace workspace;
+        leidenPartition(links_,
+                        settings_.coreResolutions[static_cast<std::size_t>(part - 4 - pottsParts)],
+                        settings_.pottsIterations, random, out.emplace_back(), workspace);
+        return;
+    }
     if (part >= 4) {
         const double n = links_.nodeCount();
         const double density =

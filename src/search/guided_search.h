@@ -101,6 +101,17 @@ struct GuidedSettings {
     // the network's density to 1, pottsIterations iterations each, offered
     // with the ladders: dense cores among single nodes.
     int pottsResolutions = 20;
+    // For the same pairs, the optimiser's partitions (modularity,
+    // pottsIterations iterations each) at these resolutions too, offered
+    // with the ladders: the many small communities around and beyond the fine
+    // ladder's last steps, which the Potts ladder's dense cores do not reach.
+    std::vector<double> coreResolutions{45.254833995939045,
+                                        90.50966799187808,
+                                        128,
+                                        181.01933598375618,
+                                        256,
+                                        362.03867196751236,
+                                        512};
     // Each resolution runs pottsWorkEntries / entries times from other
     // draws (at least once, at most maxPottsRepeats times): on small
     // networks one run often misses the densest cores.
@@ -194,9 +205,11 @@ class GuidedSearch {
 
     // The ladders: part 0 joins by the first objective's terms, part 1 by
     // the second's, part 2 by both alike, part 3 cuts off weak communities
-    // of `optimiserLabels` (the optimiser's member), and each part from 4 on
-    // is the constant Potts model's partition at one resolution, drawn from
-    // a generator seeded with `seed`. Parts may be built at the same time.
+    // of `optimiserLabels` (the optimiser's member), each part from 4 on is
+    // the constant Potts model's partition at one resolution, and the last
+    // coreResolutions.size() parts the optimiser's at one of those, each drawn
+    // from a generator seeded with `seed`. Parts may be built at the same
+    // time.
     int ladderParts(ObjectiveId first, ObjectiveId second) const;
     int pottsRepeats() const;
     LadderSettings ladderLevels() const;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "community/leiden.h"
+
 namespace commpare {
 namespace {
 
@@ -166,6 +168,74 @@ TEST(GuidedSearch, StructuredPlansGoFromResolutionOneToCoarseToFine) {
             }
         }
     }
+}
+
+// A pair that rewards dense cores (community score, here with the average
+// degree) gets, after the joins, the cut-offs and the Potts ladder, the
+// optimiser's partitions at the core resolutions, each drawn from its part's
+// seed; modularity's two halves get none of these.
+// Cliques of 8 to 30 nodes, sizes cycling, joined in a ring by one link
+// each: resolutions from about 50 to 800 break the largest cliques first.
+Network ringOfUnequalCliques() {
+    std::vector<std::vector<int>> adjacency;
+    int first = 0;
+    for (int c = 0; c < 92; ++c) {
+        const int size = 8 + c % 23;
+        adjacency.resize(static_cast<std::size_t>(first + size));
+        for (int u = first; u < first + size; ++u) {
+            for (int v = first; v < first + size; ++v) {
+                if (u != v) {
+                    adjacency[u].push_back(v);
+                }
+            }
+        }
+        if (c > 0) {
+            adjacency[first].push_back(first - 1);
+            adjacency[first - 1].push_back(first);
+        }
+        first += size;
+    }
+    adjacency[0].push_back(first - 1);
+    adjacency[first - 1].push_back(0);
+    std::vector<int> offsets{0};
+    std::vector<int> neighbourList;
+    for (const auto& list : adjacency) {
+        neighbourList.insert(neighbourList.end(), list.begin(), list.end());
+        offsets.push_back(static_cast<int>(neighbourList.size()));
+    }
+    return Network(std::move(offsets), std::move(neighbourList));
+}
+
+TEST(GuidedSearch, DenseCorePairsEndTheirLaddersWithTheOptimiserAtTheCoreResolutions) {
+    const Network network = ringOfUnequalCliques();
+    GuidedSearch search(network, 2);
+    const GuidedSettings& settings = search.settings();
+    const int potts = search.pottsResolutionCount() * search.pottsRepeats();
+    const auto core = static_cast<int>(settings.coreResolutions.size());
+    ASSERT_GT(core, 0);
+    EXPECT_EQ(search.ladderParts(16, 17), 4);
+    ASSERT_EQ(search.ladderParts(1, 10), 4 + potts + core);
+    std::vector<int> optimiser(static_cast<std::size_t>(network.nodeCount()));
+    for (int v = 0; v < network.nodeCount(); ++v) {
+        optimiser[v] = v / 6;
+    }
+    std::vector<std::vector<int>> seen;
+    for (int k = 0; k < core; ++k) {
+        const std::uint32_t seed = 11 + k;
+        std::vector<std::vector<int>> made;
+        search.ladderPartitions(4 + potts + k, 1, 10, optimiser, seed, made);
+        ASSERT_EQ(made.size(), 1u) << k;
+        RandomSource random(seed);
+        LeidenWorkspace workspace;
+        std::vector<int> expected;
+        leidenPartition(network, settings.coreResolutions[k], settings.pottsIterations, random,
+                        expected, workspace);
+        EXPECT_EQ(made[0], expected) << "resolution " << settings.coreResolutions[k];
+        seen.push_back(made[0]);
+    }
+    // The resolutions matter on this network: no two parts agree.
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
 }
 
 }  // namespace
