@@ -25,7 +25,7 @@ std::vector<Pair> communityPairs(const Network& network, std::span<const int> la
                                  std::vector<double>& strength) {
     CommunityGraph graph;
     CommunityGraphScratch scratch;
-    NeighbourTally tally;
+    NeighbourTally<> tally;
     const int nodes = communityGraph(NetworkLevel{network}, labels, graph, scratch, tally);
     // The label of each graph node, from its first member.
     std::vector<int> labelOf(static_cast<std::size_t>(nodes));

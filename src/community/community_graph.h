@@ -3,36 +3,10 @@
 #include <span>
 #include <vector>
 
+#include "community/neighbour_tally.h"
 #include "model/network.h"
 
 namespace commpare {
-
-// Link weight per group, for the groups that the links of one node (or of
-// one group's members) reach: `touched` lists them in order of first link,
-// so that clearing costs only what was added. Added weights must be above 0.
-struct NeighbourTally {
-    std::vector<double> weight;
-    std::vector<int> touched;
-
-    // Room for groups 0 .. groups - 1.
-    void fit(int groups) {
-        if (weight.size() < static_cast<std::size_t>(groups)) {
-            weight.resize(static_cast<std::size_t>(groups), 0.0);
-        }
-    }
-    void add(int group, double linkWeight) {
-        if (weight[group] == 0.0) {
-            touched.push_back(group);
-        }
-        weight[group] += linkWeight;
-    }
-    void clear() {
-        for (const int group : touched) {
-            weight[group] = 0.0;
-        }
-        touched.clear();
-    }
-};
 
 // A network of communities: a node per group of a network's nodes, its
 // weight the summed node weight of the group's members, and the links
@@ -115,7 +89,7 @@ struct CommunityGraphScratch {
 // in that order. Returns the graph's node count. O(n + entries).
 template <typename Level>
 int communityGraph(const Level& level, std::span<const int> group, CommunityGraph& graph,
-                   CommunityGraphScratch& scratch, NeighbourTally& tally) {
+                   CommunityGraphScratch& scratch, NeighbourTally<>& tally) {
     const int n = level.nodeCount();
     if (scratch.nodeOf.size() < static_cast<std::size_t>(n)) {
         scratch.nodeOf.resize(static_cast<std::size_t>(n));
@@ -162,17 +136,19 @@ int communityGraph(const Level& level, std::span<const int> group, CommunityGrap
     graph.targets.reserve(bound);
     graph.weights.reserve(bound);
     for (int a = 0; a < nodes; ++a) {
-        for (int m = memberStart[a]; m < memberStart[a + 1]; ++m) {
-            level.forEachLink(members[m], [&](int w, double weight) {
-                const int b = nodeOf[group[w]];
-                if (b != a) {
-                    tally.add(b, weight);
-                }
-            });
-        }
-        for (const int b : tally.touched) {
+        tally.add([&](auto&& share) {
+            for (int m = memberStart[a]; m < memberStart[a + 1]; ++m) {
+                level.forEachLink(members[m], [&](int w, double weight) {
+                    const int b = nodeOf[group[w]];
+                    if (b != a) {
+                        share(b, weight);
+                    }
+                });
+            }
+        });
+        for (const int b : tally.touched()) {
             graph.targets.push_back(b);
-            graph.weights.push_back(tally.weight[b]);
+            graph.weights.push_back(tally[b]);
         }
         tally.clear();
         graph.offsets.push_back(static_cast<int>(graph.targets.size()));

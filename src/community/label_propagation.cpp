@@ -1,9 +1,7 @@
 #include "community/label_propagation.h"
 
-#include <algorithm>
 #include <cassert>
 #include <span>
-#include <type_traits>
 #include <utility>
 
 #include "community/fetch_ahead.h"
@@ -14,39 +12,36 @@ namespace commpare {
 namespace {
 
 // What propagation counts: adjacency entries and degrees, or weights and
-// strengths. tallyNeighbours is the one place a neighbour's share is added.
+// strengths. tallyNeighbours names each neighbour's share.
 struct EntryTallies {
+    using Cell = EntryTally;
     const Network& network;
-    std::vector<EntryTally>& cells;
+    NeighbourTally<Cell>& tally;
     double total() const { return network.edgeCount(); }
     int nodeTotal(int v) const { return network.degree(v); }
-    // Writes each label seen for the first time at touched[count], count
-    // on; returns the new count. touched has room for degree(v) more.
-    int tallyNeighbours(int v, std::span<const int> labels, int* touched, int count) {
-        for (const int w : network.neighbours(v)) {
-            const int label = labels[w];
-            touched[count] = label;
-            count += cells[label].tally++ == 0 ? 1 : 0;
-        }
-        return count;
+    void tallyNeighbours(int v, std::span<const int> labels) {
+        tally.add([&](auto&& share) {
+            for (const int w : network.neighbours(v)) {
+                share(labels[w], 1);
+            }
+        });
     }
 };
 
 struct WeightTallies {
+    using Cell = WeightTally;
     const Network& network;
-    std::vector<WeightTally>& cells;
+    NeighbourTally<Cell>& tally;
     double total() const { return network.totalWeight(); }
     double nodeTotal(int v) const { return network.strength(v); }
-    int tallyNeighbours(int v, std::span<const int> labels, int* touched, int count) {
+    void tallyNeighbours(int v, std::span<const int> labels) {
         const std::span<const int> neighbours = network.neighbours(v);
         const std::span<const double> weights = network.weights(v);
-        for (std::size_t j = 0; j < neighbours.size(); ++j) {
-            const int label = labels[neighbours[j]];
-            touched[count] = label;
-            count += cells[label].tally == 0.0 ? 1 : 0;
-            cells[label].tally += weights[j];
-        }
-        return count;
+        tally.add([&](auto&& share) {
+            for (std::size_t j = 0; j < neighbours.size(); ++j) {
+                share(labels[neighbours[j]], weights[j]);
+            }
+        });
     }
 };
 
@@ -55,26 +50,17 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
                RandomSource& random, std::vector<int>& labels,
                LabelPropagationWorkspace& workspace) {
     using Degree = decltype(counts.nodeTotal(0));
-    using Cell = typename std::decay_t<decltype(counts.cells)>::value_type;
+    using Cell = typename Tallies::Cell;
     const int n = network.nodeCount();
     const double entries = counts.total();
     labels.resize(static_cast<std::size_t>(n));
-    std::vector<Cell>& cells = counts.cells;
-    cells.resize(static_cast<std::size_t>(n));
-    int maxDegree = 0;
+    NeighbourTally<Cell>& tally = counts.tally;
+    tally.fit(n);
+    std::vector<Cell>& cells = tally.cells;
     for (int v = 0; v < n; ++v) {
         labels[v] = v;
         cells[v] = {0, counts.nodeTotal(v)};
-        maxDegree = std::max(maxDegree, network.degree(v));
     }
-    workspace.touched.resize(static_cast<std::size_t>(maxDegree));
-    int* const touched = workspace.touched.data();
-    int touchedCount = 0;
-    auto clearTallies = [&] {
-        for (int t = 0; t < touchedCount; ++t) {
-            cells[touched[t]].tally = 0;
-        }
-    };
     drawPermutation(n, random, workspace.order);
     // With no links nothing can move; the penalty would divide by zero.
     const double penalty = entries > 0 ? resolution / entries : 0.0;
@@ -111,8 +97,7 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
     auto bestLabel = [&](int v, Degree degree) {
         const int own = labels[v];
         TieDraw<double> draw = TieDraw<double>::holding(own, score(own, own, degree));
-        for (int t = 0; t < touchedCount; ++t) {
-            const int label = touched[t];
+        for (const int label : tally.touched()) {
             if (label != own) {
                 draw.offer(label, score(label, own, degree), random);
             }
@@ -145,9 +130,9 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
                 continue;
             }
             const Degree degree = counts.nodeTotal(v);
-            touchedCount = counts.tallyNeighbours(v, labels, touched, 0);
+            counts.tallyNeighbours(v, labels);
             const int chosen = bestLabel(v, degree);
-            clearTallies();
+            tally.clear();
             if (chosen == labels[v]) {
                 continue;
             }
@@ -177,17 +162,16 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
                 continue;
             }
             const Degree degree = counts.nodeTotal(v);
-            touchedCount = counts.tallyNeighbours(v, labels, touched, 0);
+            counts.tallyNeighbours(v, labels);
             const int own = labels[v];
             const double mine = score(own, own, degree);
-            for (int t = 0; t < touchedCount; ++t) {
-                const int label = touched[t];
+            for (const int label : tally.touched()) {
                 if (label != own && score(label, own, degree) > mine) {
                     push(v);
                     break;
                 }
             }
-            clearTallies();
+            tally.clear();
         }
         if (waitingCount == 0) {
             return;

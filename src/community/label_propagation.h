@@ -2,14 +2,15 @@
 
 #include <vector>
 
+#include "community/neighbour_tally.h"
 #include "community/random.h"
 #include "model/network.h"
 
 namespace commpare {
 
-// Per label: the adjacency entries a visited node has in it, and its summed
-// degree (at most the number of entries, an int). Side by side, so that a
-// visit reads both from one place.
+// The cell of a label in propagation's tally: the adjacency entries a
+// visited node has in it, and its summed degree (at most the number of
+// entries, an int). Side by side, so that a visit reads both from one place.
 struct EntryTally {
     int tally;
     int total;
@@ -23,9 +24,8 @@ struct WeightTally {
 // Scratch memory of label propagation, reused from one run to the next.
 struct LabelPropagationWorkspace {
     std::vector<int> order;
-    std::vector<int> touched;  // labels whose tally is non-zero, room for any degree
-    std::vector<EntryTally> entryTallies;
-    std::vector<WeightTally> weightTallies;
+    NeighbourTally<EntryTally> entryTallies;
+    NeighbourTally<WeightTally> weightTallies;
     std::vector<int> queue;              // nodes waiting for a visit, a ring
     std::vector<unsigned char> waiting;  // whether a node is in the queue
 };

@@ -22,12 +22,14 @@ void fit(std::vector<T>& values, int n, T value) {
 // Adds each link of v into the tally of its end's group, group(w) >= 0; ends
 // with group -1 are skipped.
 template <typename Level, typename Group>
-void tallyLinks(const Level& level, int v, Group&& group, NeighbourTally& tally) {
-    level.forEachLink(v, [&](int w, double weight) {
-        const int g = group(w);
-        if (g >= 0) {
-            tally.add(g, weight);
-        }
+void tallyLinks(const Level& level, int v, Group&& group, NeighbourTally<>& tally) {
+    tally.add([&](auto&& share) {
+        level.forEachLink(v, [&](int w, double weight) {
+            const int g = group(w);
+            if (g >= 0) {
+                share(g, weight);
+            }
+        });
     });
 }
 
@@ -56,11 +58,11 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
     // the other (or rounding of real weights) can make moves go round, which
     // this bound stops.
     long long visits = kVisitsPerNode * static_cast<long long>(n);
-    const FetchAhead<double, double> fetchAhead{
+    const FetchAhead<LinkTally, double> fetchAhead{
         level.rowStarts(),
         level.rowEntries(),
         communities.of.data(),
-        {ws.tally.weight.data(), communities.weight.data()}};
+        {ws.tally.cells.data(), communities.weight.data()}};
     auto queued = [&](int ahead) {
         if (waiting <= ahead) {
             return -1;
@@ -80,9 +82,9 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
         tallyLinks(
             level, v, [&](int w) { return communities.of[w]; }, ws.tally);
         int best = own;
-        double bestGain = moveGain(ws.tally.weight[own], scale, kv, communities.weight[own]);
-        for (const int c : ws.tally.touched) {
-            const double gain = moveGain(ws.tally.weight[c], scale, kv, communities.weight[c]);
+        double bestGain = moveGain(ws.tally[own], scale, kv, communities.weight[own]);
+        for (const int c : ws.tally.touched()) {
+            const double gain = moveGain(ws.tally[c], scale, kv, communities.weight[c]);
             if (gain > bestGain) {
                 best = c;
                 bestGain = gain;
@@ -150,19 +152,19 @@ void refine(const Level& level, double scale, RandomSource& random, LeidenWorksp
             ws.tally);
         int best = -1;
         double bestGain = 0.0;
-        for (const int r : ws.tally.touched) {
+        for (const int r : ws.tally.touched()) {
             const double weight = ws.refinedWeight[r];
             if (ws.refinedOutside[r] < scale * weight * (total - weight)) {
                 continue;
             }
-            const double gain = moveGain(ws.tally.weight[r], scale, kv, weight);
+            const double gain = moveGain(ws.tally[r], scale, kv, weight);
             if (gain > bestGain) {
                 best = r;
                 bestGain = gain;
             }
         }
         if (best >= 0) {
-            ws.refinedOutside[best] += ws.refinedOutside[v] - 2.0 * ws.tally.weight[best];
+            ws.refinedOutside[best] += ws.refinedOutside[v] - 2.0 * ws.tally[best];
             ws.refinedWeight[best] += kv;
             ws.refinedJoined[best] = 1;
             ws.refined[v] = best;

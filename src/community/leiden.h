@@ -17,7 +17,7 @@ struct LeidenWorkspace {
     std::vector<int> order;
     std::vector<int> queue;  // a ring of the nodes waiting for a visit
     std::vector<unsigned char> queued;
-    NeighbourTally tally;
+    NeighbourTally<> tally;
     // The refined partition: each node's refined community, and per refined
     // community its weight, the weight of its links to the rest of its
     // community, and whether a node has joined it.

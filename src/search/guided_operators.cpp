@@ -156,18 +156,20 @@ bool hasChildren(const Network& network, std::span<const int> genes, int p) {
 // be clear and is left so. Requires degree(p) >= 1.
 int majorityLabel(const Network& network, std::span<const int> labels, int p, RandomSource& random,
                   GuidedWorkspace& workspace) {
-    NeighbourTally& tally = workspace.tally;
+    NeighbourTally<>& tally = workspace.tally;
     const std::span<const int> neighbours = network.neighbours(p);
-    for (std::size_t j = 0; j < neighbours.size(); ++j) {
-        tally.add(labels[neighbours[j]], network.weighted() ? network.weights(p)[j] : 1.0);
-    }
+    tally.add([&](auto&& share) {
+        for (std::size_t j = 0; j < neighbours.size(); ++j) {
+            share(labels[neighbours[j]], network.weighted() ? network.weights(p)[j] : 1.0);
+        }
+    });
     const int own = labels[p];
-    const double held = tally.weight[own];
+    const double held = tally[own];
     TieDraw<double> draw =
         held > 0.0 ? TieDraw<double>::holding(own, held) : TieDraw<double>::from(own, 0.0);
-    for (const int label : tally.touched) {
+    for (const int label : tally.touched()) {
         if (label != own || held <= 0.0) {
-            draw.offer(label, tally.weight[label], random);
+            draw.offer(label, tally[label], random);
         }
     }
     tally.clear();

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "community/community_graph.h"
+#include "community/neighbour_tally.h"
 #include "community/random.h"
 #include "model/individual.h"
 #include "model/network.h"
@@ -35,7 +35,7 @@ struct GuidedWorkspace {
     std::vector<int> relink;
     std::vector<unsigned char> state;
     // The tally of one node's neighbour labels.
-    NeighbourTally tally;
+    NeighbourTally<> tally;
     std::vector<std::pair<int, int>> geneMoves;
 };
 

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <utility>
 
+#include "community/move_gain.h"
 #include "community/random.h"
 
 namespace commpare {
@@ -155,8 +156,8 @@ bool splitCommunity(Individual& individual, std::span<const int> labels, const N
     }
     // Label propagation between the two sides, inside A taken as a network
     // of its own: x goes where w(x, side) - d_x (D_side - [x there] d_x) / D
-    // is larger (d the weight of a node's links inside A, D their sum),
-    // staying on ties.
+    // is larger (d the weight of a node's links inside A, D their sum: the
+    // move gain with scale 1 / D), staying on ties.
     std::vector<double>& inside = ws.linkWeight;  // d_x by local index; reset below
     double sideTotal[2] = {0.0, 0.0};
     for (int i = 0; i < size; ++i) {
@@ -172,6 +173,7 @@ bool splitCommunity(Individual& individual, std::span<const int> labels, const N
         sideTotal[side[i]] += d;
     }
     const double total = sideTotal[0] + sideTotal[1];
+    const double scale = total > 0.0 ? 1.0 / total : 0.0;  // no sweep without links
     for (int sweep = 0; sweep < kSplitSweeps && total > 0.0; ++sweep) {
         for (int i = 0; i < size; ++i) {
             const int x = ws.members[i];
@@ -185,8 +187,8 @@ bool splitCommunity(Individual& individual, std::span<const int> labels, const N
             }
             const int own = side[i];
             const int other = 1 - own;
-            const double stay = toSide[own] - inside[i] * (sideTotal[own] - inside[i]) / total;
-            const double move = toSide[other] - inside[i] * sideTotal[other] / total;
+            const double stay = moveGain(toSide[own], scale, inside[i], sideTotal[own] - inside[i]);
+            const double move = moveGain(toSide[other], scale, inside[i], sideTotal[other]);
             if (move > stay) {
                 side[i] = other;
                 sideTotal[own] -= inside[i];

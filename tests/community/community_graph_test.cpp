@@ -121,7 +121,7 @@ void expectGraph(const CommunityGraph& graph, const PlainGraph& plain) {
 TEST(CommunityGraph, MatchesItsDefinitionOverTwoLevels) {
     RandomSource random(8);
     CommunityGraphScratch scratch;
-    NeighbourTally tally;
+    NeighbourTally<> tally;
     for (const Network& network : networks()) {
         const int n = network.nodeCount();
         for (const int count : {1, 3, n / 4, n}) {
