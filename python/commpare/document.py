@@ -46,13 +46,23 @@ def _object(value, field, required=True):
     return value
 
 
-def _number(container, key, field, nullable=True, required=False):
+_NOTHING = object()
+
+
+def _present(container, key, field, nullable, required):
+    """The field's value for its caller to check, or _NOTHING when it is missing
+    (refused when required) or null where null is allowed."""
     if key not in container:
         if required:
             _fail(f"{field}.{key}", "missing")
-        return None
+        return _NOTHING
     value = container[key]
-    if value is None and nullable:
+    return _NOTHING if value is None and nullable else value
+
+
+def _number(container, key, field, nullable=True, required=False):
+    value = _present(container, key, field, nullable, required)
+    if value is _NOTHING:
         return None
     if not _is_number(value) or (isinstance(value, float) and not math.isfinite(value)):
         _fail(f"{field}.{key}", f"expected a number{' or null' if nullable else ''}, got "
@@ -61,12 +71,8 @@ def _number(container, key, field, nullable=True, required=False):
 
 
 def _whole(container, key, field, low=0, high=LARGEST_COUNT, required=False, nullable=False):
-    if key not in container:
-        if required:
-            _fail(f"{field}.{key}", "missing")
-        return None
-    value = container[key]
-    if value is None and nullable:
+    value = _present(container, key, field, nullable, required)
+    if value is _NOTHING:
         return None
     if not _is_whole(value):
         _fail(f"{field}.{key}", f"expected a whole number, got {_kind(value)}")
