@@ -244,6 +244,14 @@ def add_baseline(document, paths):
                                     "median_seconds": graph["median_seconds"]}
 
 
+def summary_cells(graph):
+    """A graph's summary as the table's cells from "pairs with median >= 0.99" on."""
+    s = graph["summary"]
+    return (f"{s['median_at_least_0.99']} / {s['pairs']} | {s['median_below_0.95']} | "
+            f"{s['lowest_median']:.3f} | {100 * s['worst_seed_at_least_0.95']:.0f} % | "
+            f"{s['lowest_worst_seed']:.3f} | {graph['median_seconds']:.2f} |")
+
+
 def write_table(document, out):
     lines = [
         "# Every pair's front against a peer pool",
@@ -262,12 +270,7 @@ def write_table(document, out):
         "|---|---|---|---|---|---|---|---|---|",
     ]
     for name, graph in document["graphs"].items():
-        s = graph["summary"]
-        lines.append(
-            f"| {name} | {graph['nodes']} | {graph['pool_size']} | "
-            f"{s['median_at_least_0.99']} / {s['pairs']} | {s['median_below_0.95']} | "
-            f"{s['lowest_median']:.3f} | {100 * s['worst_seed_at_least_0.95']:.0f} % | "
-            f"{s['lowest_worst_seed']:.3f} | {graph['median_seconds']:.2f} |")
+        lines.append(f"| {name} | {graph['nodes']} | {graph['pool_size']} | {summary_cells(graph)}")
     baseline = document.get("baseline")
     if baseline:
         lines += ["", f"The same table for {baseline['label'] or 'the baseline'} "
@@ -276,12 +279,7 @@ def write_table(document, out):
                   "| worst seed ≥ 0.95 | lowest worst seed | run time (median, s) |",
                   "|---|---|---|---|---|---|---|"]
         for name, graph in baseline["graphs"].items():
-            s = graph["summary"]
-            lines.append(
-                f"| {name} | {s['median_at_least_0.99']} / {s['pairs']} | "
-                f"{s['median_below_0.95']} | {s['lowest_median']:.3f} | "
-                f"{100 * s['worst_seed_at_least_0.95']:.0f} % | {s['lowest_worst_seed']:.3f} | "
-                f"{graph['median_seconds']:.2f} |")
+            lines.append(f"| {name} | {summary_cells(graph)}")
     lines += ["", "Cells whose median is below 0.99 (graph, pair: the seeds' ratios):", ""]
     for name, graph in document["graphs"].items():
         weak = [c for c in graph["cells"] if statistics.median(c["ratios"]) < 0.99]
