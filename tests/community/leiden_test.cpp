@@ -54,11 +54,7 @@ struct Graphs {
     std::vector<Network> networks;
     Graphs() {
         RandomSource random(11);
-        for (const bool weighted : {false, true}) {
-            networks.push_back(randomNetwork(40, 10, 60, 30, weighted, random));
-            networks.push_back(randomNetwork(90, 15, 30, 20, weighted, random));
-            networks.push_back(randomNetwork(60, 60, 8, 0, weighted, random));  // sparse, no groups
-        }
+        networks = testing_support::mixedGroupedNetworks(random);
     }
 };
 

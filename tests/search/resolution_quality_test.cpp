@@ -16,12 +16,7 @@ namespace {
 // connected parts of the labels, as genes encode it.
 TEST(ResolutionQuality, MatchesModularityAndTheResolutionPair) {
     RandomSource random(5);
-    std::vector<Network> networks;
-    for (const bool weighted : {false, true}) {
-        networks.push_back(testing_support::groupedNetwork(40, 10, 60, 30, weighted, random));
-        networks.push_back(testing_support::groupedNetwork(90, 15, 30, 20, weighted, random));
-        networks.push_back(testing_support::groupedNetwork(60, 60, 8, 0, weighted, random));
-    }
+    const std::vector<Network> networks = testing_support::mixedGroupedNetworks(random);
     for (const Network& network : networks) {
         const int n = network.nodeCount();
         for (int t = 0; t < 10; ++t) {

@@ -43,4 +43,17 @@ inline Network groupedNetwork(int n, int group, int insidePercent, int outsidePe
     return Network(std::move(offsets), std::move(entries), std::move(entryWeights));
 }
 
+// Six small networks drawn from `random` in turn, each unweighted and then
+// weighted: 40 nodes in groups of 10, 90 in groups of 15, and 60 sparse ones
+// with no groups.
+inline std::vector<Network> mixedGroupedNetworks(RandomSource& random) {
+    std::vector<Network> networks;
+    for (const bool weighted : {false, true}) {
+        networks.push_back(groupedNetwork(40, 10, 60, 30, weighted, random));
+        networks.push_back(groupedNetwork(90, 15, 30, 20, weighted, random));
+        networks.push_back(groupedNetwork(60, 60, 8, 0, weighted, random));
+    }
+    return networks;
+}
+
 }  // namespace commpare::testing_support
