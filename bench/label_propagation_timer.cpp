@@ -7,18 +7,15 @@
 // given resolution (0 is plain majority propagation), each from singletons.
 // Prints "run <seed> ms <wall> communities <k>" per run; the labels of the
 // first run go to the labels file, one per line in node order.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "community/label_propagation.h"
-#include "community/random.h"
-#include "model/input_error.h"
 #include "model/network_reader.h"
+#include "timed_runs.h"
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {
@@ -27,30 +24,18 @@ int main(int argc, char** argv) {
                      "[labels file]\n");
         return 2;
     }
-    const int runs = std::atoi(argv[2]);
     const double resolution = std::strtod(argv[3], nullptr);
-    try {
-        const commpare::Network network = commpare::readNetwork(argv[1]);
-        commpare::LabelPropagationWorkspace workspace;
-        std::vector<int> labels;
-        for (int seed = 1; seed <= runs; ++seed) {
-            commpare::RandomSource random(static_cast<std::uint32_t>(seed));
-            const auto start = std::chrono::steady_clock::now();
+    commpare::LabelPropagationWorkspace workspace;
+    return commpare::bench::timedRuns(
+        argv[1], std::atoi(argv[2]), argc == 5 ? argv[4] : "",
+        [](const char* file) { return commpare::readNetwork(file); },
+        [&](const commpare::Network& network, commpare::RandomSource& random,
+            std::vector<int>& labels) {
             commpare::labelPropagation(network, resolution, 30, random, labels, workspace);
-            const std::chrono::duration<double, std::milli> wall =
-                std::chrono::steady_clock::now() - start;
+            return 0;
+        },
+        [](const commpare::Network&, const std::vector<int>& labels, int) {
             const std::unordered_set<int> distinct(labels.begin(), labels.end());
-            std::printf("run %d ms %.1f communities %zu\n", seed, wall.count(), distinct.size());
-            if (seed == 1 && argc == 5) {
-                std::ofstream out(argv[4]);
-                for (const int label : labels) {
-                    out << label << '\n';
-                }
-            }
-        }
-    } catch (const commpare::InputError& error) {
-        std::fprintf(stderr, "%s\n", error.what());
-        return 1;
-    }
-    return 0;
+            return "communities " + std::to_string(distinct.size());
+        });
 }
