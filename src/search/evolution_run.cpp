@@ -593,7 +593,7 @@ RunResult EvolutionRun::runGenerations() {
     }
 
     computeFinalFigures(result, members, raw, network_, inputs_.referenceData, inputs_.groundTruth,
-                        settings_, sink_);
+                        settings_, sink_, &batchEvaluator_);
     flushMessages();
     result.elapsedTicks = millisecondTicks() - startTick;
     return result;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -11,6 +12,7 @@
 #include "measures/nmi.h"
 #include "objectives/objectives.h"
 #include "search/answer_rules.h"
+#include "search/parallel_evaluation.h"
 #include "search/resolution_profile.h"
 #include "search/solution_selector.h"
 
@@ -100,28 +102,43 @@ void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
                          const std::vector<std::pair<double, double>>& raw, const Network& network,
                          const std::vector<ReferencePoint>& references,
                          const Partition& groundTruth, const SearchSettings& settings,
-                         MessageSink console) {
-    ObjectiveEvaluator evaluator(console);
+                         MessageSink console, ParallelEvaluator* threads) {
     // Each member is decoded once; everything the report says of it comes
     // from that decoding. The community-size figures are kept for the member
-    // the report may name.
-    DecodedPartition decoded;
-    std::vector<std::pair<double, double>> sizeFigures;
-    sizeFigures.reserve(archive.size());
-    result.front.clear();
-    result.front.reserve(archive.size());
-    for (std::size_t i = 0; i < archive.size(); ++i) {
+    // the report may name. A member's messages wait in its own text.
+    const std::size_t count = archive.size();
+    const int threadCount = threads != nullptr ? threads->threadCount() : 1;
+    std::vector<DecodedPartition> decodings(static_cast<std::size_t>(threadCount));
+    std::vector<ObjectiveEvaluator> evaluators(static_cast<std::size_t>(threadCount),
+                                               ObjectiveEvaluator(console));
+    std::vector<std::string> messages(count);
+    std::vector<std::pair<double, double>> sizeFigures(count);
+    result.front.assign(count, FrontMember{});
+    const auto measure = [&](int thread, std::size_t i) {
+        DecodedPartition& decoded = decodings[static_cast<std::size_t>(thread)];
+        ObjectiveEvaluator& evaluator = evaluators[static_cast<std::size_t>(thread)];
+        evaluator.captureMessages(&messages[i]);
         decodeGenes(archive[i].genes(), decoded);
-        FrontMember& figures = result.front.emplace_back();
+        FrontMember& figures = result.front[i];
         figures.raw = raw[i];
         figures.rescaled = {archive[i].firstObjectiveValue(), archive[i].secondObjectiveValue()};
         figures.q = 1.0 - evaluator.evaluate(kModularityObjective, decoded, network);
         figures.nmi = nmiForMeasure(settings.measure, decoded, network, groundTruth);
         figures.communityCount = decoded.communityCount();
-        sizeFigures.emplace_back(cnAve(decoded), cnDiff(decoded));
+        sizeFigures[i] = {cnAve(decoded), cnDiff(decoded)};
         // The labels become the member's membership; the next decoding
         // allocates its own.
         figures.membership = std::move(decoded.labels);
+    };
+    if (threads != nullptr && count > 1) {
+        threads->run(count, measure);
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            measure(0, i);
+        }
+    }
+    for (const std::string& text : messages) {
+        console.put(text.c_str());
     }
 
     std::optional<SolutionList> list;

@@ -13,6 +13,8 @@
 
 namespace commpare {
 
+class ParallelEvaluator;
+
 // Marks each member's duplicateOf (the earliest member with an equal
 // membership) and dominated flag. Among distinct partitions a member is
 // dominated when another is no worse in both raw values and better in one,
@@ -37,10 +39,12 @@ void markFront(std::vector<FrontMember>& members);
 // result.selectionNote;
 // leaves the rest alone. Each member is decoded once. The archive members'
 // genes move into result.front: the members keep their values but no genes.
+// Given `threads`, the members are decoded and measured on its threads; the
+// figures and the messages, printed in member order, are the same.
 void computeFinalFigures(RunResult& result, std::vector<Individual>& archive,
                          const std::vector<std::pair<double, double>>& raw, const Network& network,
                          const std::vector<ReferencePoint>& references,
                          const Partition& groundTruth, const SearchSettings& settings,
-                         MessageSink console);
+                         MessageSink console, ParallelEvaluator* threads = nullptr);
 
 }  // namespace commpare

@@ -8,6 +8,7 @@
 
 #include "measures/nmi.h"
 #include "objectives/objectives.h"
+#include "search/parallel_evaluation.h"
 #include "support/captured_output.h"
 
 namespace commpare {
@@ -45,7 +46,8 @@ struct Figures {
 };
 
 Figures figuresOf(std::vector<Individual> archive, int selectionType, int measureType,
-                  const std::vector<ReferencePoint>& references = {}, const Partition& truth = {}) {
+                  const std::vector<ReferencePoint>& references = {}, const Partition& truth = {},
+                  ParallelEvaluator* threads = nullptr) {
     Figures f;
     SearchSettings settings;
     settings.selection = selectionTypeOf(selectionType);
@@ -58,9 +60,38 @@ Figures figuresOf(std::vector<Individual> archive, int selectionType, int measur
     }
     CapturedOutput console;
     computeFinalFigures(f.result, f.archive, raw, twoTriangles(), references, truth, settings,
-                        console.file());
+                        console.file(), threads);
     f.console = console.text();
     return f;
+}
+
+// Members measured on several threads give the same figures, and their
+// messages in the same order, as members measured one after the other.
+TEST(FinalFigures, ThreadsGiveTheSameFiguresAndMessages) {
+    std::vector<Individual> archive;
+    for (int i = 0; i < 12; ++i) {
+        archive.push_back(i % 3 == 0 ? withGenes(kOneCommunity, 0.1 * i, 1 - 0.1 * i)
+                                     : withGenes(kPlanted, 0.05 * i, 0.5));
+    }
+    ParallelEvaluator threads(3, 8, 9, twoTriangles());
+    for (const int selection : {0, 1, 2}) {
+        const Figures one = figuresOf(archive, selection, 4, {ReferencePoint{0, 0, 0.2, 0.3, 0}});
+        const Figures many =
+            figuresOf(archive, selection, 4, {ReferencePoint{0, 0, 0.2, 0.3, 0}}, {}, &threads);
+        ASSERT_EQ(one.result.front.size(), many.result.front.size());
+        for (std::size_t i = 0; i < one.result.front.size(); ++i) {
+            const FrontMember& a = one.result.front[i];
+            const FrontMember& b = many.result.front[i];
+            EXPECT_EQ(a.q, b.q) << i;
+            EXPECT_EQ(a.nmi, b.nmi) << i;
+            EXPECT_EQ(a.membership, b.membership) << i;
+            EXPECT_EQ(a.genes, b.genes) << i;
+            EXPECT_EQ(a.communityCount, b.communityCount) << i;
+            EXPECT_EQ(a.dominated, b.dominated) << i;
+        }
+        EXPECT_EQ(one.result.selected, many.result.selected) << selection;
+        EXPECT_EQ(one.console, many.console) << selection;
+    }
 }
 
 TEST(FinalFigures, EveryMemberGetsItsModularityMembershipAndMeasure) {
