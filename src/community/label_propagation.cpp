@@ -101,9 +101,8 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
     bool lastRound = false;
     while (true) {
         while (!queue.empty() && budget > 0) {
-            const int v = queue.front();
-            fetchAhead(queue.ahead(1), queue.ahead(2), queue.ahead(3), queue.ahead(4));
-            queue.pop();
+            const int v = queue.pop();
+            fetchAhead(queue.ahead(0), queue.ahead(1), queue.ahead(2), queue.ahead(3));
             --budget;
             if (network.degree(v) == 0) {
                 continue;

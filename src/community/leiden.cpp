@@ -62,9 +62,8 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
         communities.of.data(),
         {ws.tally.cells.data(), communities.weight.data()}};
     while (!queue.empty() && visits-- > 0) {
-        const int v = queue.front();
-        fetchAhead(queue.ahead(1), queue.ahead(2), queue.ahead(3), queue.ahead(4));
-        queue.pop();
+        const int v = queue.pop();
+        fetchAhead(queue.ahead(0), queue.ahead(1), queue.ahead(2), queue.ahead(3));
         const int own = communities.of[v];
         const double kv = level.nodeWeight(v);
         communities.remove(v, kv);

@@ -45,21 +45,18 @@ class VisitQueue {
     bool empty() const { return count_ == 0; }
     bool waiting(int v) const { return waiting_[v] != 0; }
 
-    // The node at the head; the queue must not be empty.
-    int front() const {
-        assert(count_ > 0);
-        return ring_[head_];
-    }
-    // The node `k` places after the head (front() at 0), -1 when only k or
-    // fewer wait.
+    // The node `k` places after the head (the head itself at 0), -1 when
+    // only k or fewer wait.
     int ahead(std::size_t k) const { return count_ > k ? ring_[placeAfterHead(k)] : -1; }
 
-    // Removes the head; the queue must not be empty.
-    void pop() {
+    // Removes the head and returns it; the queue must not be empty.
+    int pop() {
         assert(count_ > 0);
-        waiting_[ring_[head_]] = 0;
+        const int v = ring_[head_];
+        waiting_[v] = 0;
         head_ = head_ + 1 == places_ ? 0 : head_ + 1;
         --count_;
+        return v;
     }
     // Puts v at the tail; v must not be waiting, so the n places suffice.
     void push(int v) {

@@ -17,9 +17,6 @@ namespace {
 void expectSame(const VisitQueue& queue, const std::deque<int>& plain, int n) {
     ASSERT_EQ(queue.size(), plain.size());
     ASSERT_EQ(queue.empty(), plain.empty());
-    if (!plain.empty()) {
-        ASSERT_EQ(queue.front(), plain.front());
-    }
     for (std::size_t k = 0; k <= static_cast<std::size_t>(n); ++k) {
         ASSERT_EQ(queue.ahead(k), k < plain.size() ? plain[k] : -1) << "k " << k;
     }
@@ -39,16 +36,15 @@ TEST(VisitQueue, PushesPastTheRingsEndGoRoundToItsStart) {
     const std::vector<int> order = {2, 0, 3, 1};
     VisitQueue queue(order, memory);
     expectSame(queue, {2, 0, 3, 1}, 4);
-    queue.pop();
-    queue.pop();
+    EXPECT_EQ(queue.pop(), 2);
+    EXPECT_EQ(queue.pop(), 0);
     expectSame(queue, {3, 1}, 4);
     queue.push(0);
     queue.push(2);
     expectSame(queue, {3, 1, 0, 2}, 4);
     EXPECT_EQ(memory.places, (std::vector<int>{0, 2, 3, 1}));
     for (const int v : {3, 1, 0}) {
-        EXPECT_EQ(queue.front(), v);
-        queue.pop();
+        EXPECT_EQ(queue.pop(), v);
     }
     queue.push(1);
     queue.push(3);
@@ -85,8 +81,7 @@ TEST(VisitQueue, KeepsTheOrderOfAPlainQueueWithEachNodeWaitingOnce) {
             // Mostly pushes while filling, mostly pops while draining.
             const bool pop = !plain.empty() && drawBelow(random, 10) < (filling ? 2 : 8);
             if (pop) {
-                ASSERT_EQ(queue.front(), plain.front());
-                queue.pop();
+                ASSERT_EQ(queue.pop(), plain.front());
                 plain.pop_front();
                 ++pops;
             } else {
