@@ -6,6 +6,7 @@
 
 #include "community/fetch_ahead.h"
 #include "community/move_gain.h"
+#include "community/visit_queue.h"
 
 namespace commpare {
 
@@ -68,24 +69,8 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
         return;
     }
 
-    // The queue is a ring of n places: a node waits at most once.
-    std::vector<int>& queue = workspace.queue;
-    std::vector<unsigned char>& waiting = workspace.waiting;
-    queue = workspace.order;
-    waiting.assign(static_cast<std::size_t>(n), 1);
-    std::size_t head = 0;
-    std::size_t waitingCount = static_cast<std::size_t>(n);
-    const std::size_t places = static_cast<std::size_t>(n);
-    // The place `ahead` places after the head.
-    auto placeAfterHead = [&](std::size_t ahead) {
-        const std::size_t place = head + ahead;
-        return place >= places ? place - places : place;
-    };
-    auto push = [&](int v) {
-        waiting[v] = 1;
-        queue[placeAfterHead(waitingCount)] = v;
-        ++waitingCount;
-    };
+    // Every node waits, first in the drawn order.
+    VisitQueue queue(workspace.order, workspace.queue);
     long long budget = static_cast<long long>(maxSweeps) * n;
 
     auto score = [&](int label, int own, Degree degree) {
@@ -111,20 +96,13 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
     // so memory is fetched ahead (fetchAhead).
     const FetchAhead<Cell> fetchAhead{
         network.offsets().data(), network.neighbourList().data(), labels.data(), {cells.data()}};
-    auto queued = [&](std::size_t ahead) {
-        return waitingCount > ahead ? queue[placeAfterHead(ahead)] : -1;
-    };
-
     // After a check that finds at most n / 1000 nodes to move, those move and
     // the run ends: the checks' long tail moves a handful of nodes per pass.
     bool lastRound = false;
     while (true) {
-        while (waitingCount > 0 && budget > 0) {
-            const int v = queue[head];
-            fetchAhead(queued(1), queued(2), queued(3), queued(4));
-            head = head + 1 == static_cast<std::size_t>(n) ? 0 : head + 1;
-            --waitingCount;
-            waiting[v] = 0;
+        while (!queue.empty() && budget > 0) {
+            const int v = queue.pop();
+            fetchAhead(queue.ahead(0), queue.ahead(1), queue.ahead(2), queue.ahead(3));
             --budget;
             if (network.degree(v) == 0) {
                 continue;
@@ -140,8 +118,8 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
             cells[chosen].total += degree;
             labels[v] = chosen;
             for (const int w : network.neighbours(v)) {
-                if (waiting[w] == 0 && labels[w] != chosen) {
-                    push(w);
+                if (!queue.waiting(w) && labels[w] != chosen) {
+                    queue.push(w);
                 }
             }
         }
@@ -150,6 +128,7 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
         }
         // The check: a node whose own label no longer scores best waits again.
         const std::vector<int>& order = workspace.order;
+        const std::size_t places = order.size();
         auto ordered = [&](std::size_t i) { return i < places ? order[i] : -1; };
         for (std::size_t i = 0; i < places; ++i) {
             const int v = order[i];
@@ -158,7 +137,7 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
             }
             --budget;
             fetchAhead(ordered(i + 1), ordered(i + 2), ordered(i + 3), ordered(i + 4));
-            if (network.degree(v) == 0 || waiting[v] != 0) {
+            if (network.degree(v) == 0 || queue.waiting(v)) {
                 continue;
             }
             const Degree degree = counts.nodeTotal(v);
@@ -167,16 +146,16 @@ void propagate(const Network& network, Tallies counts, double resolution, int ma
             const double mine = score(own, own, degree);
             for (const int label : tally.touched()) {
                 if (label != own && score(label, own, degree) > mine) {
-                    push(v);
+                    queue.push(v);
                     break;
                 }
             }
             tally.clear();
         }
-        if (waitingCount == 0) {
+        if (queue.empty()) {
             return;
         }
-        lastRound = waitingCount <= static_cast<std::size_t>(n) / 1000;
+        lastRound = queue.size() <= static_cast<std::size_t>(n) / 1000;
     }
 }
 

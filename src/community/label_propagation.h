@@ -4,6 +4,7 @@
 
 #include "community/neighbour_tally.h"
 #include "community/random.h"
+#include "community/visit_queue.h"
 #include "model/network.h"
 
 namespace commpare {
@@ -26,8 +27,7 @@ struct LabelPropagationWorkspace {
     std::vector<int> order;
     NeighbourTally<EntryTally> entryTallies;
     NeighbourTally<WeightTally> weightTallies;
-    std::vector<int> queue;              // nodes waiting for a visit, a ring
-    std::vector<unsigned char> waiting;  // whether a node is in the queue
+    VisitQueueMemory queue;
 };
 
 // Label propagation from singletons (labels[v] = v). A node takes the label

@@ -6,6 +6,7 @@
 
 #include "community/fetch_ahead.h"
 #include "community/move_gain.h"
+#include "community/visit_queue.h"
 #include "model/decoded_partition.h"
 
 namespace commpare {
@@ -46,13 +47,10 @@ template <typename Level>
 bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWorkspace& ws) {
     const int n = level.nodeCount();
     drawPermutation(n, random, ws.order);
-    ws.queue.assign(ws.order.begin(), ws.order.begin() + n);
-    std::fill(ws.queued.begin(), ws.queued.begin() + n, 1);
+    VisitQueue queue(ws.order, ws.queue);
     Communities& communities = ws.communities;
     communities.collectFree(n);
     bool moved = false;
-    int head = 0;
-    int waiting = n;
     // Every move raises Q_γ when each link weighs the same both ways, so the
     // queue runs dry; a network that lists a link more often one way than
     // the other (or rounding of real weights) can make moves go round, which
@@ -63,19 +61,9 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
         level.rowEntries(),
         communities.of.data(),
         {ws.tally.cells.data(), communities.weight.data()}};
-    auto queued = [&](int ahead) {
-        if (waiting <= ahead) {
-            return -1;
-        }
-        const int place = head + ahead;
-        return ws.queue[place >= n ? place - n : place];
-    };
-    while (waiting > 0 && visits-- > 0) {
-        const int v = ws.queue[head];
-        fetchAhead(queued(1), queued(2), queued(3), queued(4));
-        head = head + 1 == n ? 0 : head + 1;
-        --waiting;
-        ws.queued[v] = 0;
+    while (!queue.empty() && visits-- > 0) {
+        const int v = queue.pop();
+        fetchAhead(queue.ahead(0), queue.ahead(1), queue.ahead(2), queue.ahead(3));
         const int own = communities.of[v];
         const double kv = level.nodeWeight(v);
         communities.remove(v, kv);
@@ -101,12 +89,8 @@ bool moveNodes(const Level& level, double scale, RandomSource& random, LeidenWor
         }
         moved = true;
         level.forEachLink(v, [&](int w, double) {
-            if (ws.queued[w] == 0 && communities.of[w] != best) {
-                ws.queued[w] = 1;
-                int tail = head + waiting;
-                tail = tail >= n ? tail - n : tail;
-                ws.queue[tail] = w;
-                ++waiting;
+            if (!queue.waiting(w) && communities.of[w] != best) {
+                queue.push(w);
             }
         });
     }
@@ -265,7 +249,6 @@ int leidenPartition(const Network& network, double resolution, int maxIterations
         return n;
     }
     ws.communities.fit(n);
-    fit(ws.queued, n, static_cast<unsigned char>(0));
     ws.tally.fit(n);
     fit(ws.refined, n, 0);
     fit(ws.refinedWeight, n, 0.0);

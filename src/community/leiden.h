@@ -6,6 +6,7 @@
 #include "community/communities.h"
 #include "community/community_graph.h"
 #include "community/random.h"
+#include "community/visit_queue.h"
 #include "model/network.h"
 
 namespace commpare {
@@ -15,8 +16,7 @@ namespace commpare {
 struct LeidenWorkspace {
     Communities communities;  // the partition being improved
     std::vector<int> order;
-    std::vector<int> queue;  // a ring of the nodes waiting for a visit
-    std::vector<unsigned char> queued;
+    VisitQueueMemory queue;  // the nodes waiting for local moving's visit
     NeighbourTally<> tally;
     // The refined partition: each node's refined community, and per refined
     // community its weight, the weight of its links to the rest of its
