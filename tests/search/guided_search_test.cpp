@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "community/leiden.h"
+#include "support/network_lists.h"
 
 namespace commpare {
 namespace {
@@ -25,13 +26,7 @@ Network ringOfCliques() {
         }
         link(6 * c + 5, (6 * c + 6) % 24);
     }
-    std::vector<int> offsets{0};
-    std::vector<int> neighbourList;
-    for (const auto& list : adjacency) {
-        neighbourList.insert(neighbourList.end(), list.begin(), list.end());
-        offsets.push_back(static_cast<int>(neighbourList.size()));
-    }
-    return Network(std::move(offsets), std::move(neighbourList));
+    return testing_support::networkFromLists(adjacency);
 }
 
 TEST(GuidedSearch, StructuredShareIsTheFirstPartOfThePopulation) {
@@ -170,10 +165,6 @@ TEST(GuidedSearch, StructuredPlansGoFromResolutionOneToCoarseToFine) {
     }
 }
 
-// A pair that rewards dense cores (community score, here with the average
-// degree) gets, after the joins, the cut-offs and the Potts ladder, the
-// optimiser's partitions at the core resolutions, each drawn from its part's
-// seed; modularity's two halves get none of these.
 // Cliques of 8 to 30 nodes, sizes cycling, joined in a ring by one link
 // each: resolutions from about 50 to 800 break the largest cliques first.
 Network ringOfUnequalCliques() {
@@ -197,15 +188,13 @@ Network ringOfUnequalCliques() {
     }
     adjacency[0].push_back(first - 1);
     adjacency[first - 1].push_back(0);
-    std::vector<int> offsets{0};
-    std::vector<int> neighbourList;
-    for (const auto& list : adjacency) {
-        neighbourList.insert(neighbourList.end(), list.begin(), list.end());
-        offsets.push_back(static_cast<int>(neighbourList.size()));
-    }
-    return Network(std::move(offsets), std::move(neighbourList));
+    return testing_support::networkFromLists(adjacency);
 }
 
+// A pair that rewards dense cores (community score, here with the average
+// degree) gets, after the joins, the cut-offs and the Potts ladder, the
+// optimiser's partitions at the core resolutions, each drawn from its part's
+// seed; modularity's two halves get none of these.
 TEST(GuidedSearch, DenseCorePairsEndTheirLaddersWithTheOptimiserAtTheCoreResolutions) {
     const Network network = ringOfUnequalCliques();
     GuidedSearch search(network, 2);
