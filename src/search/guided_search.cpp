@@ -37,9 +37,12 @@ int GuidedSearch::coarseCount(int structuredCount) const {
     return std::max(0, std::min(settings_.coarseSteps, (structuredCount - 1) / 2));
 }
 
+long long GuidedSearch::workEntries() const {
+    return std::max<long long>(1, static_cast<long long>(links_.neighbourList().size()));
+}
+
 int GuidedSearch::fineCount(int structuredCount) const {
-    const auto entries =
-        std::max<long long>(1, static_cast<long long>(links_.neighbourList().size()));
+    const long long entries = workEntries();
     const auto affordable = static_cast<int>(
         std::min<long long>(settings_.fineWorkEntries / entries,
                             static_cast<long long>(settings_.fineResolutions.size())));
@@ -168,23 +171,20 @@ bool GuidedSearch::laddersWanted() const {
 }
 
 int GuidedSearch::optimiserStarts() const {
-    const auto entries =
-        std::max<long long>(1, static_cast<long long>(links_.neighbourList().size()));
+    const long long entries = workEntries();
     return static_cast<int>(
         std::clamp<long long>(settings_.startWorkEntries / entries, 0, settings_.maxStarts));
 }
 
 int GuidedSearch::pottsRepeats() const {
-    const auto entries =
-        std::max<long long>(1, static_cast<long long>(links_.neighbourList().size()));
+    const long long entries = workEntries();
     return static_cast<int>(
         std::clamp<long long>(settings_.pottsWorkEntries / entries, 1, settings_.maxPottsRepeats));
 }
 
 LadderSettings GuidedSearch::ladderLevels() const {
     LadderSettings levels = settings_.ladder;
-    const auto entries =
-        std::max<long long>(1, static_cast<long long>(links_.neighbourList().size()));
+    const long long entries = workEntries();
     const long long budget = settings_.ladderLevelEntries / entries;
     if (budget < levels.everyLevelUpTo) {
         levels.everyLevelUpTo = static_cast<int>(std::max<long long>(budget, 8));
@@ -207,28 +207,28 @@ int GuidedSearch::ladderParts(ObjectiveId first, ObjectiveId second) const {
 void GuidedSearch::ladderPartitions(int part, ObjectiveId first, ObjectiveId second,
                                     std::span<const int> optimiserLabels, std::uint32_t seed,
                                     std::vector<std::vector<int>>& out) const {
-    const int pottsParts = pottsResolutionCount() * pottsRepeats();
-    if (part >= 4 + pottsParts) {
-        RandomSource random(seed);
-        LeidenWorkspace workspace;
-        leidenPartition(links_,
-                        settings_.coreResolutions[static_cast<std::size_t>(part - 4 - pottsParts)],
-                        settings_.pottsIterations, random, out.emplace_back(), workspace);
-        return;
-    }
     if (part >= 4) {
-        const double n = links_.nodeCount();
-        const double density =
-            n > 1 ? static_cast<double>(links_.neighbourList().size()) / (n * (n - 1)) : 1.0;
-        const double low = std::max(density / 4, 1e-6);
-        const int count = pottsResolutionCount();
-        const int steps = std::max(count - 1, 1);
-        const int step = (part - 4) % std::max(count, 1);
-        const double gamma = low * std::pow(1.0 / low, static_cast<double>(step) / steps);
+        // The Potts ladder's parts, then the core resolutions'.
+        const int pottsParts = pottsResolutionCount() * pottsRepeats();
+        double gamma;
+        QualityModel model = QualityModel::configuration;
+        if (part >= 4 + pottsParts) {
+            gamma = settings_.coreResolutions[static_cast<std::size_t>(part - 4 - pottsParts)];
+        } else {
+            const double n = links_.nodeCount();
+            const double density =
+                n > 1 ? static_cast<double>(links_.neighbourList().size()) / (n * (n - 1)) : 1.0;
+            const double low = std::max(density / 4, 1e-6);
+            const int count = pottsResolutionCount();
+            const int steps = std::max(count - 1, 1);
+            const int step = (part - 4) % std::max(count, 1);
+            gamma = low * std::pow(1.0 / low, static_cast<double>(step) / steps);
+            model = QualityModel::constantPotts;
+        }
         RandomSource random(seed);
         LeidenWorkspace workspace;
         leidenPartition(links_, gamma, settings_.pottsIterations, random, out.emplace_back(),
-                        workspace, QualityModel::constantPotts);
+                        workspace, model);
         return;
     }
     if (part == 3) {

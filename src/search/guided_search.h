@@ -226,6 +226,10 @@ class GuidedSearch {
     const GuidedSettings& settings() const { return settings_; }
 
   private:
+    // The network's adjacency entries, at least 1: what the work bounds
+    // divide.
+    long long workEntries() const;
+
     struct Slot {
         GuidedWorkspace workspace;
         LabelPropagationWorkspace propagation;
