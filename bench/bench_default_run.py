@@ -15,8 +15,7 @@ the member of highest Q) beside leidenalg's median Q.
 
     bench/bench_default_run.py [--seeds 1 2 3] [--graphs NAME ...] [--work DIR]
 
-PYTHONPATH and COMMPARE_BUILD_DIR choose the package and its compiled module, so an
-older checkout can be measured with the same script. Targets: time ratio <= 1 and
+COMMPARE_BUILD_DIR chooses the compiled module. Targets: time ratio <= 1 and
 commpare's median Q >= leidenalg's median Q.
 """
 
@@ -29,10 +28,8 @@ import warnings
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.realpath(__file__)), os.pardir))
 sys.path.insert(0, os.path.dirname(os.path.realpath(__file__)))
-if not os.environ.get("PYTHONPATH"):
-    sys.path.insert(0, os.path.join(ROOT, "python"))
 
-import sparse_front  # noqa: E402
+import sparse_front  # noqa: E402  (puts this checkout's package first on the path)
 
 # name: (generator kind, nodes, tau1, tau2, mu, average degree, extra arguments)
 GRAPHS = {
